@@ -1,0 +1,146 @@
+#include "conversion.h"
+
+#include <charconv>
+#include <limits>
+
+#include "codec.h"
+#include "errors.h"
+
+namespace rowsmith {
+
+std::int32_t ParseWholeNumber(std::string_view text) {
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || digits.front() == '+' || ec != std::errc() ||
+        end != digits.data() + digits.size()) {
+        // The text as the user sees it.
+        throw ConvertError(Codec("CP932").toUtf8(text));
+    }
+    return value;
+}
+
+ConversionSettings ReadSettings(const OptionState& o) {
+    ConversionSettings s;
+    s.CaseEnabled = o.CheckBoxT1;
+    if (o.CheckBoxT1) {
+        if (o.RadioButtonH1)
+            s.UpperToLower = false;
+        if (o.RadioButtonH2)
+            s.LowerToUpper = false;
+    }
+    s.SerialEnabled = o.CheckBoxT2;
+    if (o.CheckBoxT2) {
+        s.SerialCounter = 0;
+        s.SerialWidth = o.RadioButtonR1 ? 0 : ParseWholeNumber(o.EditR1);
+        if (o.RadioButtonR2) {
+            s.SerialFill = ' ';
+        } else if (o.RadioButtonR3) {
+            s.SerialFill = '0';
+        } else if (o.RadioButtonR4) {
+            if (o.EditR2.empty())
+                throw RangeError();
+            s.SerialFill = o.EditR2.front();
+        }
+        s.SerialStep = ParseWholeNumber(o.EditR3);
+    }
+    if (o.CheckBoxT3) {
+        if (o.CheckBoxM1)
+            s.HeadText = o.EditM1;
+        if (o.CheckBoxT2 && o.CheckBoxM2)
+            s.AfterSerialText = o.EditM2;
+        if (o.CheckBoxM3)
+            s.TailText = o.EditM3;
+    }
+    s.WholeFile = o.RadioButtonAll;
+    return s;
+}
+
+LineConverter::LineConverter(ConversionSettings settings, const LeadByteSet& leadBytes)
+    : settings_(std::move(settings)),
+      caseMapper_(settings_.CaseEnabled && settings_.LowerToUpper,
+                  settings_.CaseEnabled && settings_.UpperToLower, leadBytes) {}
+
+SelectionMemory StoreSelection(const LineSelection& selection, bool& overflow) {
+    SelectionMemory memory;
+    memory.fill(-1);
+    std::size_t stored = 0;
+    overflow = false;
+    for (const auto& range : selection.ranges()) {
+        for (std::size_t i = range.first; i <= range.last; ++i) {
+            if (stored == memory.size()) {
+                overflow = true;
+                return memory;
+            }
+            memory[stored++] = static_cast<std::int32_t>(i);
+        }
+    }
+    return memory;
+}
+
+LineSelection RestoreSelection(const SelectionMemory& memory) {
+    LineSelection selection;
+    for (std::int32_t line : memory) {
+        if (line == -1)
+            break;
+        selection.add(static_cast<std::size_t>(line));
+    }
+    return selection;
+}
+
+void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
+                   const LeadByteSet& leadBytes) {
+    if (!options.CheckBoxT1 && !options.CheckBoxT2 && !options.CheckBoxT3)
+        show(kNothingEnabled);
+
+    target.undoList = target.lines;
+
+    const ConversionSettings settings = ReadSettings(options);
+
+    target.modified = true;
+    target.undoEnabled = true;
+
+    bool overflow = false;
+    const SelectionMemory memory = StoreSelection(target.selection, overflow);
+    if (overflow)
+        show(kTooManySelected);
+
+    const LineList& in = target.lines;
+    LineList out;
+    std::size_t extra = settings.HeadText.size() + settings.TailText.size();
+    if (settings.SerialEnabled)
+        extra +=
+            settings.AfterSerialText.size() + 12 + static_cast<std::size_t>(settings.SerialWidth);
+    const std::size_t scoped = settings.WholeFile ? in.size() : target.selection.count();
+    out.reserve(in.size(), in.fileSize() + scoped * extra);
+
+    LineConverter converter(settings, leadBytes);
+    bool tooWideShown = false;
+    const LineSelection& selection = target.selection;
+    auto range = selection.ranges().begin();
+    const auto rangesEnd = selection.ranges().end();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        bool inScope = settings.WholeFile;
+        if (!inScope) {
+            while (range != rangesEnd && range->last < i)
+                ++range;
+            inScope = range != rangesEnd && range->first <= i;
+        }
+        if (!inScope) {
+            out.append(in[i]);
+            continue;
+        }
+        bool tooWide = false;
+        out.appendWith([&](auto& bytes) { tooWide = converter.appendConverted(in[i], bytes); });
+        if (tooWide && !tooWideShown) {
+            tooWideShown = true;
+            show(kSerialTooWide);
+        }
+    }
+    target.lines = std::move(out);
+    target.selection = RestoreSelection(memory);
+}
+
+} // namespace rowsmith

@@ -1,0 +1,131 @@
+// The conversion pass: letter case, serial number and inserted strings over
+// every line or the selected ones, with a one-step undo snapshot and the
+// selection kept across the rewrite.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "codepage.h"
+#include "line_list.h"
+#include "line_selection.h"
+#include "messages.h"
+#include "transforms.h"
+
+namespace rowsmith {
+
+// The option controls as they stand, read whether or not they are enabled.
+// Texts are bytes in the files' code page.
+struct OptionState {
+    bool CheckBoxT1 = false;    // letter case on
+    bool RadioButtonH1 = true;  // all upper
+    bool RadioButtonH2 = false; // all lower (neither: swap)
+    bool CheckBoxT2 = false;    // serial number on
+    bool RadioButtonR1 = true;  // no padding
+    bool RadioButtonR2 = false; // space
+    bool RadioButtonR3 = false; // zero
+    bool RadioButtonR4 = false; // the character of EditR2
+    std::string EditR1 = "1";   // width
+    std::string EditR2 = "*";   // fill character
+    std::string EditR3 = "1";   // step
+    bool CheckBoxT3 = false;    // string insertion on
+    bool CheckBoxM1 = false;
+    bool CheckBoxM2 = false;
+    bool CheckBoxM3 = false;
+    std::string EditM1;         // head
+    std::string EditM2;         // after the serial number
+    std::string EditM3;         // tail
+    bool RadioButtonAll = true; // whole file; otherwise the selected lines
+};
+
+// The values one pass uses.
+struct ConversionSettings {
+    bool CaseEnabled = false;
+    bool LowerToUpper = true;
+    bool UpperToLower = true;
+    bool SerialEnabled = false;
+    std::int64_t SerialCounter = 0;
+    std::int32_t SerialWidth = 0;
+    char SerialFill = ' ';
+    std::int32_t SerialStep = 1;
+    std::string HeadText;
+    std::string AfterSerialText;
+    std::string TailText;
+    bool WholeFile = true;
+};
+
+// Reads the settings out of the option state. The serial fields are read only
+// with serial numbers on; an empty fill character throws RangeError, a width
+// or step that is no whole number ConvertError.
+ConversionSettings ReadSettings(const OptionState& options);
+
+// A whole decimal number (optional sign, digits) in 32 bits, or ConvertError.
+std::int32_t ParseWholeNumber(std::string_view text);
+
+// Converts one line after another as a pass does; keeps the serial counter.
+class LineConverter {
+public:
+    explicit LineConverter(ConversionSettings settings,
+                           const LeadByteSet& leadBytes = LeadByteSet::System());
+
+    // Appends the converted line: head, serial number, after-serial text, the
+    // line with its case converted, tail. Returns whether the serial number was
+    // wider than its width (it then goes in unpadded).
+    template <class Out> bool appendConverted(std::string_view line, Out& out) {
+        ConversionSettings& s = settings_;
+        out.append(s.HeadText.data(), s.HeadText.size());
+        bool tooWide = false;
+        if (s.SerialEnabled) {
+            tooWide = AppendSerialNumber(out, s.SerialCounter, s.SerialWidth, s.SerialFill);
+            out.append(s.AfterSerialText.data(), s.AfterSerialText.size());
+            s.SerialCounter += s.SerialStep;
+        }
+        caseMapper_.appendConverted(line, out);
+        out.append(s.TailText.data(), s.TailText.size());
+        return tooWide;
+    }
+
+    const ConversionSettings& settings() const { return settings_; }
+
+private:
+    ConversionSettings settings_;
+    CaseMapper caseMapper_;
+};
+
+// The selected lines a pass carries over: at most 1024, ascending; -1 marks
+// an unused entry.
+inline constexpr std::size_t kSelectionMemorySize = 1024;
+using SelectionMemory = std::array<std::int32_t, kSelectionMemorySize>;
+
+// Stores the first 1024 selected lines; `overflow` tells whether there were more.
+SelectionMemory StoreSelection(const LineSelection& selection, bool& overflow);
+// The lines stored, up to the first unused entry.
+LineSelection RestoreSelection(const SelectionMemory& memory);
+
+// What a pass works on: the working lines and their selection, the undo
+// snapshot and the two flags the window shows.
+struct PassTarget {
+    LineList& lines;
+    LineSelection& selection;
+    LineList& undoList;
+    bool& modified;
+    bool& undoEnabled;
+};
+
+// Called at the moment a message box belongs in the pass: kind 2 before the
+// snapshot, kind 3 while the selection is stored, kind 4 at the first number
+// too wide. Kinds 3 and 4 come at most once per pass.
+using MessageSink = std::function<void(ErrorKind)>;
+
+// One pass, in this order: the enabled test (kind 2 when no conversion is on;
+// the pass goes on and leaves every line as it is), the undo snapshot, the
+// settings (a failure here throws with only the snapshot replaced), modified
+// and undo enabled, the selection stored, every line in scope rewritten, the
+// selection restored (the first 1024 selected lines).
+void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
+                   const LeadByteSet& leadBytes = LeadByteSet::System());
+
+} // namespace rowsmith

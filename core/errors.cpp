@@ -1,0 +1,44 @@
+#include "errors.h"
+
+namespace rowsmith {
+
+namespace {
+// The pattern with its one "%s" replaced by `value`.
+std::string Fill(std::string_view pattern, std::string_view value) {
+    const auto at = pattern.find("%s");
+    std::string out;
+    out.reserve(pattern.size() + value.size());
+    out.append(pattern.substr(0, at));
+    out.append(value);
+    out.append(pattern.substr(at + 2));
+    return out;
+}
+} // namespace
+
+FileOpenError::FileOpenError(std::string_view fileName)
+    : Error(Fill("ファイル %s は開けません", fileName)) {}
+
+FileCreateError::FileCreateError(std::string_view fileName)
+    : Error(Fill("ファイル %s を作成できません", fileName)) {}
+
+WriteError::WriteError() : Error("ストリームへの書き込みエラー") {}
+
+RangeError::RangeError() : Error("範囲チェックエラー") {}
+
+ConvertError::ConvertError(std::string_view text)
+    : Error(Fill("'%s' は整数ではありません", text)) {}
+
+std::string ExceptionDialogText(std::string_view message) {
+    std::string text(message);
+    if (text.empty())
+        return text;
+    // The first byte of the last UTF-8 character: step back over continuation bytes.
+    std::size_t lead = text.size() - 1;
+    while (lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
+        --lead;
+    if (static_cast<unsigned char>(text[lead]) > static_cast<unsigned char>('.'))
+        text += '.';
+    return text;
+}
+
+} // namespace rowsmith

@@ -1,0 +1,56 @@
+// The failures that end a command and reach the user through the exception
+// dialog. Every one carries its message text (UTF-8) as the user sees it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace rowsmith {
+
+// Base of the family: anything of this type escaping a handler is shown in the
+// exception dialog and the program goes on.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A file that exists could not be opened or read: "ファイル %s は開けません".
+class FileOpenError : public Error {
+public:
+    explicit FileOpenError(std::string_view fileName);
+};
+
+// The file (or the temporary file beside it) could not be created or put in
+// place: "ファイル %s を作成できません".
+class FileCreateError : public Error {
+public:
+    explicit FileCreateError(std::string_view fileName);
+};
+
+// Fewer bytes reached the disk than the text holds: "ストリームへの書き込みエラー".
+class WriteError : public Error {
+public:
+    WriteError();
+};
+
+// The fill character was asked for but its edit is empty: "範囲チェックエラー".
+class RangeError : public Error {
+public:
+    RangeError();
+};
+
+// A width or step text that is no whole decimal number: "'%s' は整数ではありません".
+// The text is given as the user typed it (UTF-8).
+class ConvertError : public Error {
+public:
+    explicit ConvertError(std::string_view text);
+};
+
+// The text the exception dialog shows for a message: a full stop is added when
+// the first byte of the last character lies above ".", so a message ending in a
+// double-byte character, a letter or a digit gets one and a message ending in
+// "." or a space does not. The message is UTF-8.
+std::string ExceptionDialogText(std::string_view message);
+
+} // namespace rowsmith

@@ -1,0 +1,83 @@
+// The reading rules of a text file, for text that arrives in pieces.
+//
+// CR LF, a lone CR and a lone LF each end a line; LF followed by CR ends two.
+// A break at the very end adds no empty line after it, text behind the last
+// break is the last line, and an empty text has no lines. Every other byte,
+// NUL included, belongs to its line.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace rowsmith {
+
+class LineSplitter {
+public:
+    // Calls onLine(std::string_view) for each line that `chunk` completes.
+    template <class OnLine> void feed(std::string_view chunk, OnLine&& onLine) {
+        const char* p = chunk.data();
+        const char* end = p + chunk.size();
+        if (p == end)
+            return;
+        if (skipLf_) {
+            skipLf_ = false;
+            if (*p == '\n')
+                ++p;
+        }
+        while (p != end) {
+            const char* brk = findBreak(p, end);
+            if (brk == end) {
+                partial_.append(p, end);
+                return;
+            }
+            if (partial_.empty()) {
+                onLine(std::string_view(p, brk - p));
+            } else {
+                partial_.append(p, brk);
+                onLine(std::string_view(partial_));
+                partial_.clear();
+            }
+            p = brk + 1;
+            if (*brk == '\r') {
+                if (p == end) {
+                    skipLf_ = true;
+                    return;
+                }
+                if (*p == '\n')
+                    ++p;
+            }
+        }
+    }
+
+    // Ends the text: the bytes behind the last break, if any, are its last line.
+    template <class OnLine> void finish(OnLine&& onLine) {
+        if (!partial_.empty()) {
+            onLine(std::string_view(partial_));
+            partial_.clear();
+        }
+        skipLf_ = false;
+    }
+
+    // Splits a whole text at once.
+    template <class OnLine> static void Split(std::string_view text, OnLine&& onLine) {
+        LineSplitter s;
+        s.feed(text, onLine);
+        s.finish(onLine);
+    }
+
+private:
+    static const char* findBreak(const char* p, const char* end) {
+        for (; p != end; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c <= '\r' && (c == '\r' || c == '\n'))
+                return p;
+        }
+        return end;
+    }
+
+    std::string partial_;
+    bool skipLf_ = false; // the last chunk ended in CR: an LF that follows belongs to it
+};
+
+} // namespace rowsmith

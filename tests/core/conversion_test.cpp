@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include "core/conversion.h"
+#include "core/errors.h"
+#include "test_util.h"
+
+using namespace rowsmith;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A working pane, its selection, the undo snapshot and the two flags, with
+// the messages a pass shows.
+struct Pass {
+    LineList lines;
+    LineSelection selection;
+    LineList undo{"earlier snapshot"};
+    bool modified = false;
+    bool undoEnabled = false;
+    std::vector<ErrorKind> shown;
+
+    void run(const OptionState& options) {
+        RunConversion(options, {lines, selection, undo, modified, undoEnabled},
+                      [this](ErrorKind k) { shown.push_back(k); });
+    }
+};
+
+Lines Numbered(std::size_t n) {
+    Lines out;
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back("l" + std::to_string(i));
+    return out;
+}
+
+OptionState Serial(const char* step, bool wholeFile) {
+    OptionState o;
+    o.CheckBoxT2 = true;
+    o.EditR3 = step;
+    o.RadioButtonAll = wholeFile;
+    return o;
+}
+
+} // namespace
+
+TEST(RunConversion, SerialNumbersRunOverTheSelectedLinesOnly) {
+    Pass p;
+    p.lines = ListOf(Numbered(12));
+    p.selection = LineSelection{2, 5, 9};
+    p.run(Serial("3", false));
+    Lines expected = Numbered(12);
+    expected[2] = "0l2";
+    expected[5] = "3l5";
+    expected[9] = "6l9";
+    EXPECT_EQ(p.lines.toVector(), expected);
+    EXPECT_EQ(p.selection, (LineSelection{2, 5, 9}));
+    EXPECT_EQ(p.undo.toVector(), Numbered(12));
+    EXPECT_TRUE(p.modified);
+    EXPECT_TRUE(p.undoEnabled);
+    EXPECT_TRUE(p.shown.empty());
+}
+
+TEST(RunConversion, EverythingAtOnceInItsOrder) {
+    OptionState o;
+    o.CheckBoxT1 = true;
+    o.RadioButtonH1 = false; // swap: neither H1 nor H2 chosen
+    o.RadioButtonH2 = false;
+    o.CheckBoxT2 = true;
+    o.RadioButtonR1 = false;
+    o.RadioButtonR3 = true;
+    o.EditR1 = "3";
+    o.CheckBoxT3 = o.CheckBoxM1 = o.CheckBoxM2 = o.CheckBoxM3 = true;
+    o.EditM1 = "H";
+    o.EditM2 = "-";
+    o.EditM3 = "T";
+    Pass p;
+    p.lines = LineList{"aB", "c"};
+    p.run(o);
+    EXPECT_EQ(p.lines.toVector(), (Lines{"H000-AbT", "H001-CT"}));
+}
+
+TEST(ReadSettings, FollowsTheControls) {
+    struct Row {
+        const char* name;
+        OptionState options;
+        ConversionSettings expected;
+    };
+    OptionState afterWithoutSerial;
+    afterWithoutSerial.CheckBoxT3 = afterWithoutSerial.CheckBoxM2 = true;
+    afterWithoutSerial.EditM2 = "never";
+    OptionState lower;
+    lower.CheckBoxT1 = true;
+    lower.RadioButtonH1 = false;
+    lower.RadioButtonH2 = true;
+    OptionState upperOff; // H2 chosen but the case switch off: flags stay on
+    upperOff.RadioButtonH1 = false;
+    upperOff.RadioButtonH2 = true;
+    OptionState space = Serial("7", true);
+    space.RadioButtonR1 = false;
+    space.RadioButtonR2 = true;
+    space.EditR1 = "12";
+    OptionState own = Serial("1", false);
+    own.RadioButtonR1 = false;
+    own.RadioButtonR4 = true;
+    own.EditR2 = "#";
+    OptionState editsWithoutSwitches; // texts are ignored unless their boxes are ticked
+    editsWithoutSwitches.EditM1 = "h";
+    editsWithoutSwitches.EditM3 = "t";
+    editsWithoutSwitches.CheckBoxM1 = editsWithoutSwitches.CheckBoxM3 = true;
+
+    auto s = [](auto f) {
+        ConversionSettings c;
+        f(c);
+        return c;
+    };
+    const Row rows[] = {
+        {"after-serial text needs serial numbers", afterWithoutSerial, s([](auto&) {})},
+        {"all lower", lower, s([](auto& c) {
+             c.CaseEnabled = true;
+             c.LowerToUpper = false;
+         })},
+        {"case radio buttons read only with the switch", upperOff, s([](auto&) {})},
+        {"space padding", space, s([](auto& c) {
+             c.SerialEnabled = true;
+             c.SerialWidth = 12;
+             c.SerialFill = ' ';
+             c.SerialStep = 7;
+         })},
+        {"own fill character", own, s([](auto& c) {
+             c.SerialEnabled = true;
+             c.SerialWidth = 1;
+             c.SerialFill = '#';
+             c.WholeFile = false;
+         })},
+        {"string boxes need their switch", editsWithoutSwitches, s([](auto&) {})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ConversionSettings got = ReadSettings(r.options);
+        const ConversionSettings& e = r.expected;
+        EXPECT_EQ(got.CaseEnabled, e.CaseEnabled);
+        EXPECT_EQ(got.LowerToUpper, e.LowerToUpper);
+        EXPECT_EQ(got.UpperToLower, e.UpperToLower);
+        EXPECT_EQ(got.SerialEnabled, e.SerialEnabled);
+        EXPECT_EQ(got.SerialWidth, e.SerialWidth);
+        if (e.SerialEnabled && e.SerialWidth > 0) {
+            EXPECT_EQ(got.SerialFill, e.SerialFill);
+        }
+        EXPECT_EQ(got.SerialStep, e.SerialStep);
+        EXPECT_EQ(got.HeadText, e.HeadText);
+        EXPECT_EQ(got.AfterSerialText, e.AfterSerialText);
+        EXPECT_EQ(got.TailText, e.TailText);
+        EXPECT_EQ(got.WholeFile, e.WholeFile);
+    }
+}
+
+TEST(RunConversion, PassesThatChangeNothingStillCount) {
+    struct Row {
+        const char* name;
+        OptionState options;
+        Lines lines;
+        std::vector<ErrorKind> shown;
+    };
+    OptionState upper;
+    upper.CheckBoxT1 = true;
+    OptionState selectedOnly = upper;
+    selectedOnly.RadioButtonAll = false;
+    const Row rows[] = {
+        {"empty pane", upper, {}, {}},
+        {"selected lines, none selected", selectedOnly, {"abc", "def"}, {}},
+        {"nothing enabled", OptionState{}, {"abc", "def"}, {kNothingEnabled}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Pass p;
+        p.lines = ListOf(r.lines);
+        p.run(r.options);
+        EXPECT_EQ(p.lines.toVector(), r.lines);
+        EXPECT_EQ(p.undo.toVector(), r.lines);
+        EXPECT_TRUE(p.modified);
+        EXPECT_TRUE(p.undoEnabled);
+        EXPECT_EQ(p.shown, r.shown);
+    }
+}
+
+TEST(RunConversion, NothingEnabledIsShownBeforeTheSnapshot) {
+    Pass p;
+    p.lines = LineList{"x"};
+    RunConversion(OptionState{}, {p.lines, p.selection, p.undo, p.modified, p.undoEnabled},
+                  [&](ErrorKind) {
+                      EXPECT_EQ(p.undo.toVector(), Lines{"earlier snapshot"});
+                      EXPECT_FALSE(p.modified);
+                  });
+    EXPECT_EQ(p.undo.toVector(), Lines{"x"});
+}
+
+TEST(RunConversion, SelectionOfMoreThan1024LinesKeepsTheFirst1024) {
+    for (std::size_t selected : {1024u, 1030u}) {
+        for (bool whole : {true, false}) {
+            SCOPED_TRACE(std::to_string(selected) + (whole ? " whole file" : " selected lines"));
+            OptionState o;
+            o.CheckBoxT3 = o.CheckBoxM3 = true;
+            o.EditM3 = "!";
+            o.RadioButtonAll = whole;
+            Pass p;
+            p.lines = ListOf(Numbered(selected + 10));
+            p.selection.add(5, 5 + selected - 1);
+            p.run(o);
+            EXPECT_EQ(p.shown, selected > 1024 ? std::vector<ErrorKind>{kTooManySelected}
+                                               : std::vector<ErrorKind>{});
+            LineSelection first1024;
+            first1024.add(5, 5 + 1023);
+            EXPECT_EQ(p.selection, first1024);
+            // Every selected line is converted, kept in the selection or not.
+            for (std::size_t i = 5; i < 5 + selected; ++i)
+                ASSERT_EQ(p.lines[i], "l" + std::to_string(i) + "!");
+            EXPECT_EQ(p.lines[4], whole ? "l4!" : "l4");
+        }
+    }
+}
+
+TEST(RunConversion, NumberTooWideIsShownOnceAndGoesInUnpadded) {
+    OptionState o = Serial("50", true);
+    o.RadioButtonR1 = false;
+    o.RadioButtonR3 = true;
+    o.EditR1 = "2";
+    Pass p;
+    p.lines = LineList{"a", "b", "c", "d"};
+    p.run(o);
+    EXPECT_EQ(p.lines.toVector(), (Lines{"00a", "50b", "100c", "150d"}));
+    EXPECT_EQ(p.shown, std::vector<ErrorKind>{kSerialTooWide});
+}
+
+TEST(RunConversion, SettingsFailureReplacesOnlyTheSnapshot) {
+    OptionState emptyFill = Serial("1", true);
+    emptyFill.RadioButtonR1 = false;
+    emptyFill.RadioButtonR4 = true;
+    emptyFill.EditR2 = "";
+    OptionState badWidth = Serial("1", true);
+    badWidth.RadioButtonR1 = false;
+    badWidth.RadioButtonR2 = true;
+    badWidth.EditR1 = "1a";
+    OptionState badStep = Serial("", true);
+
+    const std::pair<OptionState, std::string> cases[] = {
+        {emptyFill, "範囲チェックエラー"},
+        {badWidth, "'1a' は整数ではありません"},
+        {badStep, "'' は整数ではありません"},
+    };
+    for (const auto& [options, message] : cases) {
+        SCOPED_TRACE(message);
+        Pass p;
+        p.lines = LineList{"a", "b"};
+        p.selection = LineSelection{1};
+        try {
+            p.run(options);
+            ADD_FAILURE() << "no failure";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_EQ(p.undo.toVector(), (Lines{"a", "b"}));
+        EXPECT_EQ(p.lines.toVector(), (Lines{"a", "b"}));
+        EXPECT_EQ(p.selection, LineSelection{1});
+        EXPECT_FALSE(p.modified);
+        EXPECT_FALSE(p.undoEnabled);
+    }
+}
+
+TEST(ParseWholeNumber, AcceptsOnlyWholeNumbers) {
+    EXPECT_EQ(ParseWholeNumber("100"), 100);
+    EXPECT_EQ(ParseWholeNumber("+7"), 7);
+    EXPECT_EQ(ParseWholeNumber("-3"), -3);
+    for (const char* bad : {"", " 1", "1 ", "1.0", "x", "+", "++1", "99999999999"})
+        EXPECT_THROW(ParseWholeNumber(bad), ConvertError) << bad;
+}

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "core/errors.h"
+#include "core/line_splitter.h"
+#include "core/text_file.h"
+#include "test_util.h"
+
+using namespace rowsmith;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/rowsmith-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+using Lines = std::vector<std::string>;
+
+struct ReadCase {
+    std::string bytes;
+    Lines lines;
+};
+
+const ReadCase kReadCases[] = {
+    {"a\r\nb", {"a", "b"}},
+    {"a\nb", {"a", "b"}},
+    {"a\rb", {"a", "b"}},
+    {"a\n\rb", {"a", "", "b"}},
+    {"a\r\r\nb", {"a", "", "b"}},
+    {"a\r\n", {"a"}},
+    {"a\r\n\r\n", {"a", ""}},
+    {"\r\n", {""}},
+    {"", {}},
+    {"\n\n\n", {"", "", ""}},
+    {"last line without break", {"last line without break"}},
+    // A NUL is an ordinary byte of its line: nothing behind it is lost.
+    {B({'a', 0, 'b', '\r', '\n', 'c'}), {B({'a', 0, 'b'}), "c"}},
+    {B({0x82, 0xA0, 0x0D, 0x0A, 0x83, 0x41}), {B({0x82, 0xA0}), B({0x83, 0x41})}},
+};
+
+Lines SplitInChunks(const std::string& text, std::size_t chunk) {
+    Lines lines;
+    LineSplitter splitter;
+    auto onLine = [&](std::string_view l) { lines.emplace_back(l); };
+    for (std::size_t i = 0; i < text.size(); i += chunk)
+        splitter.feed(std::string_view(text).substr(i, chunk), onLine);
+    splitter.finish(onLine);
+    return lines;
+}
+
+} // namespace
+
+TEST(LineSplitter, ReadingRulesHoldForEveryChunking) {
+    for (const ReadCase& c : kReadCases)
+        for (std::size_t chunk = 1; chunk <= c.bytes.size() + 1; ++chunk)
+            EXPECT_EQ(SplitInChunks(c.bytes, chunk), c.lines) << "chunk " << chunk;
+}
+
+using TextFile = TempDir;
+
+TEST_F(TextFile, LoadFollowsTheReadingRules) {
+    for (const ReadCase& c : kReadCases) {
+        write("in.txt", c.bytes);
+        LineList lines{"old"};
+        LoadLines(lines, path("in.txt"));
+        EXPECT_EQ(lines.toVector(), c.lines);
+    }
+}
+
+TEST_F(TextFile, SaveWritesCrLfAfterEveryLine) {
+    const std::pair<Lines, std::string> cases[] = {
+        {{"a", ""}, "a\r\n\r\n"},
+        {{}, ""},
+        {{B({'x', 0, 'y'}), B({0x82, 0xA0})}, B({'x', 0, 'y', 13, 10, 0x82, 0xA0, 13, 10})},
+    };
+    for (const auto& [lines, bytes] : cases) {
+        SaveLines(ListOf(lines), path("out.txt"));
+        EXPECT_EQ(read("out.txt"), bytes);
+    }
+    // A list changed line by line is written the same way.
+    LineList changed{"a", "b"};
+    changed.replace(1, "longer");
+    SaveLines(changed, path("out.txt"));
+    EXPECT_EQ(read("out.txt"), "a\r\nlonger\r\n");
+    EXPECT_EQ(entries(), (Lines{"out.txt"}));
+}
+
+TEST_F(TextFile, LoadThenSaveKeepsEveryByteButTheBreaks) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> byte(0, 255), len(0, 3000);
+    for (int round = 0; round < 50; ++round) {
+        std::string text;
+        const int n = len(rng);
+        for (int i = 0; i < n; ++i)
+            text.push_back(static_cast<char>(byte(rng) < 20 ? "\r\n"[byte(rng) & 1] : byte(rng)));
+        write("in.txt", text);
+        LineList first;
+        LoadLines(first, path("in.txt"));
+        SaveLines(first, path("out.txt"));
+        LineList second;
+        LoadLines(second, path("out.txt"));
+        ASSERT_EQ(first, second);
+        // Without its breaks the text is unchanged, byte for byte.
+        std::string plain, saved = read("out.txt");
+        for (char c : text)
+            if (c != '\r' && c != '\n')
+                plain.push_back(c);
+        std::erase_if(saved, [](char c) { return c == '\r' || c == '\n'; });
+        ASSERT_EQ(saved, plain);
+    }
+}
+
+TEST_F(TextFile, LoadFailuresLeaveTheListAlone) {
+    LineList lines{"kept"};
+    EXPECT_THROW(LoadLines(lines, path("missing.txt")), FileOpenError);
+    EXPECT_THROW(LoadLines(lines, dir_.string()), FileOpenError); // a folder
+    EXPECT_THROW(LoadLines(lines, ""), FileOpenError);
+    EXPECT_EQ(lines.toVector(), (Lines{"kept"}));
+    try {
+        LoadLines(lines, path("missing.txt"));
+    } catch (const FileOpenError& e) {
+        EXPECT_EQ(std::string(e.what()), "ファイル " + path("missing.txt") + " は開けません");
+    }
+}
+
+TEST_F(TextFile, CheckFileAccess) {
+    write("here.txt", "x");
+    EXPECT_EQ(CheckFileAccess(path("here.txt")), 0);
+    EXPECT_EQ(CheckFileAccess(dir_.string()), 0);
+    EXPECT_EQ(CheckFileAccess(path("gone.txt")), -1);
+    EXPECT_EQ(CheckFileAccess(""), -1);
+}
+
+TEST_F(TextFile, SaveKeepsPermissionBitsAndFollowsLinks) {
+    write("target.txt", "old");
+    ::chmod(path("target.txt").c_str(), 0640);
+    fs::create_symlink("target.txt", path("link.txt"));
+    SaveLines(LineList{"new"}, path("link.txt"));
+    EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+    EXPECT_EQ(read("target.txt"), "new\r\n");
+    EXPECT_EQ(fs::status(path("target.txt")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const mode_t mask = ::umask(022);
+    SaveLines(LineList{"n"}, path("fresh.txt"));
+    ::umask(mask);
+    EXPECT_EQ(fs::status(path("fresh.txt")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+}
+
+namespace {
+
+// Fails one system call the way a full disk or a lost folder would.
+struct FailingOps : FileOps {
+    enum What { Write, ShortWrite, Fsync, Rename, Mkstemp } what;
+    explicit FailingOps(What w) : what(w) {}
+    ssize_t write(int fd, const void* b, size_t n) override {
+        if (what == Write) {
+            errno = ENOSPC;
+            return -1;
+        }
+        if (what == ShortWrite) {
+            if (n > 3 && FileOps::write(fd, b, 3) == 3)
+                return 3;
+            errno = ENOSPC;
+            return 0;
+        }
+        return FileOps::write(fd, b, n);
+    }
+    int fsync(int fd) override { return what == Fsync ? (errno = EIO, -1) : FileOps::fsync(fd); }
+    int rename(const char* a, const char* b) override {
+        return what == Rename ? (errno = EXDEV, -1) : FileOps::rename(a, b);
+    }
+    int mkstemp(char* t) override {
+        return what == Mkstemp ? (errno = EACCES, -1) : FileOps::mkstemp(t);
+    }
+};
+
+} // namespace
+
+TEST_F(TextFile, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    struct Case {
+        FailingOps::What what;
+        bool createError; // otherwise a write error
+    };
+    const Case cases[] = {{FailingOps::Write, false},
+                          {FailingOps::ShortWrite, false},
+                          {FailingOps::Fsync, false},
+                          {FailingOps::Rename, true},
+                          {FailingOps::Mkstemp, true}};
+    for (const Case& c : cases) {
+        write("keep.txt", "precious");
+        FailingOps ops(c.what);
+        try {
+            SaveLines(LineList{"new content that is long enough"}, path("keep.txt"), ops);
+            ADD_FAILURE() << "no failure for case " << c.what;
+        } catch (const FileCreateError& e) {
+            EXPECT_TRUE(c.createError) << c.what;
+            EXPECT_EQ(std::string(e.what()), "ファイル " + path("keep.txt") + " を作成できません");
+        } catch (const WriteError&) {
+            EXPECT_FALSE(c.createError) << c.what;
+        }
+        EXPECT_EQ(read("keep.txt"), "precious") << c.what;
+        EXPECT_EQ(entries(), (Lines{"keep.txt"})) << c.what;
+    }
+}
+
+TEST_F(TextFile, SaveIntoAMissingFolderOrOverAFolderFails) {
+    EXPECT_THROW(SaveLines(LineList{"x"}, path("no/such/folder.txt")), FileCreateError);
+    fs::create_directory(path("sub"));
+    EXPECT_THROW(SaveLines(LineList{"x"}, path("sub")), FileCreateError);
+    EXPECT_THROW(SaveLines(LineList{"x"}, ""), FileCreateError);
+    EXPECT_EQ(entries(), (Lines{"sub"}));
+}

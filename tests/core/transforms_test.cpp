@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/codepage.h"
+#include "core/transforms.h"
+#include "test_util.h"
+
+using namespace rowsmith;
+
+namespace {
+
+struct CaseRow {
+    const char* name;
+    std::string line;
+    std::string upper, lower, swap;
+};
+
+// Walks the line with the backward-counting classification, byte by byte.
+std::string ReferenceConvert(const std::string& line, bool up, bool down, const LeadByteSet& set) {
+    std::string r = line;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (ByteTypeAt(line, i, set) != mbSingleByte)
+            continue;
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (up && c >= 'a' && c <= 'z')
+            r[i] = static_cast<char>(c - 32);
+        if (down && c >= 'A' && c <= 'Z')
+            r[i] = static_cast<char>(c + 32);
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(ConvertLetterCase, ByteCases) {
+    const CaseRow rows[] = {
+        {"empty", "", "", "", ""},
+        {"ascii", "aBc1", "ABC1", "abc1", "AbC1"},
+        {"katakana a keeps its trail 0x41", B({0x61, 0x83, 0x41, 0x42}),
+         B({0x41, 0x83, 0x41, 0x42}), B({0x61, 0x83, 0x41, 0x62}), B({0x41, 0x83, 0x41, 0x62})},
+        {"full-width A and B", B({0x82, 0x60, 0x82, 0x61}), B({0x82, 0x60, 0x82, 0x61}),
+         B({0x82, 0x60, 0x82, 0x61}), B({0x82, 0x60, 0x82, 0x61})},
+        {"half-width katakana and high bytes", B({0xA1, 0xB1, 0xDF, 0x80, 0xA0, 0xFD, 0xFF}),
+         B({0xA1, 0xB1, 0xDF, 0x80, 0xA0, 0xFD, 0xFF}),
+         B({0xA1, 0xB1, 0xDF, 0x80, 0xA0, 0xFD, 0xFF}),
+         B({0xA1, 0xB1, 0xDF, 0x80, 0xA0, 0xFD, 0xFF})},
+        {"digits and punctuation", "09 @[`{~!", "09 @[`{~!", "09 @[`{~!", "09 @[`{~!"},
+        {"lone lead byte at the end", B({0x61, 0x82}), B({0x41, 0x82}), B({0x61, 0x82}),
+         B({0x41, 0x82})},
+        {"only double-byte characters", B({0x82, 0xA0, 0x88, 0x9F, 0xE0, 0x61}),
+         B({0x82, 0xA0, 0x88, 0x9F, 0xE0, 0x61}), B({0x82, 0xA0, 0x88, 0x9F, 0xE0, 0x61}),
+         B({0x82, 0xA0, 0x88, 0x9F, 0xE0, 0x61})},
+        {"NUL is an ordinary byte", B({0x61, 0x00, 0x42}), B({0x41, 0x00, 0x42}),
+         B({0x61, 0x00, 0x62}), B({0x41, 0x00, 0x62})},
+    };
+    for (const CaseRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(ConvertLetterCase(r.line, true, false), r.upper);
+        EXPECT_EQ(ConvertLetterCase(r.line, false, true), r.lower);
+        EXPECT_EQ(ConvertLetterCase(r.line, true, true), r.swap);
+        EXPECT_EQ(ConvertLetterCase(r.line, false, false), r.line);
+    }
+}
+
+TEST(ConvertLetterCase, EmptyLeadByteSetTreatsEveryByteAlone) {
+    EXPECT_EQ(ConvertLetterCase(B({0x83, 0x41}), false, true, LeadByteSet::Empty()),
+              B({0x83, 0x61}));
+}
+
+// For random CP932-ish lines the result matches the byte-by-byte rule, keeps
+// the length, and never touches a byte of a double-byte character.
+TEST(ConvertLetterCase, MatchesTheBackwardRuleOnRandomLines) {
+    std::mt19937 rng(12345);
+    const LeadByteSet sets[] = {LeadByteSet::Cp932(), LeadByteSet::Empty()};
+    std::uniform_int_distribution<int> len(0, 40), byte(1, 255), pick(0, 3);
+    for (int n = 0; n < 3000; ++n) {
+        std::string line;
+        const int l = len(rng);
+        for (int i = 0; i < l; ++i) {
+            // Lean towards letters and lead bytes, where the faults would be.
+            const int p = pick(rng);
+            line.push_back(static_cast<char>(p == 0   ? 'A' + byte(rng) % 26
+                                             : p == 1 ? 'a' + byte(rng) % 26
+                                             : p == 2 ? 0x81 + byte(rng) % 31
+                                                      : byte(rng)));
+        }
+        for (const LeadByteSet& set : sets)
+            for (int mode = 1; mode <= 3; ++mode) {
+                const bool up = mode & 1, down = mode & 2;
+                const std::string got = ConvertLetterCase(line, up, down, set);
+                ASSERT_EQ(got, ReferenceConvert(line, up, down, set));
+                for (std::size_t i = 0; i < line.size(); ++i) {
+                    if (ByteTypeAt(line, i, set) != mbSingleByte) {
+                        ASSERT_EQ(got[i], line[i]);
+                    }
+                }
+            }
+    }
+}
+
+TEST(FormatSerialNumber, WorkedExamples) {
+    struct Row {
+        std::int64_t number;
+        std::int32_t width;
+        char fill;
+        std::string text;
+        bool exceeded;
+    };
+    const Row rows[] = {
+        {7, 3, '0', "007", false},
+        {7, 3, ' ', "  7", false},
+        {5, 4, '*', "***5", false},
+        {0, 1, '0', "0", false},
+        {12, 0, 'x', "12", false},
+        {12, 2, 'x', "12", false},
+        {123, 2, 'x', "123", true},
+        {100, 1, '0', "100", true},
+        {12, -3, 'x', "12", false},
+        {2147483647, 0, '0', "2147483647", false},
+        {3, 100, '0', std::string(99, '0') + "3", false},
+    };
+    for (const Row& r : rows) {
+        const SerialText t = FormatSerialNumber(r.number, r.width, r.fill);
+        EXPECT_EQ(t.text, r.text) << r.number << " width " << r.width;
+        EXPECT_EQ(t.widthExceeded, r.exceeded) << r.number << " width " << r.width;
+    }
+}

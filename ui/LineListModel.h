@@ -1,0 +1,47 @@
+// A pane's lines as a Qt list model: one row per line of a rowsmith::LineList,
+// shown decoded from CP932 (bytes that do not decode show as U+FFFD); the
+// bytes themselves are never changed by showing them.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QItemSelection>
+
+#include <string_view>
+
+#include "core/codec.h"
+#include "core/line_list.h"
+#include "core/line_selection.h"
+
+class QListView;
+
+class LineListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit LineListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    const rowsmith::LineList& lines() const { return lines_; }
+    // The model's lines become `lines` (a cheap shared copy); views reset.
+    void setLines(const rowsmith::LineList& lines);
+    // Line `row` becomes `text`.
+    void replaceLine(int row, std::string_view text);
+
+private:
+    rowsmith::LineList lines_;
+    rowsmith::Codec codec_{"CP932"};
+};
+
+// The operations the commands do on a pane (a QListView over a LineListModel).
+namespace Pane {
+// The pane becomes a copy of `lines`: shown from its first line, nothing
+// selected, redrawn once.
+void Assign(QListView* view, const rowsmith::LineList& lines);
+// The pane's selection as line ranges, and setting it (exactly `selection`).
+rowsmith::LineSelection Selection(const QListView* view);
+void Select(QListView* view, const rowsmith::LineSelection& selection);
+// Index of the first line shown, and scrolling so that `row` is shown first.
+int TopIndex(const QListView* view);
+void SetTopIndex(QListView* view, int row);
+} // namespace Pane
