@@ -28,9 +28,19 @@ public:
     void convertInPlace(char* bytes, std::size_t n) const;
 
 private:
+    void convertScalar(unsigned char* p, std::size_t n) const;
+    void convertBlocks(unsigned char* p, std::size_t n) const;
+
     std::array<unsigned char, 256> map_{};
     LeadByteSet lead_;
     bool identity_ = true;
+    bool lowerToUpper_ = false;
+    bool upperToLower_ = false;
+    // The lead bytes as at most two ranges clear of the ASCII letters, which
+    // lets whole blocks of 64 bytes be classified at once.
+    bool blockwise_ = false;
+    std::array<std::pair<unsigned char, unsigned char>, 2> leadRanges_{};
+    std::size_t leadRangeCount_ = 0;
 };
 
 // The line with a-z upper-cased when `LowerToUpper` and A-Z lower-cased when

@@ -53,6 +53,16 @@ TEST(ConvertLetterCase, ByteCases) {
          B({0x82, 0xA0, 0x88, 0x9F, 0xE0, 0x61})},
         {"NUL is an ordinary byte", B({0x61, 0x00, 0x42}), B({0x41, 0x00, 0x42}),
          B({0x61, 0x00, 0x62}), B({0x41, 0x00, 0x62})},
+        // Across the 64-byte blocks the bytes are classified in.
+        {"lead byte at the end of a block", std::string(63, 'a') + B({0x81, 'a', 'b'}),
+         std::string(63, 'A') + B({0x81, 'a', 'B'}), std::string(63, 'a') + B({0x81, 'a', 'b'}),
+         std::string(63, 'A') + B({0x81, 'a', 'B'})},
+        {"odd run of lead-set bytes across blocks", std::string(65, '\x81') + "ab",
+         std::string(65, '\x81') + "aB", std::string(65, '\x81') + "ab",
+         std::string(65, '\x81') + "aB"},
+        {"even run of lead-set bytes across blocks", std::string(130, '\x81') + "ab",
+         std::string(130, '\x81') + "AB", std::string(130, '\x81') + "ab",
+         std::string(130, '\x81') + "AB"},
     };
     for (const CaseRow& r : rows) {
         SCOPED_TRACE(r.name);
@@ -73,7 +83,7 @@ TEST(ConvertLetterCase, EmptyLeadByteSetTreatsEveryByteAlone) {
 TEST(ConvertLetterCase, MatchesTheBackwardRuleOnRandomLines) {
     std::mt19937 rng(12345);
     const LeadByteSet sets[] = {LeadByteSet::Cp932(), LeadByteSet::Empty()};
-    std::uniform_int_distribution<int> len(0, 40), byte(1, 255), pick(0, 3);
+    std::uniform_int_distribution<int> len(0, 200), byte(1, 255), pick(0, 3);
     for (int n = 0; n < 3000; ++n) {
         std::string line;
         const int l = len(rng);
