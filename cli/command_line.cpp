@@ -1,0 +1,336 @@
+#include "cli/command_line.h"
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <vector>
+
+#include "core/codec.h"
+
+namespace rowsmith::cli {
+namespace {
+
+enum class Opt {
+    Output,
+    Case,
+    Serial,
+    Pad,
+    Width,
+    Step,
+    Head,
+    After,
+    Tail,
+    Lines,
+    Encoding,
+    Help,
+    Version
+};
+
+struct OptSpec {
+    std::string_view name;
+    Opt id;
+    bool takesValue;
+};
+
+constexpr std::array kLongOptions{
+    OptSpec{"--output", Opt::Output, true},     OptSpec{"--case", Opt::Case, true},
+    OptSpec{"--serial", Opt::Serial, false},    OptSpec{"--pad", Opt::Pad, true},
+    OptSpec{"--width", Opt::Width, true},       OptSpec{"--step", Opt::Step, true},
+    OptSpec{"--head", Opt::Head, true},         OptSpec{"--after", Opt::After, true},
+    OptSpec{"--tail", Opt::Tail, true},         OptSpec{"--lines", Opt::Lines, true},
+    OptSpec{"--encoding", Opt::Encoding, true}, OptSpec{"--help", Opt::Help, false},
+    OptSpec{"--version", Opt::Version, false},
+};
+
+// The arguments as given, before their values are checked: the texts can only
+// be converted once the encoding is known, wherever --encoding stands.
+struct RawArgs {
+    std::optional<std::string_view> output, caseMode, pad, width, step, head, after, tail, lines,
+        encoding;
+    bool serial = false;
+    std::vector<std::string_view> inputs;
+};
+
+std::string Quoted(std::string_view text) {
+    std::string q = "'";
+    q.append(text);
+    q += '\'';
+    return q;
+}
+
+const OptSpec* FindLong(std::string_view name) {
+    for (const OptSpec& spec : kLongOptions) {
+        if (spec.name == name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+std::optional<std::size_t> ParseUnsigned(std::string_view text) {
+    std::size_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+int ParseRange(std::string_view option, std::string_view text, int low, int high) {
+    const auto value = ParseUnsigned(text);
+    if (!value || *value < static_cast<std::size_t>(low) || *value > static_cast<std::size_t>(high))
+        throw UsageError(std::string(option) + ": " + Quoted(text) +
+                         " is not a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high));
+    return static_cast<int>(*value);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+Encoding ParseEncoding(std::string_view name) {
+    if (EqualsIgnoringCase(name, "cp932"))
+        return Encoding::Cp932;
+    if (EqualsIgnoringCase(name, "utf-8") || EqualsIgnoringCase(name, "utf8"))
+        return Encoding::Utf8;
+    throw UsageError("--encoding: " + Quoted(name) + " is not one of cp932, utf-8");
+}
+
+// A text typed in the terminal (UTF-8), in the file's encoding. A line break
+// in it would split the line it goes into.
+std::string FileText(const Codec& codec, std::string_view option, std::string_view utf8) {
+    if (utf8.find_first_of("\r\n") != std::string_view::npos)
+        throw UsageError(std::string(option) + ": the text must not hold a line break");
+    std::optional<std::string> bytes = codec.fromUtf8(utf8);
+    if (!bytes)
+        throw UsageError(std::string(option) + ": " + Quoted(utf8) +
+                         " cannot be written in the file's encoding");
+    return std::move(*bytes);
+}
+
+RawArgs ReadArgs(std::span<const std::string_view> args, CommandLine::Action& action) {
+    RawArgs raw;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
+            raw.inputs.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-h") {
+            action = CommandLine::Action::Help;
+            return raw;
+        }
+
+        const OptSpec* spec = nullptr;
+        std::optional<std::string_view> value;
+        if (arg.starts_with("-o")) {
+            spec = FindLong("--output");
+            if (arg.size() > 2)
+                value = arg.substr(2);
+        } else if (arg.starts_with("--")) {
+            const std::size_t eq = arg.find('=');
+            spec = FindLong(arg.substr(0, eq));
+            if (spec && eq != std::string_view::npos) {
+                if (!spec->takesValue)
+                    throw UsageError(std::string(spec->name) + " takes no value");
+                value = arg.substr(eq + 1);
+            }
+        }
+        if (!spec)
+            throw UsageError("unknown option " + Quoted(arg));
+        if (spec->takesValue && !value) {
+            if (i + 1 == args.size())
+                throw UsageError(std::string(spec->name) + " needs a value");
+            value = args[++i];
+        }
+
+        switch (spec->id) {
+        case Opt::Help:
+            action = CommandLine::Action::Help;
+            return raw;
+        case Opt::Version:
+            action = CommandLine::Action::Version;
+            return raw;
+        case Opt::Serial:
+            raw.serial = true;
+            break;
+        case Opt::Output:
+            raw.output = value;
+            break;
+        case Opt::Case:
+            raw.caseMode = value;
+            break;
+        case Opt::Pad:
+            raw.pad = value;
+            break;
+        case Opt::Width:
+            raw.width = value;
+            break;
+        case Opt::Step:
+            raw.step = value;
+            break;
+        case Opt::Head:
+            raw.head = value;
+            break;
+        case Opt::After:
+            raw.after = value;
+            break;
+        case Opt::Tail:
+            raw.tail = value;
+            break;
+        case Opt::Lines:
+            raw.lines = value;
+            break;
+        case Opt::Encoding:
+            raw.encoding = value;
+            break;
+        }
+    }
+    return raw;
+}
+
+} // namespace
+
+LineSelection ParseLineList(std::string_view list) {
+    if (list.empty())
+        throw UsageError("--lines: the list is empty");
+    LineSelection selection;
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view item = list.substr(0, comma);
+        const std::size_t dash = item.find('-');
+        const auto first = ParseUnsigned(item.substr(0, dash));
+        const auto last =
+            dash == std::string_view::npos ? first : ParseUnsigned(item.substr(dash + 1));
+        if (!first || !last)
+            throw UsageError("--lines: " + Quoted(item) +
+                             " is neither a line number nor a range such as 9-12");
+        if (*last < *first)
+            throw UsageError("--lines: the range " + Quoted(item) + " runs backwards");
+        selection.add(*first, *last);
+        if (comma == std::string_view::npos)
+            return selection;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+    CommandLine cl;
+    const RawArgs raw = ReadArgs(args, cl.action);
+    if (cl.action != CommandLine::Action::Convert)
+        return cl;
+
+    if (raw.inputs.size() > 1)
+        throw UsageError("more than one input file: " + Quoted(raw.inputs[0]) + " and " +
+                         Quoted(raw.inputs[1]));
+    if (!raw.inputs.empty())
+        cl.input = raw.inputs[0];
+    if (raw.output) {
+        if (raw.output->empty())
+            throw UsageError("--output: the file name is empty");
+        cl.output = *raw.output;
+    }
+    if (raw.encoding)
+        cl.encoding = ParseEncoding(*raw.encoding);
+    const Codec codec(cl.encoding == Encoding::Cp932 ? "CP932" : "UTF-8");
+
+    OptionState& o = cl.options;
+    if (raw.caseMode) {
+        const std::string_view mode = *raw.caseMode;
+        o.CheckBoxT1 = true;
+        o.RadioButtonH1 = mode == "upper";
+        o.RadioButtonH2 = mode == "lower";
+        if (mode != "upper" && mode != "lower" && mode != "swap")
+            throw UsageError("--case: " + Quoted(mode) + " is not one of upper, lower, swap");
+    }
+
+    o.CheckBoxT2 = raw.serial;
+    const std::string_view pad = raw.pad.value_or("none");
+    o.RadioButtonR1 = pad == "none";
+    o.RadioButtonR2 = pad == "space";
+    o.RadioButtonR3 = pad == "zero";
+    o.RadioButtonR4 = !o.RadioButtonR1 && !o.RadioButtonR2 && !o.RadioButtonR3;
+    if (o.RadioButtonR4) {
+        o.EditR2 = FileText(codec, "--pad", pad);
+        if (o.EditR2.size() != 1)
+            throw UsageError("--pad: " + Quoted(pad) +
+                             " is not none, space, zero or one character of a single byte in the "
+                             "file's encoding");
+    }
+    if (o.RadioButtonR1 && raw.width)
+        throw UsageError("--width needs --pad space, zero or a character");
+    if (!o.RadioButtonR1 && !raw.width)
+        throw UsageError("--pad " + std::string(pad) + " needs --width");
+    if (raw.width)
+        o.EditR1 = std::to_string(ParseRange("--width", *raw.width, 1, 100));
+    if (raw.step)
+        o.EditR3 = std::to_string(ParseRange("--step", *raw.step, 1, 100));
+
+    o.CheckBoxT3 = raw.head || raw.after || raw.tail;
+    o.CheckBoxM1 = raw.head.has_value();
+    o.CheckBoxM2 = raw.after.has_value();
+    o.CheckBoxM3 = raw.tail.has_value();
+    if (raw.head)
+        o.EditM1 = FileText(codec, "--head", *raw.head);
+    if (raw.after)
+        o.EditM2 = FileText(codec, "--after", *raw.after);
+    if (raw.tail)
+        o.EditM3 = FileText(codec, "--tail", *raw.tail);
+
+    if (raw.lines)
+        cl.lines = ParseLineList(*raw.lines);
+    return cl;
+}
+
+std::string_view UsageText() {
+    return R"(Usage: rowsmith-cli [OPTIONS] [INPUT]
+Converts every line of INPUT (a file; "-" or nothing for standard input) as one
+pass of Rowsmith's "変換開始" does, and writes each line followed by CR LF.
+
+Output:
+  -o, --output FILE   write FILE, replaced safely (a temporary file renamed
+                      over it, its permission bits kept); default: standard output
+
+Conversions, applied in this order to each line converted:
+  --case upper|lower|swap
+                      change the case of half-width letters a-z/A-Z; bytes of
+                      double-byte characters never change
+  --serial            put a serial number at the line head: 0, then STEP, 2*STEP...
+  --pad none|space|zero|C
+                      fill the number on the left up to --width (C: one
+                      character of a single byte in the file's encoding)
+  --width N           width of the number, 1 to 100 (needed unless --pad none)
+  --step N            step between numbers, 1 to 100 (default 1)
+  --head TEXT         insert TEXT at the line head
+  --after TEXT        insert TEXT after the serial number (only with --serial)
+  --tail TEXT         append TEXT at the line end
+
+Scope and encoding:
+  --lines LIST        convert only these lines (0-based, e.g. 2,5,9-12); the
+                      numbers run over them; the other lines pass unchanged
+  --encoding cp932|utf-8
+                      the file's encoding (default cp932); TEXT and C are taken
+                      as UTF-8 and converted into it
+
+  -h, --help          show this help
+      --version       show the version
+
+Exit status: 0 done (also after a warning), 1 input or output failed,
+2 wrong usage. With no conversion chosen, or a number wider than --width, the
+warning goes to standard error and the conversion goes on.
+)";
+}
+
+} // namespace rowsmith::cli

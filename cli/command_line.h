@@ -1,0 +1,61 @@
+// The batch command's arguments: what to read, where to write, and the
+// option controls of the window they amount to.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/codepage.h"
+#include "core/conversion.h"
+#include "core/line_selection.h"
+
+namespace rowsmith::cli {
+
+enum class Encoding { Cp932, Utf8 };
+
+// A command line that cannot be run; the message names the offending argument.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+struct CommandLine {
+    enum class Action { Convert, Help, Version };
+    Action action = Action::Convert;
+
+    std::string input;  // a file name; empty or "-" for standard input
+    std::string output; // a file name; empty for standard output
+    Encoding encoding = Encoding::Cp932;
+
+    // The window's option controls as the options set them. Texts are already
+    // in the file's encoding.
+    OptionState options;
+    // --lines: only these lines are converted; none means every line.
+    std::optional<LineSelection> lines;
+
+    bool usesStandardInput() const { return input.empty() || input == "-"; }
+    // None of the three conversions is switched on.
+    bool nothingEnabled() const {
+        return !options.CheckBoxT1 && !options.CheckBoxT2 && !options.CheckBoxT3;
+    }
+    LeadByteSet leadBytes() const {
+        return encoding == Encoding::Cp932 ? LeadByteSet::Cp932() : LeadByteSet::Empty();
+    }
+};
+
+// Reads the arguments (without the program name). Texts given on the command
+// line are UTF-8 and are converted into the file's encoding here. Throws
+// UsageError.
+CommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+// The list of --lines: 0-based line numbers and inclusive ranges separated by
+// commas, such as "2,5,9-12". Throws UsageError.
+LineSelection ParseLineList(std::string_view list);
+
+// The text of --help.
+std::string_view UsageText();
+
+} // namespace rowsmith::cli

@@ -1,0 +1,310 @@
+#include "cli/run.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "core/conversion.h"
+#include "core/errors.h"
+#include "core/line_splitter.h"
+#include "core/messages.h"
+#include "core/text_file.h"
+
+#ifndef ROWSMITH_VERSION
+#define ROWSMITH_VERSION "unknown"
+#endif
+
+namespace rowsmith::cli {
+namespace {
+
+constexpr std::string_view kProgram = "rowsmith-cli";
+// Large enough that the system calls cost nothing next to the conversion,
+// small enough to stay in the cache.
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+
+// A file could not be read or written; the message names it and the reason.
+class IoFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string Reason(int error) {
+    return std::generic_category().message(error);
+}
+
+std::string Quoted(std::string_view text) {
+    std::string q = "'";
+    q.append(text);
+    q += '\'';
+    return q;
+}
+
+// Passes every call on and remembers why the last failing one failed, so a
+// failed save can tell the user more than that it failed.
+class ReasonKeepingOps : public FileOps {
+public:
+    explicit ReasonKeepingOps(FileOps& inner) : inner_(inner) {}
+
+    int open(const char* path, int flags, mode_t mode) override {
+        return keep(inner_.open(path, flags, mode));
+    }
+    int mkstemp(char* pathTemplate) override { return keep(inner_.mkstemp(pathTemplate)); }
+    ssize_t read(int fd, void* buffer, size_t count) override {
+        return keep(inner_.read(fd, buffer, count));
+    }
+    ssize_t write(int fd, const void* buffer, size_t count) override {
+        return keep(inner_.write(fd, buffer, count));
+    }
+    int fstat(int fd, struct stat* st) override { return keep(inner_.fstat(fd, st)); }
+    // A missing target is no failure of the save: not kept.
+    int stat(const char* path, struct stat* st) override { return inner_.stat(path, st); }
+    int fchmod(int fd, mode_t mode) override { return keep(inner_.fchmod(fd, mode)); }
+    int fsync(int fd) override { return keep(inner_.fsync(fd)); }
+    int close(int fd) override { return keep(inner_.close(fd)); }
+    int rename(const char* from, const char* to) override { return keep(inner_.rename(from, to)); }
+    int unlink(const char* path) override { return keep(inner_.unlink(path)); }
+
+    int lastError() const { return lastError_; }
+
+private:
+    template <class R> R keep(R result) {
+        if (result < 0)
+            lastError_ = errno;
+        return result;
+    }
+
+    FileOps& inner_;
+    int lastError_ = 0;
+};
+
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual void write(std::string_view bytes) = 0;
+    // All bytes are written; for a file, it now replaces the old one.
+    virtual void finish() = 0;
+};
+
+void WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view name) {
+    while (!bytes.empty()) {
+        const ssize_t n = ops.write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw IoFailure("cannot write " + std::string(name) + ": " +
+                            (n < 0 ? Reason(errno) : std::string("nothing was written")));
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+class StandardOutput : public Output {
+public:
+    StandardOutput(FileOps& ops, int fd) : ops_(ops), fd_(fd) {}
+    void write(std::string_view bytes) override { WriteAll(ops_, fd_, bytes, "standard output"); }
+    void finish() override {}
+
+private:
+    FileOps& ops_;
+    int fd_;
+};
+
+// The -o file: written beside the target and renamed over it at the end, so
+// that on any failure the old file stays as it was and nothing is left behind.
+class FileOutput : public Output {
+public:
+    FileOutput(FileOps& ops, const std::string& fileName) : ops_(ops), fileName_(fileName) {
+        guarded([&] { writer_.emplace(fileName, ops_); });
+    }
+    void write(std::string_view bytes) override {
+        guarded([&] { writer_->write(bytes); });
+    }
+    void finish() override {
+        guarded([&] { writer_->commit(); });
+    }
+
+private:
+    template <class Step> void guarded(Step step) {
+        try {
+            step();
+        } catch (const Error& e) {
+            writer_.reset();
+            const int error = ops_.lastError();
+            throw IoFailure("cannot write " + Quoted(fileName_) + ": " +
+                            (error != 0 ? Reason(error) : std::string(e.what())));
+        }
+    }
+
+    ReasonKeepingOps ops_;
+    std::string fileName_;
+    std::optional<SafeFileWriter> writer_;
+};
+
+class Input {
+public:
+    Input(FileOps& ops, const CommandLine& cl, int standardInput) : ops_(ops) {
+        if (cl.usesStandardInput()) {
+            fd_ = standardInput;
+            name_ = "standard input";
+            return;
+        }
+        name_ = Quoted(cl.input);
+        fd_ = ops_.open(cl.input.c_str(), O_RDONLY | O_CLOEXEC, 0);
+        if (fd_ < 0)
+            throw IoFailure("cannot open " + name_ + ": " + Reason(errno));
+        owned_ = true;
+    }
+    ~Input() {
+        if (owned_)
+            ops_.close(fd_);
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // Up to `buffer.size()` bytes; 0 at the end of the input.
+    std::size_t read(std::span<char> buffer) {
+        while (true) {
+            const ssize_t n = ops_.read(fd_, buffer.data(), buffer.size());
+            if (n >= 0)
+                return static_cast<std::size_t>(n);
+            if (errno != EINTR)
+                throw IoFailure("cannot read " + name_ + ": " + Reason(errno));
+        }
+    }
+
+private:
+    FileOps& ops_;
+    int fd_ = -1;
+    bool owned_ = false;
+    std::string name_;
+};
+
+// Splits the input into lines, converts those in scope, and collects the
+// output into one buffer that goes out in large blocks.
+class LineStream {
+public:
+    LineStream(const CommandLine& cl, Output& output, const Io& io)
+        : converter_(ReadSettings(cl.options), cl.leadBytes()), output_(output), io_(io) {
+        if (cl.lines)
+            scope_ = &cl.lines->ranges();
+        buffer_.reserve(kFlushAt + kFlushAt / 8);
+    }
+
+    void feed(std::string_view chunk) {
+        splitter_.feed(chunk, [this](std::string_view line) { take(line); });
+    }
+    void finish() {
+        splitter_.finish([this](std::string_view line) { take(line); });
+        flush();
+    }
+
+private:
+    void take(std::string_view line) {
+        if (inScope()) {
+            if (converter_.appendConverted(line, buffer_) && !warnedTooWide_) {
+                warnedTooWide_ = true;
+                const MessageText m = MessageFor(kSerialTooWide);
+                io_.diagnostics(std::string(kProgram) + ": " + std::string(m.caption) + ": " +
+                                std::string(m.text) + "\n");
+            }
+        } else {
+            buffer_.append(line);
+        }
+        buffer_.append("\r\n", 2);
+        ++lineIndex_;
+        if (buffer_.size() >= kFlushAt)
+            flush();
+    }
+
+    bool inScope() {
+        if (!scope_)
+            return true;
+        while (nextRange_ < scope_->size() && (*scope_)[nextRange_].last < lineIndex_)
+            ++nextRange_;
+        return nextRange_ < scope_->size() && (*scope_)[nextRange_].first <= lineIndex_;
+    }
+
+    void flush() {
+        if (buffer_.empty())
+            return;
+        output_.write(buffer_);
+        buffer_.clear();
+    }
+
+    LineSplitter splitter_;
+    LineConverter converter_;
+    Output& output_;
+    const Io& io_;
+    const std::vector<LineSelection::Range>* scope_ = nullptr; // null: every line
+    std::size_t nextRange_ = 0;
+    std::size_t lineIndex_ = 0;
+    bool warnedTooWide_ = false;
+    std::string buffer_;
+};
+
+int Convert(const CommandLine& cl, const Io& io) {
+    FileOps& ops = *io.files;
+    Input input(ops, cl, io.standardInput);
+    std::unique_ptr<Output> output;
+    if (cl.output.empty())
+        output = std::make_unique<StandardOutput>(ops, io.standardOutput);
+    else
+        output = std::make_unique<FileOutput>(ops, cl.output);
+
+    if (cl.nothingEnabled()) {
+        const MessageText m = MessageFor(kNothingEnabled);
+        io.diagnostics(std::string(kProgram) + ": " + std::string(m.caption) + ": " +
+                       std::string(m.text) + "\n");
+    }
+
+    LineStream stream(cl, *output, io);
+    std::vector<char> chunk(kReadChunk);
+    while (const std::size_t n = input.read(chunk))
+        stream.feed(std::string_view(chunk.data(), n));
+    stream.finish();
+    output->finish();
+    return kExitOk;
+}
+
+} // namespace
+
+int Run(std::span<const std::string_view> args, const Io& io) {
+    const auto report = [&](std::string_view message) {
+        io.diagnostics(std::string(kProgram) + ": " + std::string(message) + "\n");
+    };
+    try {
+        const CommandLine cl = ParseCommandLine(args);
+        switch (cl.action) {
+        case CommandLine::Action::Help:
+            WriteAll(*io.files, io.standardOutput, UsageText(), "standard output");
+            return kExitOk;
+        case CommandLine::Action::Version:
+            WriteAll(*io.files, io.standardOutput,
+                     std::string(kProgram) + " " + ROWSMITH_VERSION + "\n", "standard output");
+            return kExitOk;
+        case CommandLine::Action::Convert:
+            return Convert(cl, io);
+        }
+    } catch (const UsageError& e) {
+        report(e.what());
+        io.diagnostics("Try 'rowsmith-cli --help' for more information.\n");
+        return kExitUsage;
+    } catch (const IoFailure& e) {
+        report(e.what());
+        return kExitIoFailure;
+    } catch (const std::exception& e) {
+        report(e.what());
+        return kExitIoFailure;
+    }
+    return kExitIoFailure;
+}
+
+} // namespace rowsmith::cli

@@ -1,0 +1,520 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/run.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+const std::string kNothingEnabled = "rowsmith-cli: 設定エラー: 変換項目が選択されていません\n";
+const std::string kTooWide = "rowsmith-cli: 連番挿入エラー: 挿入番号が桁合わせ幅を超えました\n";
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "rowsmith-cli-test-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data()))
+            throw std::runtime_error("mkdtemp failed");
+        path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string file(std::string_view name) const { return (path_ / name).string(); }
+    std::set<std::string> entries() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(path_))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int code = -1;
+};
+
+// Runs the program with its standard streams bound to the given files.
+Outcome RunProgram(const std::vector<std::string>& args, const std::string& stdinPath,
+                   const std::string& stdoutPath, const std::string& stderrPath) {
+    std::vector<char*> argv;
+    std::string program = ROWSMITH_CLI_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        throw std::runtime_error("cannot start " + program);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Outcome o;
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.err = ReadFile(stderrPath);
+    if (stdoutPath != "/dev/full")
+        o.out = ReadFile(stdoutPath);
+    return o;
+}
+
+// One run of the program in a fresh folder: `input` is on standard input, or,
+// where an argument reads "@IN", in a file named by that argument.
+struct ProgramRun {
+    TempDir dir;
+    Outcome outcome;
+
+    ProgramRun(std::vector<std::string> args, std::string_view input,
+               const std::string& stdoutPath = "") {
+        bool inputAsFile = false;
+        for (std::string& a : args) {
+            if (a == "@IN") {
+                a = dir.file("input.txt");
+                inputAsFile = true;
+            }
+        }
+        WriteFile(dir.file("input.txt"), input);
+        outcome =
+            RunProgram(args, inputAsFile ? "/dev/null" : dir.file("input.txt"),
+                       stdoutPath.empty() ? dir.file("stdout") : stdoutPath, dir.file("stderr"));
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The table: options, input bytes, the bytes expected on standard output, what
+// standard error says and the exit status. After a success standard error must
+// match exactly; after a failure it must contain `err`, and nothing may be
+// written.
+
+struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string in;
+    std::string out;
+    std::string err;
+    int code = 0;
+};
+
+// A run that succeeds.
+Case Ok(std::string name, std::vector<std::string> args, std::string in, std::string out,
+        std::string err = "") {
+    return {std::move(name), std::move(args), std::move(in), std::move(out), std::move(err), 0};
+}
+
+// A run that fails before writing anything; `err` is part of its message.
+Case Fails(std::string name, std::vector<std::string> args, std::string err, int code) {
+    return {std::move(name), std::move(args), "a\n", "", std::move(err), code};
+}
+
+std::vector<Case> Cases() {
+    const std::string tenLines = "l0\nl1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\n";
+    const std::vector<std::string> mark = {"--tail", "."};
+
+    return {
+        // Reading rules; --tail marks where each line ends.
+        Ok("CrLf", mark, "a\r\nb", "a.\r\nb.\r\n"),
+        Ok("LoneLf", mark, "a\nb", "a.\r\nb.\r\n"),
+        Ok("LoneCr", mark, "a\rb", "a.\r\nb.\r\n"),
+        Ok("LfCrIsTwoBreaks", mark, "a\n\rb", "a.\r\n.\r\nb.\r\n"),
+        Ok("CrCrLfIsTwoBreaks", mark, "a\r\r\nb", "a.\r\n.\r\nb.\r\n"),
+        Ok("FinalBreakAddsNoLine", mark, "a\r\n", "a.\r\n"),
+        Ok("EmptyLastLine", mark, "a\r\n\r\n", "a.\r\n.\r\n"),
+        Ok("OnlyABreak", mark, "\r\n", ".\r\n"),
+        Ok("EmptyInput", mark, "", ""),
+        Ok("NulIsAnOrdinaryByte", mark, "a\0b\r\nc"s, "a\0b.\r\nc.\r\n"s),
+
+        // Letter case: only single-byte letters change.
+        Ok("Upper", {"--case", "upper"}, "aBc1", "ABC1\r\n"),
+        Ok("Lower", {"--case", "lower"}, "aBc1", "abc1\r\n"),
+        Ok("Swap", {"--case", "swap"}, "aBc1", "AbC1\r\n"),
+        Ok("TrailByteLetterUpper", {"--case", "upper"}, "a\x83\x41\x42", "A\x83\x41\x42\r\n"),
+        Ok("TrailByteLetterLower", {"--case", "lower"}, "a\x83\x41\x42", "a\x83\x41\x62\r\n"),
+        Ok("TrailByteLetterSwap", {"--case", "swap"}, "a\x83\x41\x42", "A\x83\x41\x62\r\n"),
+        Ok("FullWidthLettersStay", {"--case", "swap"}, "\x82\x60\x82\x61", "\x82\x60\x82\x61\r\n"),
+        Ok("HalfWidthKatakanaStays", {"--case", "swap"}, "\xb1\xdf 1!a", "\xb1\xdf 1!A\r\n"),
+        Ok("LoneLeadByteAtEnd", {"--case", "upper"}, "a\x82", "A\x82\r\n"),
+        Ok("LeadByteEndsAtLineBreak", {"--case", "upper"}, "\x82\r\na", "\x82\r\nA\r\n"),
+        Ok("Utf8HasNoLeadBytes", {"--case", "lower", "--encoding", "utf-8"}, "\x83\x41",
+           "\x83\x61\r\n"),
+        Ok("Utf8MultiByteStays", {"--case", "swap", "--encoding", "utf-8"}, "\xc3\xa9"s + "A",
+           "\xc3\xa9"s + "a\r\n"),
+
+        // Serial numbers and inserted strings.
+        Ok("FullConversion",
+           {"--case", "swap", "--serial", "--pad", "zero", "--width", "3", "--head", "H", "--after",
+            "-", "--tail", "T"},
+           "aB\r\nc", "H000-AbT\r\nH001-CT\r\n"),
+        Ok("SerialStartsAtZero", {"--serial"}, "a\nb\nc", "0a\r\n1b\r\n2c\r\n"),
+        Ok("SerialStep", {"--serial", "--step", "3"}, "a\nb\nc", "0a\r\n3b\r\n6c\r\n"),
+        Ok("PadSpace", {"--serial", "--pad", "space", "--width", "3"}, "a", "  0a\r\n"),
+        Ok("PadCharacter", {"--serial", "--pad", "*", "--width", "4", "--step", "5"}, "a\nb",
+           "***0a\r\n***5b\r\n"),
+        Ok("PadHalfWidthKatakana", {"--serial", "--pad", "ｱ", "--width", "3"}, "a",
+           "\xb1\xb1"s + "0a\r\n"),
+        Ok("WidthExactlyMet", {"--serial", "--pad", "zero", "--width", "2", "--step", "10"}, "a\nb",
+           "00a\r\n10b\r\n"),
+        Ok("WidthExceededWarnsOnce", {"--serial", "--pad", "zero", "--width", "1", "--step", "10"},
+           "a\nb\nc", "0a\r\n10b\r\n20c\r\n", kTooWide),
+        Ok("AfterNeedsSerial", {"--after", "-", "--tail", "T"}, "a", "aT\r\n"),
+        Ok("InsertedTextsKeepTheirCase", {"--case", "lower", "--serial", "--head", "ABC"}, "X",
+           "ABC0x\r\n"),
+        Ok("HeadConvertedToCp932", {"--head", "あ"}, "a", "\x82\xa0"s + "a\r\n"),
+        Ok("HeadKeptInUtf8", {"--head", "あ", "--encoding", "utf-8"}, "a",
+           "\xe3\x81\x82"s + "a\r\n"),
+        Ok("NothingEnabled", {}, "a\nb", "a\r\nb\r\n", kNothingEnabled),
+        Ok("PaddingAloneIsNoConversion", {"--pad", "zero", "--width", "3"}, "a", "a\r\n",
+           kNothingEnabled),
+
+        // --lines: the numbers run over the listed lines only.
+        Ok("LinesNumberedLikeASelection", {"--lines", "2,5,9", "--serial", "--step", "3"}, tenLines,
+           "l0\r\nl1\r\n0l2\r\nl3\r\nl4\r\n3l5\r\nl6\r\nl7\r\nl8\r\n6l9\r\n"),
+        Ok("LinesRange", {"--lines", "1-2", "--case", "upper"}, "a\nb\nc\nd",
+           "a\r\nB\r\nC\r\nd\r\n"),
+        Ok("LinesUnorderedAndOverlapping", {"--lines", "3,0-1,1", "--serial"}, "a\nb\nc\nd",
+           "0a\r\n1b\r\nc\r\n2d\r\n"),
+        Ok("LinesBeyondTheEnd", {"--lines", "7", "--case", "upper"}, "a\nb", "a\r\nb\r\n"),
+
+        // Where the input comes from.
+        Ok("DashIsStandardInput", {"--case", "upper", "-"}, "a", "A\r\n"),
+        Ok("InputFile", {"--case", "upper", "@IN"}, "a\r\nb", "A\r\nB\r\n"),
+        Ok("OptionsAfterInput", {"@IN", "--case", "upper"}, "a", "A\r\n"),
+        Ok("EndOfOptions", {"--case", "upper", "--", "@IN"}, "a", "A\r\n"),
+
+        // Usage errors.
+        Fails("UnknownOption", {"--frobnicate"}, "unknown option '--frobnicate'", 2),
+        Fails("WidthZero", {"--serial", "--pad", "zero", "--width", "0"}, "--width", 2),
+        Fails("WidthTooLarge", {"--serial", "--pad", "zero", "--width", "101"}, "--width", 2),
+        Fails("WidthNotANumber", {"--serial", "--pad", "zero", "--width", "7x"}, "--width", 2),
+        Fails("StepZero", {"--serial", "--step", "0"}, "--step", 2),
+        Fails("StepTooLarge", {"--serial", "--step=101"}, "--step", 2),
+        Fails("PadTwoCharacters", {"--serial", "--pad", "ab", "--width", "3"}, "--pad", 2),
+        Fails("PadDoubleByte", {"--serial", "--pad", "あ", "--width", "3"}, "--pad", 2),
+        Fails("PadMultiByteUtf8", {"--serial", "--pad", "é", "--width", "3", "--encoding", "utf-8"},
+              "--pad", 2),
+        Fails("PadWithoutWidth", {"--serial", "--pad", "zero"}, "needs --width", 2),
+        Fails("WidthWithoutPad", {"--serial", "--width", "3"}, "--width needs --pad", 2),
+        Fails("UnknownCase", {"--case", "title"}, "--case", 2),
+        Fails("UnknownEncoding", {"--encoding", "latin1"}, "--encoding", 2),
+        Fails("LinesBackwards", {"--lines", "5-2", "--serial"}, "runs backwards", 2),
+        Fails("LinesEmptyItem", {"--lines", "1,,2", "--serial"}, "--lines", 2),
+        Fails("LinesNegative", {"--lines", "-3", "--serial"}, "--lines", 2),
+        Fails("TextNotInCp932", {"--head", "😀"}, "cannot be written", 2),
+        Fails("TextNotUtf8", {"--tail", "\xff"}, "cannot be written", 2),
+        Fails("TextWithLineBreak", {"--tail", "a\nb"}, "line break", 2),
+        Fails("MissingValue", {"--head"}, "--head needs a value", 2),
+        Fails("FlagWithValue", {"--serial=1"}, "--serial takes no value", 2),
+        Fails("TwoInputs", {"a.txt", "b.txt"}, "more than one input", 2),
+
+        // Input failures.
+        Fails("MissingInput", {"/nonexistent/missing.txt"}, "'/nonexistent/missing.txt'", 1),
+        Fails("InputIsAFolder", {"--case", "upper", "/"}, "cannot read '/'", 1),
+    };
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandTable, Runs) {
+    const Case& c = GetParam();
+    const ProgramRun run(c.args, c.in);
+    EXPECT_EQ(run.outcome.code, c.code) << run.outcome.err;
+    EXPECT_EQ(run.outcome.out, c.out);
+    if (c.code == 0)
+        EXPECT_EQ(run.outcome.err, c.err);
+    else
+        EXPECT_NE(run.outcome.err.find(c.err), std::string::npos) << run.outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CommandTable, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// The first read from a file ends in the CR of a CR LF; the second line is
+// longer than a read and than the output buffer.
+TEST(CliStreaming, BreakAcrossReadsAndLongLine) {
+    const std::string input = std::string(kMiB - 1, 'x') + "\r\n" + std::string(3 * kMiB, 'y');
+    const ProgramRun run({"--tail", ".", "@IN"}, input);
+    EXPECT_EQ(run.outcome.code, 0) << run.outcome.err;
+    EXPECT_TRUE(run.outcome.out ==
+                std::string(kMiB - 1, 'x') + ".\r\n" + std::string(3 * kMiB, 'y') + ".\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Help and version go to standard output.
+
+TEST(Cli, HelpAndVersion) {
+    const ProgramRun help({"--help"}, "");
+    EXPECT_EQ(help.outcome.code, 0);
+    EXPECT_NE(help.outcome.out.find("Usage: rowsmith-cli"), std::string::npos);
+    const ProgramRun version({"--version"}, "");
+    EXPECT_EQ(version.outcome.code, 0);
+    EXPECT_TRUE(version.outcome.out.starts_with("rowsmith-cli "));
+}
+
+// ---------------------------------------------------------------------------
+// -o: the file is replaced only when everything went well.
+
+TEST(CliOutputFile, ReplacesTheFileAndKeepsItsPermissions) {
+    TempDir dir;
+    const std::string target = dir.file("out.txt");
+    WriteFile(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    WriteFile(dir.file("in.txt"), "a\nb");
+
+    const Outcome o = RunProgram({"--case", "upper", "-o", target, dir.file("in.txt")}, "/dev/null",
+                                 dir.file("stdout"), dir.file("stderr"));
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(ReadFile(target), "A\r\nB\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"in.txt", "out.txt", "stdout", "stderr"}));
+}
+
+TEST(CliOutputFile, InputCanBeTheOutput) {
+    TempDir dir;
+    const std::string file = dir.file("f.txt");
+    WriteFile(file, "a\nb");
+    const Outcome o = RunProgram({"--serial", "-o", file, file}, "/dev/null", dir.file("stdout"),
+                                 dir.file("stderr"));
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(ReadFile(file), "0a\r\n1b\r\n");
+}
+
+// Every failure leaves the old file as it was, writes nothing and leaves no
+// temporary file behind.
+TEST(CliOutputFile, FailuresLeaveTheOldFile) {
+    struct Failure {
+        const char* what;
+        std::vector<std::string> args; // "@OUT" is the existing output file
+        int code;
+        const char* err;
+    };
+    const std::vector<Failure> failures = {
+        {"usage error", {"--case", "title", "-o", "@OUT", "@IN"}, 2, "--case"},
+        {"missing input",
+         {"--case", "upper", "-o", "@OUT", "/nonexistent/in.txt"},
+         1,
+         "/nonexistent/in.txt"},
+        {"unreadable input", {"--case", "upper", "-o", "@OUT", "/"}, 1, "cannot read"},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.what);
+        TempDir dir;
+        const std::string target = dir.file("out.txt");
+        WriteFile(target, "old");
+        WriteFile(dir.file("in.txt"), "a");
+        std::vector<std::string> args = f.args;
+        for (std::string& a : args) {
+            if (a == "@OUT")
+                a = target;
+            if (a == "@IN")
+                a = dir.file("in.txt");
+        }
+        const Outcome o = RunProgram(args, "/dev/null", dir.file("stdout"), dir.file("stderr"));
+        EXPECT_EQ(o.code, f.code);
+        EXPECT_NE(o.err.find(f.err), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(ReadFile(target), "old");
+        EXPECT_EQ(dir.entries(), (std::set<std::string>{"in.txt", "out.txt", "stdout", "stderr"}));
+    }
+}
+
+TEST(CliOutputFile, UnwritableTarget) {
+    TempDir dir;
+    WriteFile(dir.file("in.txt"), "a");
+    ASSERT_TRUE(fs::create_directory(dir.file("folder")));
+    WriteFile(dir.file("folder/keep"), "kept");
+
+    // A folder cannot be replaced by a file.
+    Outcome o = RunProgram({"--case", "upper", "-o", dir.file("folder"), dir.file("in.txt")},
+                           "/dev/null", dir.file("stdout"), dir.file("stderr"));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("folder'"), std::string::npos) << o.err;
+    EXPECT_EQ(ReadFile(dir.file("folder/keep")), "kept");
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"in.txt", "folder", "stdout", "stderr"}));
+
+    // A folder that does not exist.
+    o = RunProgram({"--case", "upper", "-o", dir.file("none/out.txt"), dir.file("in.txt")},
+                   "/dev/null", dir.file("stdout"), dir.file("stderr"));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("No such file or directory"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+}
+
+TEST(CliStandardOutput, FullDisk) {
+    const ProgramRun run({"--case", "upper"}, "a\nb", "/dev/full");
+    EXPECT_EQ(run.outcome.code, 1);
+    EXPECT_NE(run.outcome.err.find("No space left on device"), std::string::npos)
+        << run.outcome.err;
+}
+
+// ---------------------------------------------------------------------------
+// Failing system calls under -o, through the seam the file code offers.
+
+class FailingOps : public rowsmith::FileOps {
+public:
+    enum class Fail { Write, Rename };
+    explicit FailingOps(Fail fail) : fail_(fail) {}
+
+    ssize_t write(int fd, const void* buffer, size_t count) override {
+        if (fail_ == Fail::Write && fd > 2) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileOps::write(fd, buffer, count);
+    }
+    int rename(const char* from, const char* to) override {
+        if (fail_ == Fail::Rename) {
+            errno = EIO;
+            return -1;
+        }
+        return FileOps::rename(from, to);
+    }
+
+private:
+    Fail fail_;
+};
+
+TEST(CliOutputFile, FailedSystemCallsLeaveTheOldFile) {
+    struct Failure {
+        FailingOps::Fail fail;
+        const char* reason;
+    };
+    for (const Failure f : {Failure{FailingOps::Fail::Write, "No space left on device"},
+                            Failure{FailingOps::Fail::Rename, "Input/output error"}}) {
+        SCOPED_TRACE(f.reason);
+        TempDir dir;
+        const std::string target = dir.file("out.txt");
+        WriteFile(target, "old");
+        // Large enough to be written in several blocks before the end.
+        WriteFile(dir.file("in.txt"), std::string(3 * kMiB, 'a'));
+
+        FailingOps ops(f.fail);
+        std::string diagnostics;
+        rowsmith::cli::Io io;
+        io.files = &ops;
+        io.diagnostics = [&](std::string_view text) { diagnostics += text; };
+        const std::string input = dir.file("in.txt");
+        const std::vector<std::string_view> args = {"--case", "upper", "-o", target, input};
+        EXPECT_EQ(rowsmith::cli::Run(args, io), rowsmith::cli::kExitIoFailure);
+        EXPECT_NE(diagnostics.find(f.reason), std::string::npos) << diagnostics;
+        EXPECT_NE(diagnostics.find("'" + target + "'"), std::string::npos) << diagnostics;
+        EXPECT_EQ(ReadFile(target), "old");
+        EXPECT_EQ(dir.entries(), (std::set<std::string>{"in.txt", "out.txt"}));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Streaming: converted lines come out while the input is still open.
+
+TEST(CliStreaming, OutputStartsBeforeInputEnds) {
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(fromChild, O_CLOEXEC), 0);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    std::string program = ROWSMITH_CLI_PATH;
+    std::string option = "--serial";
+    char* argv[] = {program.data(), option.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+
+    // More lines than one output block holds; the input stays open meanwhile.
+    std::jthread feeder([fd = toChild[1]] {
+        std::string lines;
+        for (int i = 0; i < 300000; ++i)
+            lines += "line\n";
+        std::string_view rest = lines;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(fd, rest.data(), rest.size());
+            if (n <= 0)
+                return;
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+    });
+
+    pollfd p{fromChild[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 20000), 1) << "no output while the input was open";
+    char first[16];
+    ASSERT_GT(::read(fromChild[0], first, sizeof first), 0);
+    EXPECT_EQ(std::string_view(first, 8), "0line\r\n1");
+
+    // Drain the rest so that the child can finish, then end its input.
+    std::jthread drain([fd = fromChild[0]] {
+        char buffer[65536];
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
+    });
+    feeder.join();
+    ::close(toChild[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    drain.join();
+    ::close(fromChild[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace
