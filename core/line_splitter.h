@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 
@@ -68,6 +71,18 @@ public:
 
 private:
     static const char* findBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+        // 16 bytes at a time: the split costs as much as the conversion otherwise.
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (; end - p >= 16; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int hits =
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+            if (hits != 0)
+                return p + __builtin_ctz(static_cast<unsigned>(hits));
+        }
+#endif
         for (; p != end; ++p) {
             const unsigned char c = static_cast<unsigned char>(*p);
             if (c <= '\r' && (c == '\r' || c == '\n'))
