@@ -1,0 +1,63 @@
+// Reaching and driving the main window's controls by their designer names.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "Unit1.h"
+#include "fake_dialogs.h"
+
+// The control named `name` in `root`; throws (failing the test) when missing.
+template <typename T = QWidget> T* Find(const QObject& root, const std::string& name) {
+    T* found = root.findChild<T*>(QString::fromStdString(name));
+    if (!found)
+        throw std::runtime_error("no control named " + name);
+    return found;
+}
+
+// A main window answering its dialogs from `log`, shown on the offscreen screen.
+struct ShownForm {
+    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
+    std::unique_ptr<TMainForm> form =
+        std::make_unique<TMainForm>(std::make_unique<FakeDialogs>(log));
+
+    ShownForm() {
+        form->show();
+        QApplication::processEvents();
+    }
+
+    template <typename T = QWidget> T* operator()(const std::string& name) const {
+        return Find<T>(*form, name);
+    }
+
+    // A mouse click on the button's indicator, with its option page shown first.
+    void click(const std::string& name) const {
+        auto* button = Find<QAbstractButton>(*form, name);
+        ShowPageOf(button);
+        const int middle = button->height() / 2;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(middle, middle));
+    }
+
+    // A mouse click on the "up" or "down" arrow of an up-down.
+    void clickArrow(const std::string& upDown, const std::string& arrow) const {
+        auto* button = Find<QAbstractButton>(*Find(*form, upDown), arrow);
+        ShowPageOf(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    static void ShowPageOf(QWidget* control) {
+        for (QWidget* page = control->parentWidget(); page && page->parentWidget();
+             page = page->parentWidget()) {
+            auto* pages = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+            if (pages && pages->indexOf(page) >= 0)
+                pages->setCurrentWidget(page);
+        }
+    }
+};

@@ -1,0 +1,117 @@
+#include "Dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <utility>
+
+namespace {
+
+void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+// The open dialog takes a name whether or not the file exists, but not one
+// whose folder is missing.
+class OpenFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo chosen(files.first());
+            if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
+                ShowBox(this, QMessageBox::Warning, windowTitle(),
+                        QStringLiteral(
+                            "%1\nパスが存在しません。パスが正しいかどうかを確認してください。")
+                            .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+std::optional<QString> Run(QFileDialog& dialog, const FileDialogSettings& settings) {
+    dialog.setNameFilters(settings.nameFilters);
+    if (!settings.nameFilters.isEmpty())
+        dialog.selectNameFilter(settings.nameFilters.first());
+    if (!settings.fileName.isEmpty())
+        dialog.selectFile(settings.fileName);
+    dialog.setSizeGripEnabled(true);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+void QtDialogs::message(QWidget* parent, const QString& caption, const QString& text) {
+    ShowBox(parent, QMessageBox::NoIcon, caption, text);
+}
+
+bool QtDialogs::askYesNo(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtDialogs::exceptionDialog(QWidget* parent, const QString& caption, const QString& text) {
+    ShowBox(parent, QMessageBox::Critical, caption, text);
+}
+
+std::optional<QString> QtDialogs::openFileName(QWidget* parent,
+                                               const FileDialogSettings& settings) {
+    OpenFileDialog dialog(parent);
+    if (!settings.title.isEmpty())
+        dialog.setWindowTitle(settings.title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return Run(dialog, settings);
+}
+
+std::optional<QString> QtDialogs::saveFileName(QWidget* parent,
+                                               const FileDialogSettings& settings) {
+    QFileDialog dialog(parent);
+    if (!settings.title.isEmpty())
+        dialog.setWindowTitle(settings.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    return Run(dialog, settings);
+}
+
+QStringList NameFiltersFrom(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QString& pattern = parts[i + 1];
+        if (description.endsWith(QLatin1Char('(') + pattern + QLatin1Char(')')))
+            result << description;
+        else
+            result << QStringLiteral("%1 (%2)").arg(description, pattern);
+    }
+    return result;
+}
+
+FileDialog::FileDialog(Kind kind, QString title, const QString& filter) : kind_(kind) {
+    settings_.title = std::move(title);
+    settings_.nameFilters = NameFiltersFrom(filter);
+}
+
+bool FileDialog::Execute(Dialogs& dialogs, QWidget* parent) {
+    const std::optional<QString> chosen = kind_ == Kind::Open
+                                              ? dialogs.openFileName(parent, settings_)
+                                              : dialogs.saveFileName(parent, settings_);
+    if (!chosen)
+        return false;
+    settings_.fileName = *chosen;
+    return true;
+}

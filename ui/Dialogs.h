@@ -1,0 +1,74 @@
+// Every message box and file dialog of the program goes through Dialogs, so
+// that the window's tests can answer them. QtDialogs shows the real ones.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+// What a file dialog shows when it opens.
+struct FileDialogSettings {
+    QString title;           // empty: the dialog's own default title
+    QStringList nameFilters; // Qt name filters; the first is chosen at start
+    QString fileName;        // offered at start; empty for none
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A box with the caption, the text and one OK button, no icon; modal to
+    // the whole application. Returns when the user has dismissed it.
+    virtual void message(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A question with the buttons Yes and No, no icon; true for Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The exception dialog: one OK button and the stop icon.
+    virtual void exceptionDialog(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The open dialog: takes the name of a file that does not exist as long
+    // as its folder does. Nothing when cancelled.
+    virtual std::optional<QString> openFileName(QWidget* parent,
+                                                const FileDialogSettings& settings) = 0;
+    // The save dialog: asks before an existing file is overwritten. Nothing
+    // when cancelled.
+    virtual std::optional<QString> saveFileName(QWidget* parent,
+                                                const FileDialogSettings& settings) = 0;
+};
+
+class QtDialogs : public Dialogs {
+public:
+    void message(QWidget* parent, const QString& caption, const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    void exceptionDialog(QWidget* parent, const QString& caption, const QString& text) override;
+    std::optional<QString> openFileName(QWidget* parent,
+                                        const FileDialogSettings& settings) override;
+    std::optional<QString> saveFileName(QWidget* parent,
+                                        const FileDialogSettings& settings) override;
+};
+
+// Qt name filters from a filter in the form "description|pattern|...": one
+// entry per pair. A description that already ends in "(pattern)" is taken as
+// it stands; otherwise the pattern is added in parentheses.
+QStringList NameFiltersFrom(const QString& filter);
+
+// One file dialog of the window: its settings and the full name last chosen
+// in it, which it offers the next time it opens.
+class FileDialog {
+public:
+    enum class Kind { Open, Save };
+
+    FileDialog(Kind kind, QString title, const QString& filter);
+
+    // Runs the dialog; true when the user chose a name, which FileName() then holds.
+    bool Execute(Dialogs& dialogs, QWidget* parent);
+
+    const QString& FileName() const { return settings_.fileName; }
+    const FileDialogSettings& Settings() const { return settings_; }
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+    FileDialogSettings settings_;
+};

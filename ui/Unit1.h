@@ -1,0 +1,86 @@
+// The main window: the comparison and working panes with the splitter between
+// them, the option panel at the right and the main menu. The controls, their
+// settings and the start values stored with them live in Unit1.ui.
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+#include "Dialogs.h"
+#include "core/conversion.h"
+#include "core/line_list.h"
+#include "core/messages.h"
+
+namespace Ui {
+class TMainForm;
+}
+
+class QRadioButton;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Builds the controls from the form, then sets the start state (Modified
+    // 0, undo disabled, the letter-case page shown), then runs FormCreate.
+    // Message boxes and file dialogs go through `dialogs` (the real ones when
+    // none is given).
+    explicit TMainForm(std::unique_ptr<Dialogs> dialogs = nullptr, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    bool modified() const { return Modified; }
+    const rowsmith::LineList* undoList() const { return UndoList.get(); }
+
+public slots:
+    void FormCreate();
+    void FormDestroy();
+    void FormClose();
+    void Open1Click();
+    void Save1Click();
+    void Undo1Click();
+    void N2Click();
+    void H1Click();
+    void About1Click();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void CheckBoxT1Click();
+    void CheckBoxT2Click();
+    void CheckBoxT3Click();
+    void CheckBoxM1Click();
+    void CheckBoxM2Click();
+    void CheckBoxM3Click();
+    void RadioButtonR1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    using Handler = void (TMainForm::*)();
+
+    // Binds `handler` to `signal` of `sender` through the exception guard.
+    template <typename Sender, typename Signal>
+    void Bind(Sender* sender, Signal signal, Handler handler);
+    // Binds `handler` to `button` becoming the chosen button of its group.
+    void BindChosen(QRadioButton* button, Handler handler);
+    void SetUpPanes();
+    // The minimum size is the outer size of the window, frame included.
+    void KeepOuterMinimumSize();
+
+    void ShowErrorMessage(rowsmith::ErrorKind Kind, bool CloseAfter);
+
+    std::unique_ptr<Ui::TMainForm> ui;
+    std::unique_ptr<Dialogs> dialogs_;
+    FileDialog OpenDialog1;
+    FileDialog SaveDialog1;
+
+    bool Modified = false;
+    rowsmith::SelectionMemory SelectionMemory{};
+    std::unique_ptr<rowsmith::LineList> UndoList;
+};
+
+// The one main window of the program, set by the program entry.
+extern TMainForm* MainForm;

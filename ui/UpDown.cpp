@@ -1,0 +1,109 @@
+#include "UpDown.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <algorithm>
+
+UpDown::UpDown(QWidget* parent)
+    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+    const auto setUpArrow = [this](QToolButton* button, Qt::ArrowType arrow, const char* name,
+                                   int steps) {
+        button->setObjectName(QString::fromLatin1(name));
+        button->setArrowType(arrow);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, steps] { stepBy(steps); });
+    };
+    setUpArrow(up_, Qt::UpArrow, "up", 1);
+    setUpArrow(down_, Qt::DownArrow, "down", -1);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void UpDown::setMinimum(int value) {
+    minimum_ = value;
+    maximum_ = std::max(maximum_, minimum_);
+    setPosition(position_);
+}
+
+void UpDown::setMaximum(int value) {
+    maximum_ = value;
+    minimum_ = std::min(minimum_, maximum_);
+    setPosition(position_);
+}
+
+void UpDown::setPosition(int value) {
+    const int clamped = std::clamp(value, minimum_, maximum_);
+    const bool changed = clamped != position_;
+    position_ = clamped;
+    showPosition();
+    if (changed)
+        emit positionChanged(position_);
+}
+
+void UpDown::setBuddy(QLineEdit* edit) {
+    if (buddy_)
+        buddy_->removeEventFilter(this);
+    buddy_ = edit;
+    if (buddy_) {
+        buddy_->installEventFilter(this);
+        showPosition();
+    }
+}
+
+void UpDown::setAssociate(const QString& name) {
+    associate_ = name;
+    findAssociate();
+}
+
+void UpDown::findAssociate() {
+    if (associate_.isEmpty() || !parentWidget())
+        return;
+    if (auto* edit = parentWidget()->findChild<QLineEdit*>(associate_, Qt::FindDirectChildrenOnly))
+        setBuddy(edit);
+}
+
+void UpDown::stepBy(int steps) {
+    const long long target =
+        static_cast<long long>(position_) + static_cast<long long>(steps) * increment_;
+    if (target > maximum_)
+        setPosition(wrap_ ? minimum_ : maximum_);
+    else if (target < minimum_)
+        setPosition(wrap_ ? maximum_ : minimum_);
+    else
+        setPosition(static_cast<int>(target));
+}
+
+QSize UpDown::sizeHint() const {
+    return {15, 20};
+}
+
+bool UpDown::event(QEvent* event) {
+    if (event->type() == QEvent::Polish && !buddy_)
+        findAssociate();
+    return QWidget::event(event);
+}
+
+bool UpDown::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == buddy_ && event->type() == QEvent::KeyPress && arrowKeys_ && isEnabled()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            stepBy(key->key() == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UpDown::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int upper = height() / 2;
+    up_->setGeometry(0, 0, width(), upper);
+    down_->setGeometry(0, upper, width(), height() - upper);
+}
+
+void UpDown::showPosition() {
+    if (buddy_)
+        buddy_->setText(QString::number(position_));
+}

@@ -1,0 +1,74 @@
+// A vertical pair of arrows that steps a whole number within a range and
+// writes it, as plain decimal text, into a partner edit placed to its left.
+// Up and Down pressed in the partner edit step it like the arrows.
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+class QToolButton;
+
+class UpDown : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int minimum READ minimum WRITE setMinimum)
+    Q_PROPERTY(int maximum READ maximum WRITE setMaximum)
+    Q_PROPERTY(int position READ position WRITE setPosition NOTIFY positionChanged)
+    Q_PROPERTY(int increment READ increment WRITE setIncrement)
+    Q_PROPERTY(bool wrap READ wrap WRITE setWrap)
+    Q_PROPERTY(bool arrowKeys READ arrowKeys WRITE setArrowKeys)
+    Q_PROPERTY(QString associate READ associate WRITE setAssociate)
+
+public:
+    explicit UpDown(QWidget* parent = nullptr);
+
+    int minimum() const { return minimum_; }
+    void setMinimum(int value);
+    int maximum() const { return maximum_; }
+    void setMaximum(int value);
+    int position() const { return position_; }
+    // Clamped into minimum..maximum; the partner edit shows the result.
+    void setPosition(int value);
+    int increment() const { return increment_; }
+    void setIncrement(int value) { increment_ = value; }
+    bool wrap() const { return wrap_; }
+    void setWrap(bool on) { wrap_ = on; }
+    bool arrowKeys() const { return arrowKeys_; }
+    void setArrowKeys(bool on) { arrowKeys_ = on; }
+
+    // The partner edit; the up-down watches its Up and Down keys.
+    QLineEdit* buddy() const { return buddy_; }
+    void setBuddy(QLineEdit* edit);
+    // The partner edit by object name, among the up-down's siblings. A name
+    // not found yet is looked up again when the up-down is polished.
+    QString associate() const { return associate_; }
+    void setAssociate(const QString& name);
+
+    // One arrow click: `steps` increments up (positive) or down (negative).
+    void stepBy(int steps);
+
+    QSize sizeHint() const override;
+
+signals:
+    void positionChanged(int position);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showPosition();
+    void findAssociate();
+
+    QToolButton* up_;
+    QToolButton* down_;
+    QPointer<QLineEdit> buddy_;
+    QString associate_;
+    int minimum_ = 0;
+    int maximum_ = 100;
+    int position_ = 0;
+    int increment_ = 1;
+    bool wrap_ = false;
+    bool arrowKeys_ = true;
+};
