@@ -1,0 +1,195 @@
+// The file dialogs: their filters, the name each one remembers, and how the
+// real dialogs take a name.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "Dialogs.h"
+#include "fake_dialogs.h"
+
+namespace {
+
+const QString kFilter = QStringLiteral("テキストファイル(*.TXT)|*.TXT|すべてのファイル(*.*)|*.*");
+
+TEST(FileDialogs, FilterBecomesTwoQtNameFilters) {
+    EXPECT_EQ(NameFiltersFrom(kFilter), (QStringList{QStringLiteral("テキストファイル(*.TXT)"),
+                                                     QStringLiteral("すべてのファイル(*.*)")}));
+    EXPECT_EQ(NameFiltersFrom(QStringLiteral("Text|*.txt;*.log")),
+              QStringList{QStringLiteral("Text (*.txt;*.log)")});
+}
+
+TEST(FileDialogs, EachDialogOffersTheNameLastChosenInIt) {
+    auto log = std::make_shared<DialogLog>();
+    FakeDialogs dialogs(log);
+    FileDialog open(FileDialog::Kind::Open, QStringLiteral("ファイルを開く"), kFilter);
+    FileDialog save(FileDialog::Kind::Save, QString(), kFilter);
+    log->choices = {QStringLiteral("/tmp/a.txt"), std::nullopt, QStringLiteral("/tmp/b.txt"),
+                    QStringLiteral("/tmp/c.txt")};
+
+    EXPECT_TRUE(open.Execute(dialogs, nullptr));
+    EXPECT_FALSE(open.Execute(dialogs, nullptr)); // cancelled: the name stays
+    EXPECT_EQ(open.FileName(), QStringLiteral("/tmp/a.txt"));
+    EXPECT_TRUE(save.Execute(dialogs, nullptr));
+    EXPECT_TRUE(open.Execute(dialogs, nullptr));
+
+    struct Shown {
+        DialogLog::Kind kind;
+        const char* title;
+        const char* offered;
+    };
+    const Shown expected[] = {
+        {DialogLog::Kind::Open, "ファイルを開く", ""},
+        {DialogLog::Kind::Open, "ファイルを開く", "/tmp/a.txt"},
+        {DialogLog::Kind::Save, "", ""},
+        {DialogLog::Kind::Open, "ファイルを開く", "/tmp/a.txt"},
+    };
+    ASSERT_EQ(log->shown.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(log->shown[i].kind, expected[i].kind);
+        EXPECT_EQ(log->shown[i].caption, QString::fromUtf8(expected[i].title));
+        EXPECT_EQ(log->shown[i].text, QString::fromUtf8(expected[i].offered));
+    }
+    EXPECT_EQ(open.FileName(), QStringLiteral("/tmp/c.txt"));
+    EXPECT_EQ(save.FileName(), QStringLiteral("/tmp/b.txt"));
+}
+
+// Plays the user at the real dialogs: each step acts on the modal window on
+// top when it comes up.
+class ModalScript {
+public:
+    using Step = std::function<void(QWidget*)>;
+
+    explicit ModalScript(std::vector<Step> steps) : steps_(std::move(steps)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* top = QApplication::activeModalWidget();
+            if (pending_ || !top || !top->isVisible())
+                return;
+            if (next_ == steps_.size()) {
+                // A window the script did not expect, or one a failed step left open.
+                if (++idleTicks_ == 100) {
+                    ADD_FAILURE() << "a dialog stayed open: " << top->windowTitle().toStdString();
+                    if (auto* dialog = qobject_cast<QDialog*>(top))
+                        dialog->reject();
+                    idleTicks_ = 0;
+                }
+                return;
+            }
+            // From a timer of its own, so that a step may open the next window
+            // modally while this one keeps watching.
+            pending_ = true;
+            QTimer::singleShot(0, top, [this, top] {
+                pending_ = false;
+                steps_[next_++](top);
+            });
+        });
+        timer_.start(10);
+    }
+    bool done() const { return next_ == steps_.size(); }
+
+private:
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    bool pending_ = false;
+    int idleTicks_ = 0;
+    QTimer timer_;
+};
+
+void TypeFileName(QFileDialog* dialog, const QString& name) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
+}
+
+FileDialogSettings TextFileSettings(const QString& title) {
+    return {title, NameFiltersFrom(kFilter), QString()};
+}
+
+TEST(FileDialogs, OpenDialogTakesTheNameOfAMissingFileInAnExistingFolder) {
+    QTemporaryDir folder;
+    const QString missing = folder.filePath(QStringLiteral("missing.txt"));
+    QtDialogs dialogs;
+    ModalScript script({[&](QWidget* top) {
+        auto* dialog = qobject_cast<QFileDialog*>(top);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("ファイルを開く"));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog->nameFilters(), NameFiltersFrom(kFilter));
+        EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("テキストファイル(*.TXT)"));
+        TypeFileName(dialog, missing);
+        static_cast<QDialog*>(dialog)->accept();
+    }});
+    const std::optional<QString> chosen =
+        dialogs.openFileName(nullptr, TextFileSettings(QStringLiteral("ファイルを開く")));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(chosen, missing);
+}
+
+TEST(FileDialogs, OpenDialogRefusesANameInAMissingFolder) {
+    QTemporaryDir folder;
+    QtDialogs dialogs;
+    QString warning;
+    ModalScript script({
+        [&](QWidget* top) {
+            auto* dialog = qobject_cast<QFileDialog*>(top);
+            ASSERT_NE(dialog, nullptr);
+            TypeFileName(dialog, folder.filePath(QStringLiteral("nowhere/a.txt")));
+            static_cast<QDialog*>(dialog)->accept();
+        },
+        [&](QWidget* top) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            ASSERT_NE(box, nullptr);
+            warning = box->text();
+            box->accept();
+        },
+        [&](QWidget* top) {
+            ASSERT_NE(qobject_cast<QFileDialog*>(top), nullptr); // still open
+            qobject_cast<QDialog*>(top)->reject();
+        },
+    });
+    const std::optional<QString> chosen =
+        dialogs.openFileName(nullptr, TextFileSettings(QStringLiteral("ファイルを開く")));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(chosen, std::nullopt);
+    EXPECT_TRUE(warning.contains(QStringLiteral("nowhere"))) << warning.toStdString();
+}
+
+TEST(FileDialogs, SaveDialogAsksBeforeOverwriting) {
+    QTemporaryDir folder;
+    const QString existing = folder.filePath(QStringLiteral("there.txt"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QtDialogs dialogs;
+    FileDialogSettings settings = TextFileSettings(QString());
+    settings.fileName = existing;
+    ModalScript script({
+        [&](QWidget* top) {
+            auto* dialog = qobject_cast<QFileDialog*>(top);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            EXPECT_FALSE(dialog->windowTitle().isEmpty());
+            EXPECT_EQ(dialog->selectedFiles(), QStringList{existing});
+            static_cast<QDialog*>(dialog)->accept();
+        },
+        [&](QWidget* top) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            ASSERT_NE(box, nullptr);
+            box->button(QMessageBox::Yes)->click();
+        },
+    });
+    EXPECT_EQ(dialogs.saveFileName(nullptr, settings), existing);
+    EXPECT_TRUE(script.done());
+}
+
+} // namespace
