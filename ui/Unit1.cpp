@@ -15,8 +15,7 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-const QString kTextFileFilter =
-    QStringLiteral("テキストファイル(*.TXT)|*.TXT|すべてのファイル(*.*)|*.*");
+constexpr char kTextFileFilter[] = "テキストファイル(*.TXT)|*.TXT|すべてのファイル(*.*)|*.*";
 
 constexpr int kFontPixels = 12;
 constexpr int kPaneRowHeight = 12;
@@ -36,8 +35,9 @@ void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
 TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>()),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()),
-      OpenDialog1(FileDialog::Kind::Open, QStringLiteral("ファイルを開く"), kTextFileFilter),
-      SaveDialog1(FileDialog::Kind::Save, QString(), kTextFileFilter) {
+      OpenDialog1(FileDialog::Kind::Open, QStringLiteral("ファイルを開く"),
+                  QString::fromUtf8(kTextFileFilter)),
+      SaveDialog1(FileDialog::Kind::Save, QString(), QString::fromUtf8(kTextFileFilter)) {
     ui->setupUi(this);
     QFont windowFont = font();
     windowFont.setPixelSize(kFontPixels);
@@ -134,7 +134,8 @@ void TMainForm::FormDestroy() {
     UndoList.reset();
 }
 
-// The commands behind the menu and the buttons, and the save prompt on close.
+// The commands behind the menu and the buttons, and the save prompt on close:
+// bound and guarded already, their work still to be written.
 void TMainForm::FormClose() {}
 void TMainForm::Open1Click() {}
 void TMainForm::Save1Click() {}
