@@ -28,6 +28,9 @@ RangeError::RangeError() : Error("範囲チェックエラー") {}
 ConvertError::ConvertError(std::string_view text)
     : Error(Fill("'%s' は整数ではありません", text)) {}
 
+EncodeError::EncodeError(std::string_view text)
+    : Error(Fill("「%s」には Shift-JIS で表せない文字があります", text)) {}
+
 std::string ExceptionDialogText(std::string_view message) {
     std::string text(message);
     if (text.empty())

@@ -47,6 +47,13 @@ public:
     explicit ConvertError(std::string_view text);
 };
 
+// Typed text (UTF-8) holding a character that the files' code page has no
+// place for: "「%s」には Shift-JIS で表せない文字があります".
+class EncodeError : public Error {
+public:
+    explicit EncodeError(std::string_view text);
+};
+
 // The text the exception dialog shows for a message: a full stop is added when
 // the first byte of the last character lies above ".", so a message ending in a
 // double-byte character, a letter or a digit gets one and a message ending in

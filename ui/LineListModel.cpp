@@ -23,6 +23,16 @@ void LineListModel::setLines(const rowsmith::LineList& lines) {
     endResetModel();
 }
 
+void LineListModel::updateLines(const rowsmith::LineList& lines) {
+    if (lines.size() != lines_.size()) {
+        setLines(lines);
+        return;
+    }
+    lines_ = lines;
+    if (!lines_.empty())
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
+}
+
 void LineListModel::replaceLine(int row, std::string_view text) {
     lines_.replace(static_cast<std::size_t>(row), text);
     const QModelIndex at = index(row);

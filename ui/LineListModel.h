@@ -25,6 +25,10 @@ public:
     const rowsmith::LineList& lines() const { return lines_; }
     // The model's lines become `lines` (a cheap shared copy); views reset.
     void setLines(const rowsmith::LineList& lines);
+    // The model's lines become `lines`, which has as many lines as before
+    // (the result of a conversion pass): views keep their selection, caret
+    // line and scroll position. With another line count it is setLines().
+    void updateLines(const rowsmith::LineList& lines);
     // Line `row` becomes `text`.
     void replaceLine(int row, std::string_view text);
 

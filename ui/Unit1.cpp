@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QListView>
 #include <QRadioButton>
 #include <QWindow>
@@ -9,6 +10,10 @@
 #include "ExceptionGuard.h"
 #include "FixedRowDelegate.h"
 #include "LineListModel.h"
+#include "app/Unit2.h"
+#include "core/codec.h"
+#include "core/errors.h"
+#include "core/text_file.h"
 #include "ui_Unit1.h"
 
 TMainForm* MainForm = nullptr;
@@ -20,6 +25,15 @@ constexpr char kTextFileFilter[] = "テキストファイル(*.TXT)|*.TXT|すべ
 constexpr int kFontPixels = 12;
 constexpr int kPaneRowHeight = 12;
 constexpr QSize kMinimumOuterSize(640, 480);
+
+// Typed text in the files' code page. A character the code page cannot hold
+// stops the command before anything changes.
+std::string FileText(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    if (auto bytes = rowsmith::Codec("CP932").fromUtf8(utf8.toStdString()))
+        return *std::move(bytes);
+    throw rowsmith::EncodeError(utf8.toStdString());
+}
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -50,6 +64,8 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     Bind(ui->N2, &QAction::triggered, &TMainForm::N2Click);
     Bind(ui->H1, &QAction::triggered, &TMainForm::H1Click);
     Bind(ui->About1, &QAction::triggered, &TMainForm::About1Click);
+    // The File menu's exit closes the window the ordinary way, save prompt included.
+    connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
     Bind(ui->Button1, &QPushButton::clicked, &TMainForm::Button1Click);
     Bind(ui->Button2, &QPushButton::clicked, &TMainForm::Button2Click);
     Bind(ui->Button3, &QPushButton::clicked, &TMainForm::Button3Click);
@@ -97,9 +113,8 @@ void TMainForm::SetUpPanes() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     // A failure in the close handler keeps the window open.
-    if (RunGuarded(*dialogs_, [this] { FormClose(); }))
-        event->accept();
-    else
+    event->accept();
+    if (!RunGuarded(*dialogs_, [this, event] { FormClose(event); }))
         event->ignore();
 }
 
@@ -134,18 +149,123 @@ void TMainForm::FormDestroy() {
     UndoList.reset();
 }
 
-// The commands behind the menu and the buttons, and the save prompt on close:
-// bound and guarded already, their work still to be written.
-void TMainForm::FormClose() {}
-void TMainForm::Open1Click() {}
-void TMainForm::Save1Click() {}
-void TMainForm::Undo1Click() {}
-void TMainForm::N2Click() {}
-void TMainForm::H1Click() {}
-void TMainForm::About1Click() {}
-void TMainForm::Button1Click() {}
-void TMainForm::Button2Click() {}
-void TMainForm::Button3Click() {}
+// The commands behind the menu and the buttons, and the save prompt on close.
+
+void TMainForm::FormClose(QCloseEvent* Action) {
+    if (!Modified)
+        return;
+    if (!dialogs_->askYesNo(this, QStringLiteral("変換保存確認"),
+                            QStringLiteral("保存されていません、保存しますか？")))
+        return;
+    Save1Click();
+    // Asked to save but the save dialog was cancelled: the conversion stays.
+    if (Modified)
+        Action->ignore();
+}
+
+void TMainForm::Open1Click() {
+    if (!OpenDialog1.Execute(*dialogs_, this))
+        return;
+    const QString& name = OpenDialog1.FileName();
+    if (CheckFileAccess(name) != 0) {
+        ShowErrorMessage(rowsmith::kFileNotFound, false);
+        return;
+    }
+    rowsmith::LineList lines;
+    rowsmith::LoadLines(lines, QFile::encodeName(name).toStdString());
+    Pane::Assign(ui->ListBox1, lines);
+    Pane::Assign(ui->ListBox2, lines);
+    Modified = false;
+    ui->Undo1->setEnabled(false);
+}
+
+void TMainForm::Save1Click() {
+    if (!SaveDialog1.Execute(*dialogs_, this))
+        return;
+    rowsmith::SaveLines(WorkingLines(), QFile::encodeName(SaveDialog1.FileName()).toStdString());
+    Modified = false;
+}
+
+void TMainForm::Undo1Click() {
+    Pane::Assign(ui->ListBox1, *UndoList);
+    ui->Undo1->setEnabled(false);
+}
+
+void TMainForm::N2Click() {
+    Pane::Assign(ui->ListBox1, ComparisonLines());
+}
+
+void TMainForm::H1Click() {
+    Pane::Assign(ui->ListBox2, WorkingLines());
+}
+
+void TMainForm::About1Click() {
+    ShowVersionDialog(this);
+}
+
+void TMainForm::Button1Click() {
+    const rowsmith::OptionState options = ReadOptions();
+    rowsmith::LineList lines = WorkingLines();
+    rowsmith::LineSelection selection = Pane::Selection(ui->ListBox1);
+    bool undoEnabled = ui->Undo1->isEnabled();
+    rowsmith::RunConversion(options, {lines, selection, *UndoList, Modified, undoEnabled},
+                            [this](rowsmith::ErrorKind kind) { ShowErrorMessage(kind, false); });
+    ui->Undo1->setEnabled(undoEnabled);
+    static_cast<LineListModel*>(ui->ListBox1->model())->updateLines(lines);
+    Pane::Select(ui->ListBox1, selection);
+}
+
+void TMainForm::Button2Click() {
+    const int top = Pane::TopIndex(ui->ListBox1);
+    if (top != Pane::TopIndex(ui->ListBox2))
+        Pane::SetTopIndex(ui->ListBox2, top);
+}
+
+void TMainForm::Button3Click() {
+    const int top = Pane::TopIndex(ui->ListBox2);
+    if (top != Pane::TopIndex(ui->ListBox1))
+        Pane::SetTopIndex(ui->ListBox1, top);
+}
+
+const rowsmith::LineList& TMainForm::WorkingLines() const {
+    return static_cast<const LineListModel*>(ui->ListBox1->model())->lines();
+}
+
+const rowsmith::LineList& TMainForm::ComparisonLines() const {
+    return static_cast<const LineListModel*>(ui->ListBox2->model())->lines();
+}
+
+int TMainForm::CheckFileAccess(const QString& FileName) const {
+    return rowsmith::CheckFileAccess(QFile::encodeName(FileName).toStdString());
+}
+
+rowsmith::OptionState TMainForm::ReadOptions() const {
+    // Ticked states are read whether or not the control is enabled; a text is
+    // taken into the files' code page only where the pass will use it.
+    rowsmith::OptionState o;
+    o.CheckBoxT1 = ui->CheckBoxT1->isChecked();
+    o.RadioButtonH1 = ui->RadioButtonH1->isChecked();
+    o.RadioButtonH2 = ui->RadioButtonH2->isChecked();
+    o.CheckBoxT2 = ui->CheckBoxT2->isChecked();
+    o.RadioButtonR1 = ui->RadioButtonR1->isChecked();
+    o.RadioButtonR2 = ui->RadioButtonR2->isChecked();
+    o.RadioButtonR3 = ui->RadioButtonR3->isChecked();
+    o.RadioButtonR4 = ui->RadioButtonR4->isChecked();
+    o.CheckBoxT3 = ui->CheckBoxT3->isChecked();
+    o.CheckBoxM1 = ui->CheckBoxM1->isChecked();
+    o.CheckBoxM2 = ui->CheckBoxM2->isChecked();
+    o.CheckBoxM3 = ui->CheckBoxM3->isChecked();
+    o.RadioButtonAll = ui->RadioButtonAll->isChecked();
+    const bool serial = o.CheckBoxT2;
+    const bool strings = o.CheckBoxT3;
+    o.EditR1 = serial ? FileText(ui->EditR1->text()) : std::string();
+    o.EditR2 = serial && o.RadioButtonR4 ? FileText(ui->EditR2->text()) : std::string();
+    o.EditR3 = serial ? FileText(ui->EditR3->text()) : std::string();
+    o.EditM1 = strings && o.CheckBoxM1 ? FileText(ui->EditM1->text()) : std::string();
+    o.EditM2 = strings && serial && o.CheckBoxM2 ? FileText(ui->EditM2->text()) : std::string();
+    o.EditM3 = strings && o.CheckBoxM3 ? FileText(ui->EditM3->text()) : std::string();
+    return o;
+}
 
 // The option rules: each click on a switch, a string check box or a
 // digit-alignment button sets the enabled state of the controls that depend on

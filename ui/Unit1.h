@@ -16,6 +16,7 @@ namespace Ui {
 class TMainForm;
 }
 
+class QCloseEvent;
 class QRadioButton;
 
 class TMainForm : public QMainWindow {
@@ -35,7 +36,10 @@ public:
 public slots:
     void FormCreate();
     void FormDestroy();
-    void FormClose();
+    // The close event: offers to save an unsaved conversion first. Leaves
+    // `Action` accepted unless the user asked to save and the save did not
+    // happen.
+    void FormClose(QCloseEvent* Action);
     void Open1Click();
     void Save1Click();
     void Undo1Click();
@@ -71,6 +75,11 @@ private:
     void KeepOuterMinimumSize();
 
     void ShowErrorMessage(rowsmith::ErrorKind Kind, bool CloseAfter);
+    int CheckFileAccess(const QString& FileName) const;
+    const rowsmith::LineList& WorkingLines() const;
+    const rowsmith::LineList& ComparisonLines() const;
+    // The option controls as the conversion pass reads them.
+    rowsmith::OptionState ReadOptions() const;
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<Dialogs> dialogs_;
