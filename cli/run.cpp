@@ -195,11 +195,18 @@ public:
         : converter_(ReadSettings(cl.options), cl.leadBytes()), output_(output), io_(io) {
         if (cl.lines)
             scope_ = &cl.lines->ranges();
+        // With every line in scope, the case of each whole piece of input is
+        // converted before it is split into lines.
+        wholeText_ = !scope_ && converter_.convertsText();
         buffer_.reserve(kFlushAt + kFlushAt / 8);
     }
 
-    void feed(std::string_view chunk) {
-        splitter_.feed(chunk, [this](std::string_view line) { take(line); });
+    // Takes the next piece of the input; its bytes may be changed in place.
+    void feed(std::span<char> chunk) {
+        if (wholeText_)
+            converter_.convertTextCase(chunk.data(), chunk.size());
+        splitter_.feed(std::string_view(chunk.data(), chunk.size()),
+                       [this](std::string_view line) { take(line); });
     }
     void finish() {
         splitter_.finish([this](std::string_view line) { take(line); });
@@ -209,7 +216,9 @@ public:
 private:
     void take(std::string_view line) {
         if (inScope()) {
-            if (converter_.appendConverted(line, buffer_) && !warnedTooWide_) {
+            const bool tooWide = wholeText_ ? converter_.appendDecorated(line, buffer_)
+                                            : converter_.appendConverted(line, buffer_);
+            if (tooWide && !warnedTooWide_) {
                 warnedTooWide_ = true;
                 const MessageText m = MessageFor(kSerialTooWide);
                 io_.diagnostics(std::string(kProgram) + ": " + std::string(m.caption) + ": " +
@@ -247,6 +256,7 @@ private:
     std::size_t nextRange_ = 0;
     std::size_t lineIndex_ = 0;
     bool warnedTooWide_ = false;
+    bool wholeText_ = false;
     std::string buffer_;
 };
 
@@ -268,7 +278,7 @@ int Convert(const CommandLine& cl, const Io& io) {
     LineStream stream(cl, *output, io);
     std::vector<char> chunk(kReadChunk);
     while (const std::size_t n = input.read(chunk))
-        stream.feed(std::string_view(chunk.data(), n));
+        stream.feed(std::span<char>(chunk.data(), n));
     stream.finish();
     output->finish();
     return kExitOk;

@@ -61,7 +61,24 @@ ConversionSettings ReadSettings(const OptionState& o) {
 LineConverter::LineConverter(ConversionSettings settings, const LeadByteSet& leadBytes)
     : settings_(std::move(settings)),
       caseMapper_(settings_.CaseEnabled && settings_.LowerToUpper,
-                  settings_.CaseEnabled && settings_.UpperToLower, leadBytes) {}
+                  settings_.CaseEnabled && settings_.UpperToLower, leadBytes),
+      number_(settings_.SerialCounter) {
+    buildPrefix();
+}
+
+void LineConverter::buildPrefix() {
+    const ConversionSettings& s = settings_;
+    prefix_.assign(s.HeadText);
+    prefixTooWide_ = false;
+    if (s.SerialEnabled) {
+        char digits[24];
+        digitsLength_ = DecimalDigits(number_, digits);
+        prefixTooWide_ = AppendPadded(prefix_, std::string_view(digits, digitsLength_),
+                                      s.SerialWidth, s.SerialFill);
+        digitsBegin_ = prefix_.size() - digitsLength_;
+        prefix_.append(s.AfterSerialText);
+    }
+}
 
 SelectionMemory StoreSelection(const LineSelection& selection, bool& overflow) {
     SelectionMemory memory;

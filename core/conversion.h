@@ -75,24 +75,59 @@ public:
     // line with its case converted, tail. Returns whether the serial number was
     // wider than its width (it then goes in unpadded).
     template <class Out> bool appendConverted(std::string_view line, Out& out) {
-        ConversionSettings& s = settings_;
-        out.append(s.HeadText.data(), s.HeadText.size());
-        bool tooWide = false;
-        if (s.SerialEnabled) {
-            tooWide = AppendSerialNumber(out, s.SerialCounter, s.SerialWidth, s.SerialFill);
-            out.append(s.AfterSerialText.data(), s.AfterSerialText.size());
-            s.SerialCounter += s.SerialStep;
-        }
-        caseMapper_.appendConverted(line, out);
-        out.append(s.TailText.data(), s.TailText.size());
-        return tooWide;
+        return append(line, out, true);
+    }
+
+    // Converting the case of whole texts ahead of their lines: when
+    // convertsText(), convertTextCase() may take any run of the input (line
+    // breaks included, cut anywhere, in order), and appendDecorated() then
+    // does the rest for each line.
+    bool convertsText() const { return caseMapper_.convertsText(); }
+    void convertTextCase(char* text, std::size_t n) {
+        caseMapper_.convertText(text, n, textCarry_);
+    }
+    template <class Out> bool appendDecorated(std::string_view line, Out& out) {
+        return append(line, out, false);
     }
 
     const ConversionSettings& settings() const { return settings_; }
 
 private:
+    template <class Out> bool append(std::string_view line, Out& out, bool convertCase) {
+        const bool tooWide = prefixTooWide_;
+        out.append(prefix_.data(), prefix_.size());
+        if (settings_.SerialEnabled)
+            nextNumber();
+        if (convertCase)
+            caseMapper_.appendConverted(line, out);
+        else
+            out.append(line.data(), line.size());
+        out.append(settings_.TailText.data(), settings_.TailText.size());
+        return tooWide;
+    }
+
+    // The number goes on by the step, and the prefix with it.
+    void nextNumber() {
+        const std::int64_t step = settings_.SerialStep;
+        const bool simple = number_ >= 0 && step >= 0 && step <= 1000;
+        number_ += step;
+        if (!simple || !AddToDecimal(prefix_.data() + digitsBegin_, digitsLength_,
+                                     static_cast<std::uint32_t>(step)))
+            buildPrefix();
+    }
+    // Head, padded number and after-serial text for the counter as it stands.
+    void buildPrefix();
+
     ConversionSettings settings_;
     CaseMapper caseMapper_;
+    bool textCarry_ = false;
+    // What goes in front of the next line's own text: head, serial number and
+    // after-serial text, kept up to date as the number counts on.
+    std::int64_t number_ = 0;
+    std::string prefix_;
+    std::size_t digitsBegin_ = 0; // the number's digits within prefix_
+    std::size_t digitsLength_ = 0;
+    bool prefixTooWide_ = false;
 };
 
 // The selected lines a pass carries over: at most 1024, ascending; -1 marks

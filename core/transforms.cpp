@@ -24,6 +24,7 @@ CaseMapper::CaseMapper(bool lowerToUpper, bool upperToLower, const LeadByteSet& 
     // leaves the byte-by-byte walk.
     std::size_t runs = 0;
     bool touchesLetters = false;
+    textwise_ = !lead_.contains('\r') && !lead_.contains('\n');
     for (unsigned b = 0; b < 256;) {
         if (!lead_.contains(static_cast<unsigned char>(b))) {
             ++b;
@@ -47,18 +48,20 @@ CaseMapper::CaseMapper(bool lowerToUpper, bool upperToLower, const LeadByteSet& 
 #endif
 }
 
-void CaseMapper::convertInPlace(char* bytes, std::size_t n) const {
+void CaseMapper::convertText(char* bytes, std::size_t n, bool& firstIsTrail) const {
+    if (identity_)
+        return;
     unsigned char* p = reinterpret_cast<unsigned char*>(bytes);
     if (blockwise_)
-        convertBlocks(p, n);
+        convertBlocks(p, n, firstIsTrail);
     else
-        convertScalar(p, n);
+        convertScalar(p, n, firstIsTrail);
 }
 
-void CaseMapper::convertScalar(unsigned char* p, std::size_t n) const {
-    // Read from the line's start: a lead byte takes the byte after it along,
+void CaseMapper::convertScalar(unsigned char* p, std::size_t n, bool& firstIsTrail) const {
+    // Read from the start: a lead byte takes the byte after it along,
     // whatever its value; a lead byte at the very end stands alone.
-    std::size_t i = 0;
+    std::size_t i = firstIsTrail ? 1 : 0;
     while (i < n) {
         const unsigned char c = p[i];
         if (lead_.contains(c)) {
@@ -68,6 +71,7 @@ void CaseMapper::convertScalar(unsigned char* p, std::size_t n) const {
             ++i;
         }
     }
+    firstIsTrail = i > n;
 }
 
 #if defined(__SSE2__)
@@ -105,10 +109,10 @@ inline __m128i Expand(std::uint64_t bits16) {
 // per byte that is found by adding the run starts to the runs (the carry runs
 // to the end of each run), separately for runs starting on even and on odd
 // positions. A carry tells the next block whether its first byte is a trail.
-void CaseMapper::convertBlocks(unsigned char* p, std::size_t n) const {
+void CaseMapper::convertBlocks(unsigned char* p, std::size_t n, bool& firstIsTrailIn) const {
     constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
     const __m128i caseBit = _mm_set1_epi8(0x20);
-    std::uint64_t firstIsTrail = 0; // 1 when the block's first byte is a trail byte
+    std::uint64_t firstIsTrail = firstIsTrailIn ? 1 : 0; // for the block at hand
     unsigned char tail[64];
     for (std::size_t at = 0; at < n; at += 64) {
         const std::size_t len = std::min<std::size_t>(64, n - at);
@@ -147,9 +151,14 @@ void CaseMapper::convertBlocks(unsigned char* p, std::size_t n) const {
             v[k] = _mm_xor_si128(v[k], _mm_and_si128(flip, caseBit));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 16 * k), v[k]);
         }
-        if (block == tail)
+        if (block == tail) {
             std::memcpy(p + at, tail, len);
+            // The zero padding ends every run: whether the byte after the last
+            // one is a trail byte shows at the padding's first position.
+            firstIsTrail = (trail >> len) & 1;
+        }
     }
+    firstIsTrailIn = firstIsTrail != 0;
 }
 
 #else

@@ -25,11 +25,24 @@ public:
             convertInPlace(out.data() + start, line.size());
     }
     // Converts n bytes that form a whole line, in place.
-    void convertInPlace(char* bytes, std::size_t n) const;
+    void convertInPlace(char* bytes, std::size_t n) const {
+        bool firstIsTrail = false;
+        convertText(bytes, n, firstIsTrail);
+    }
+
+    // Whether convertText() can take whole texts, line breaks included: a
+    // line break then ends a character the way the start of a line does.
+    bool convertsText() const { return textwise_; }
+    bool changesNothing() const { return identity_; }
+
+    // Converts n bytes in place, which may stop and go on in the middle of a
+    // character: `firstIsTrail` says whether the first byte is the second byte
+    // of a character begun before, and on return the same for the next byte.
+    void convertText(char* bytes, std::size_t n, bool& firstIsTrail) const;
 
 private:
-    void convertScalar(unsigned char* p, std::size_t n) const;
-    void convertBlocks(unsigned char* p, std::size_t n) const;
+    void convertScalar(unsigned char* p, std::size_t n, bool& firstIsTrail) const;
+    void convertBlocks(unsigned char* p, std::size_t n, bool& firstIsTrail) const;
 
     std::array<unsigned char, 256> map_{};
     LeadByteSet lead_;
@@ -39,6 +52,7 @@ private:
     // The lead bytes as at most two ranges clear of the ASCII letters, which
     // lets whole blocks of 64 bytes be classified at once.
     bool blockwise_ = false;
+    bool textwise_ = false; // neither CR nor LF is a lead byte
     std::array<std::pair<unsigned char, unsigned char>, 2> leadRanges_{};
     std::size_t leadRangeCount_ = 0;
 };
@@ -61,21 +75,47 @@ SerialText FormatSerialNumber(std::int64_t number, std::int32_t width, char fill
 // The decimal digits of `number` into `digits` (room for 24); returns their count.
 std::size_t DecimalDigits(std::int64_t number, char* digits);
 
+// Adds `step` to a number written as decimal digits, in place, carrying as on
+// paper. False when the sum needs one digit more than there is room for (the
+// digits are then no longer to be trusted).
+inline bool AddToDecimal(char* digits, std::size_t length, std::uint32_t step) {
+    std::uint32_t carry = 0;
+    for (std::size_t i = length; step != 0 || carry != 0;) {
+        if (i == 0)
+            return false;
+        --i;
+        std::uint32_t d = static_cast<std::uint32_t>(digits[i] - '0') + step % 10 + carry;
+        step /= 10;
+        carry = d >= 10;
+        if (carry)
+            d -= 10;
+        digits[i] = static_cast<char>('0' + d);
+    }
+    return true;
+}
+
+// The padded text of a number whose digits are given, appended to `out`;
+// returns whether the width was exceeded.
+template <class Out>
+bool AppendPadded(Out& out, std::string_view digits, std::int32_t width, char fill) {
+    bool exceeded = false;
+    if (width > 0) {
+        if (digits.size() > static_cast<std::size_t>(width))
+            exceeded = true;
+        else
+            out.append(static_cast<std::size_t>(width) - digits.size(), fill);
+    }
+    out.append(digits.data(), digits.size());
+    return exceeded;
+}
+
 // FormatSerialNumber appended to `out` (any string type); returns whether the
 // width was exceeded.
 template <class Out>
 bool AppendSerialNumber(Out& out, std::int64_t number, std::int32_t width, char fill) {
     char digits[24];
     const std::size_t length = DecimalDigits(number, digits);
-    bool exceeded = false;
-    if (width > 0) {
-        if (length > static_cast<std::size_t>(width))
-            exceeded = true;
-        else
-            out.append(static_cast<std::size_t>(width) - length, fill);
-    }
-    out.append(digits, length);
-    return exceeded;
+    return AppendPadded(out, std::string_view(digits, length), width, fill);
 }
 
 } // namespace rowsmith

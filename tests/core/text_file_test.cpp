@@ -69,6 +69,10 @@ const ReadCase kReadCases[] = {
     // A NUL is an ordinary byte of its line: nothing behind it is lost.
     {B({'a', 0, 'b', '\r', '\n', 'c'}), {B({'a', 0, 'b'}), "c"}},
     {B({0x82, 0xA0, 0x0D, 0x0A, 0x83, 0x41}), {B({0x82, 0xA0}), B({0x83, 0x41})}},
+    // Longer than the 16 bytes searched for breaks at a time.
+    {std::string(17, 'x') + "\r" + std::string(40, 'y') + "\n\r" + std::string(16, 'z') + "\r\n",
+     {std::string(17, 'x'), std::string(40, 'y'), "", std::string(16, 'z')}},
+    {std::string(100, 'q'), {std::string(100, 'q')}},
 };
 
 Lines SplitInChunks(const std::string& text, std::size_t chunk) {

@@ -82,7 +82,11 @@ TEST(ConvertLetterCase, EmptyLeadByteSetTreatsEveryByteAlone) {
 // the length, and never touches a byte of a double-byte character.
 TEST(ConvertLetterCase, MatchesTheBackwardRuleOnRandomLines) {
     std::mt19937 rng(12345);
-    const LeadByteSet sets[] = {LeadByteSet::Cp932(), LeadByteSet::Empty()};
+    // Three ranges: classified byte by byte rather than in blocks.
+    const std::pair<std::uint8_t, std::uint8_t> three[] = {
+        {0x81, 0x8F}, {0x90, 0x9F}, {0xE0, 0xFC}};
+    const LeadByteSet sets[] = {LeadByteSet::Cp932(), LeadByteSet::Empty(),
+                                LeadByteSet::FromRanges(three)};
     std::uniform_int_distribution<int> len(0, 200), byte(1, 255), pick(0, 3);
     for (int n = 0; n < 3000; ++n) {
         std::string line;
@@ -107,6 +111,63 @@ TEST(ConvertLetterCase, MatchesTheBackwardRuleOnRandomLines) {
                 }
             }
     }
+}
+
+// Whole texts, line breaks included and cut anywhere, come out as their lines
+// converted one by one.
+TEST(CaseMapper, TextInPiecesMatchesLineByLine) {
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> len(0, 400), byte(0, 255), pick(0, 5), cut(1, 90);
+    const std::pair<std::uint8_t, std::uint8_t> three[] = {
+        {0x81, 0x8F}, {0x90, 0x9F}, {0xE0, 0xFC}};
+    const LeadByteSet sets[] = {LeadByteSet::Cp932(), LeadByteSet::FromRanges(three)};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int n = len(rng);
+        for (int i = 0; i < n; ++i) {
+            const int p = pick(rng);
+            text.push_back(static_cast<char>(p == 0   ? "\r\n"[byte(rng) & 1]
+                                             : p == 1 ? 0x81 + byte(rng) % 3
+                                             : p == 2 ? 'a' + byte(rng) % 26
+                                                      : byte(rng)));
+        }
+        for (const LeadByteSet& set : sets) {
+            const CaseMapper mapper(true, true, set);
+            ASSERT_TRUE(mapper.convertsText());
+            // Line by line: every run between breaks on its own.
+            std::string expected = text;
+            std::size_t start = 0;
+            for (std::size_t i = 0; i <= text.size(); ++i) {
+                if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+                    mapper.convertInPlace(expected.data() + start, i - start);
+                    start = i + 1;
+                }
+            }
+            std::string got = text;
+            bool carry = false;
+            for (std::size_t at = 0; at < got.size();) {
+                const std::size_t piece = std::min<std::size_t>(cut(rng), got.size() - at);
+                mapper.convertText(got.data() + at, piece, carry);
+                at += piece;
+            }
+            ASSERT_EQ(got, expected);
+        }
+    }
+}
+
+TEST(AddToDecimal, CountsLikeTheNumbers) {
+    for (std::uint32_t step : {1u, 7u, 10u, 99u, 100u, 1000u}) {
+        std::string digits = "0";
+        std::uint64_t value = 0;
+        for (int i = 0; i < 3000; ++i) {
+            value += step;
+            if (!AddToDecimal(digits.data(), digits.size(), step))
+                digits = std::to_string(value); // one digit more: written anew
+            ASSERT_EQ(digits, std::to_string(value)) << "step " << step;
+        }
+    }
+    std::string nines = "999";
+    EXPECT_FALSE(AddToDecimal(nines.data(), nines.size(), 1));
 }
 
 TEST(FormatSerialNumber, WorkedExamples) {
