@@ -1,0 +1,760 @@
+// The commands behind the menu and the buttons, driven through the real window
+// with its dialogs answered: open, save, undo, the pane copies, the scroll
+// synchronisation, the conversion button, the save prompt on close and the
+// version dialog.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "LineListModel.h"
+#include "app/Unit2.h"
+#include "window_helpers.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kPrompt = "question 変換保存確認: 保存されていません、保存しますか？";
+const std::string kFileMissing = "message ファイルロードエラー: ファイルにアクセスできません";
+const std::string kNothingEnabled = "message 設定エラー: 変換項目が選択されていません";
+const std::string kTooManySelected = "message 選択範囲エラー: 選択項目が多すぎます";
+const std::string kSerialTooWide = "message 連番挿入エラー: 挿入番号が桁合わせ幅を超えました";
+
+std::string Utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+// A shown main window working on files in a folder of its own.
+struct Window {
+    QTemporaryDir dir;
+    ShownForm w;
+
+    QString path(const std::string& name) const {
+        return dir.filePath(QString::fromStdString(name));
+    }
+
+    void writeFile(const std::string& name, const std::string& bytes) const {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+
+    // Files in the folder other than `except`, with their bytes.
+    std::map<std::string, std::string> files(const std::vector<std::string>& except) const {
+        std::map<std::string, std::string> found;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (std::find(except.begin(), except.end(), Utf8(name)) != except.end())
+                continue;
+            QFile file(dir.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            found[Utf8(name)] = file.readAll().toStdString();
+        }
+        return found;
+    }
+
+    // A file dialog's answer: a name in the folder, or "cancel".
+    void choose(const std::string& name) const {
+        if (name == "cancel")
+            w.log->choices.push_back(std::nullopt);
+        else
+            w.log->choices.push_back(path(name));
+    }
+
+    void trigger(const std::string& action) const { Find<QAction>(*w.form, action)->trigger(); }
+
+    // Opens a file holding `bytes` through the open command.
+    void open(const std::string& bytes) const {
+        writeFile("in.txt", bytes);
+        choose("in.txt");
+        trigger("Open1");
+    }
+
+    QListView* pane(const char* name) const { return w.operator()<QListView>(name); }
+    Lines lines(const char* name) const {
+        return static_cast<const LineListModel*>(pane(name)->model())->lines().toVector();
+    }
+    bool undoEnabled() const { return Find<QAction>(*w.form, "Undo1")->isEnabled(); }
+
+    // The dialogs shown so far, one line each; the folder's path reads $DIR.
+    std::vector<std::string> dialogs() const {
+        std::vector<std::string> shown;
+        for (const DialogLog::Entry& entry : w.log->shown) {
+            QString text = entry.text;
+            text.replace(dir.path(), QStringLiteral("$DIR"));
+            switch (entry.kind) {
+            case DialogLog::Kind::Open:
+            case DialogLog::Kind::Save: {
+                std::string line = entry.kind == DialogLog::Kind::Open ? "open" : "save";
+                if (!text.isEmpty())
+                    line += " [" + Utf8(text) + "]";
+                shown.push_back(line);
+                break;
+            }
+            case DialogLog::Kind::Message:
+                shown.push_back("message " + Utf8(entry.caption) + ": " + Utf8(text));
+                break;
+            case DialogLog::Kind::Question:
+                shown.push_back("question " + Utf8(entry.caption) + ": " + Utf8(text));
+                break;
+            case DialogLog::Kind::Exception:
+                shown.push_back("exception " + Utf8(entry.caption) + ": " + Utf8(text));
+                break;
+            }
+        }
+        return shown;
+    }
+
+    // Types `text` into the edit as a paste would, replacing what it held.
+    void type(const char* edit, const char* text) const {
+        auto* line = w.operator()<QLineEdit>(edit);
+        ShownForm::ShowPageOf(line);
+        line->selectAll();
+        line->insert(QString::fromUtf8(text));
+    }
+
+    void clickUp(const char* upDown, int times) const {
+        for (int i = 0; i < times; ++i)
+            w.clickArrow(upDown, "up");
+    }
+
+    // Clicks line `row` of a pane, with `modifiers` (Ctrl adds to the selection).
+    void clickLine(const char* name, int row, Qt::KeyboardModifiers modifiers = {}) const {
+        QListView* view = pane(name);
+        const QRect place = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, place.center());
+    }
+};
+
+// Command sequences from the menu, the conversion button and the window's
+// close. Every pass here adds "!" at the line ends, so a second pass differs
+// from the first.
+struct Step {
+    const char* command; // an action's name, "Button1", or "close" for the window's close
+    std::vector<std::string> answers = {}; // "yes"/"no" to the prompt; else a file dialog's
+};
+
+struct CommandCase {
+    const char* what;
+    std::vector<Step> steps;
+    Lines working;
+    Lines comparison;
+    bool modified;
+    bool undoEnabled;
+    bool open; // the window is still shown
+    std::vector<std::string> dialogs;
+    std::map<std::string, std::string> written = {};
+};
+
+TEST(Commands, SequencesOfCommands) {
+    const Step open{"Open1", {"in.txt"}};
+    const Step pass{"Button1"};
+    const Step undo{"Undo1"};
+    const Step n2{"N2"};
+    const Step h1{"H1"};
+    const Step close{"close"};
+    const std::string opened = "open [$DIR/in.txt]";
+    const std::string converted = "ab!\r\ncd!\r\n";
+
+    const CommandCase cases[] = {
+        {"open a missing file: one box, nothing changes",
+         {open, pass, {"Open1", {"missing.txt"}}},
+         {"ab!", "cd!"},
+         {"ab", "cd"},
+         true,
+         true,
+         true,
+         {"open", opened, kFileMissing}},
+        {"open a missing file first",
+         {{"Open1", {"missing.txt"}}},
+         {},
+         {},
+         false,
+         false,
+         true,
+         {"open", kFileMissing}},
+        {"open a folder: the exception dialog, nothing changes",
+         {open, pass, {"Open1", {"."}}},
+         {"ab!", "cd!"},
+         {"ab", "cd"},
+         true,
+         true,
+         true,
+         {"open", opened, "exception Rowsmith: ファイル $DIR/. は開けません."}},
+        {"open an empty file after a pass",
+         {open, pass, {"Open1", {"empty.txt"}}, close},
+         {},
+         {},
+         false,
+         false,
+         false,
+         {"open", opened}},
+        {"open after a pass: no prompt at close",
+         {open, pass, open, close},
+         {"ab", "cd"},
+         {"ab", "cd"},
+         false,
+         false,
+         false,
+         {"open", opened}},
+        {"save cancelled after a pass: the prompt at close",
+         {open, pass, {"Save1", {"cancel"}}, {"close", {"no"}}},
+         {"ab!", "cd!"},
+         {"ab", "cd"},
+         true,
+         true,
+         false,
+         {"open", "save", kPrompt}},
+        {"pass, undo, close: the prompt",
+         {open, pass, undo, {"close", {"no"}}},
+         {"ab", "cd"},
+         {"ab", "cd"},
+         true,
+         false,
+         false,
+         {"open", kPrompt}},
+        {"pass, N2: undo stays enabled",
+         {open, pass, n2},
+         {"ab", "cd"},
+         {"ab", "cd"},
+         true,
+         true,
+         true,
+         {"open"}},
+        {"two passes, N2, undo: the lines before the last pass",
+         {open, pass, pass, n2, undo},
+         {"ab!", "cd!"},
+         {"ab", "cd"},
+         true,
+         false,
+         true,
+         {"open"}},
+        {"pass, save, N2: no prompt at close",
+         {open, pass, {"Save1", {"out.txt"}}, n2, close},
+         {"ab", "cd"},
+         {"ab", "cd"},
+         false,
+         true,
+         false,
+         {"open", "save"},
+         {{"out.txt", converted}}},
+        {"pass, save, undo: Modified stays 0",
+         {open, pass, {"Save1", {"out.txt"}}, undo, close},
+         {"ab", "cd"},
+         {"ab", "cd"},
+         false,
+         false,
+         false,
+         {"open", "save"},
+         {{"out.txt", converted}}},
+        {"each file dialog offers its own last name",
+         {open, {"Save1", {"out.txt"}}, {"Save1", {"cancel"}}, {"Open1", {"cancel"}}},
+         {"ab", "cd"},
+         {"ab", "cd"},
+         false,
+         false,
+         true,
+         {"open", "save", "save [$DIR/out.txt]", opened},
+         {{"out.txt", "ab\r\ncd\r\n"}}},
+        {"H1 then N2: both panes hold the working lines",
+         {open, pass, h1, n2},
+         {"ab!", "cd!"},
+         {"ab!", "cd!"},
+         true,
+         true,
+         true,
+         {"open"}},
+        {"close after a pass, No: closed, nothing written",
+         {open, pass, {"close", {"no"}}},
+         {"ab!", "cd!"},
+         {"ab", "cd"},
+         true,
+         true,
+         false,
+         {"open", kPrompt}},
+        {"close after a pass, Yes and save: closed, written",
+         {open, pass, {"close", {"yes", "out.txt"}}},
+         {"ab!", "cd!"},
+         {"ab", "cd"},
+         false,
+         true,
+         false,
+         {"open", kPrompt, "save"},
+         {{"out.txt", converted}}},
+        {"close after a pass, Yes and cancel: stays open and asks again",
+         {open, pass, {"close", {"yes", "cancel"}}, {"close", {"yes", "cancel"}}},
+         {"ab!", "cd!"},
+         {"ab", "cd"},
+         true,
+         true,
+         true,
+         {"open", kPrompt, "save", kPrompt, "save"}},
+        {"close after a pass, Yes and a save that fails: stays open and asks again",
+         {open, pass, {"close", {"yes", "in.txt/out.txt"}}, {"close", {"yes", "cancel"}}},
+         {"ab!", "cd!"},
+         {"ab", "cd"},
+         true,
+         true,
+         true,
+         {"open", kPrompt, "save",
+          "exception Rowsmith: ファイル $DIR/in.txt/out.txt を作成できません.", kPrompt,
+          "save [$DIR/in.txt/out.txt]"}},
+        {"save into a missing folder: the exception dialog, Modified stays",
+         {open, pass, {"Save1", {"nowhere/out.txt"}}},
+         {"ab!", "cd!"},
+         {"ab", "cd"},
+         true,
+         true,
+         true,
+         {"open", "save", "exception Rowsmith: ファイル $DIR/nowhere/out.txt を作成できません."}},
+        {"Exit1 after a pass: the prompt, then closed",
+         {open, pass, {"Exit1", {"no"}}},
+         {"ab!", "cd!"},
+         {"ab", "cd"},
+         true,
+         true,
+         false,
+         {"open", kPrompt}},
+        {"Exit1 after a pass, Yes and cancel: stays open",
+         {open, pass, {"Exit1", {"yes", "cancel"}}},
+         {"ab!", "cd!"},
+         {"ab", "cd"},
+         true,
+         true,
+         true,
+         {"open", kPrompt, "save"}},
+        {"Exit1 with nothing to save: closed without a question",
+         {open, {"Exit1"}},
+         {"ab", "cd"},
+         {"ab", "cd"},
+         false,
+         false,
+         false,
+         {"open"}},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Window win;
+        win.writeFile("in.txt", "ab\r\ncd\r\n");
+        win.writeFile("empty.txt", "");
+        win.w.click("CheckBoxT3");
+        win.w.click("CheckBoxM3");
+        win.type("EditM3", "!");
+        for (const Step& step : c.steps) {
+            for (const std::string& answer : step.answers) {
+                if (answer == "yes" || answer == "no")
+                    win.w.log->answers.push_back(answer == "yes");
+                else
+                    win.choose(answer);
+            }
+            const std::string command = step.command;
+            if (command == "close")
+                win.w.form->close();
+            else if (command == "Button1")
+                win.w.click("Button1");
+            else
+                win.trigger(command);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(win.w.log->answers.empty() && win.w.log->choices.empty())
+            << "answers left over";
+        EXPECT_EQ(win.lines("ListBox1"), c.working);
+        EXPECT_EQ(win.lines("ListBox2"), c.comparison);
+        EXPECT_EQ(win.w.form->modified(), c.modified);
+        EXPECT_EQ(win.undoEnabled(), c.undoEnabled);
+        EXPECT_EQ(win.w.form->isVisible(), c.open);
+        EXPECT_EQ(win.dialogs(), c.dialogs);
+        EXPECT_EQ(win.files({"in.txt", "empty.txt"}), c.written);
+    }
+}
+
+// A copy into a pane starts it afresh: nothing selected, shown from its first line.
+TEST(Commands, CopiesClearTheSelectionAndScrollToTheTop) {
+    std::string bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += "line " + std::to_string(i) + "\r\n";
+    for (const char* command : {"Open1", "N2", "H1", "Undo1"}) {
+        SCOPED_TRACE(command);
+        const Window win;
+        win.open(bytes);
+        win.w.click("CheckBoxT1");
+        win.w.click("Button1");
+        for (const char* name : {"ListBox1", "ListBox2"}) {
+            win.clickLine(name, 3);
+            win.pane(name)->scrollTo(win.pane(name)->model()->index(50, 0),
+                                     QAbstractItemView::PositionAtTop);
+        }
+        if (std::string(command) == "Open1")
+            win.choose("in.txt");
+        win.trigger(command);
+        QApplication::processEvents();
+        // Open fills both panes; each copy fills the one it names last.
+        const std::string target = std::string(command) == "H1" ? "ListBox2" : "ListBox1";
+        for (const char* name : {"ListBox1", "ListBox2"}) {
+            SCOPED_TRACE(name);
+            QListView* view = win.pane(name);
+            if (std::string(command) == "Open1" || target == name) {
+                EXPECT_FALSE(view->selectionModel()->hasSelection());
+                EXPECT_EQ(Pane::TopIndex(view), 0);
+            } else {
+                EXPECT_EQ(Pane::Selection(view), rowsmith::LineSelection{3});
+                EXPECT_EQ(Pane::TopIndex(view), 50);
+            }
+        }
+    }
+}
+
+TEST(Commands, SynchronisedScrolling) {
+    struct Case {
+        const char* button;
+        int workingTop;    // scrolled there before the click
+        int comparisonTop; // likewise
+        int expectedWorking;
+        int expectedComparison;
+    };
+    const Case cases[] = {
+        {"Button2", 40, 0, 40, 40}, {"Button2", 0, 40, 0, 0},    {"Button3", 0, 40, 40, 40},
+        {"Button3", 40, 0, 0, 0},   {"Button2", 40, 40, 40, 40},
+    };
+    std::string bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += "line " + std::to_string(i) + "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " from " + std::to_string(c.workingTop) + ", " +
+                     std::to_string(c.comparisonTop));
+        const Window win;
+        win.open(bytes);
+        win.clickLine("ListBox1", 2);
+        win.clickLine("ListBox2", 5);
+        const std::pair<const char*, int> tops[] = {{"ListBox1", c.workingTop},
+                                                    {"ListBox2", c.comparisonTop}};
+        for (const auto& [name, top] : tops) {
+            QListView* view = win.pane(name);
+            view->scrollTo(view->model()->index(top, 0), QAbstractItemView::PositionAtTop);
+            ASSERT_EQ(view->indexAt(QPoint(0, 0)).row(), top);
+        }
+        win.w.click(c.button);
+        QApplication::processEvents();
+        EXPECT_EQ(win.pane("ListBox1")->indexAt(QPoint(0, 0)).row(), c.expectedWorking);
+        EXPECT_EQ(win.pane("ListBox2")->indexAt(QPoint(0, 0)).row(), c.expectedComparison);
+        // Neither the selection nor the caret line moves.
+        EXPECT_EQ(Pane::Selection(win.pane("ListBox1")), rowsmith::LineSelection{2});
+        EXPECT_EQ(Pane::Selection(win.pane("ListBox2")), rowsmith::LineSelection{5});
+        EXPECT_EQ(win.pane("ListBox1")->currentIndex().row(), 2);
+        EXPECT_EQ(win.pane("ListBox2")->currentIndex().row(), 5);
+        EXPECT_TRUE(win.w.log->shown.size() == 1) << "only the open dialog";
+    }
+}
+
+// The conversion button with the options set by clicks.
+struct PassCase {
+    const char* what;
+    std::function<void(const Window&)> options;
+    Lines lines;
+    std::vector<int> selected; // clicked with Ctrl, in this order
+    Lines after;
+    std::vector<std::size_t> selectedAfter;
+    std::vector<std::string> dialogs;
+    bool passed = true; // Modified 1, undo enabled, the snapshot taken
+};
+
+TEST(ConversionButton, Passes) {
+    const PassCase cases[] = {
+        {"selected lines: numbers run over them, the selection stays",
+         [](const Window& win) {
+             win.w.click("RadioButton9");
+             win.w.click("CheckBoxT2");
+             win.clickUp("UpDownR2", 2);
+         },
+         {"l0", "l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9"},
+         {2, 5, 9},
+         {"l0", "l1", "0l2", "l3", "l4", "3l5", "l6", "l7", "l8", "6l9"},
+         {2, 5, 9},
+         {}},
+        {"whole file: every line rewritten, the selection stays",
+         [](const Window& win) { win.w.click("CheckBoxT1"); },
+         {"a", "b", "c", "d"},
+         {1, 3},
+         {"A", "B", "C", "D"},
+         {1, 3},
+         {}},
+        {"case swap, zero-padded serial, the three strings",
+         [](const Window& win) {
+             win.w.click("CheckBoxT1");
+             win.w.click("RadioButtonH3");
+             win.w.click("CheckBoxT2");
+             win.w.click("RadioButtonR3");
+             win.clickUp("UpDownR1", 2);
+             win.w.click("CheckBoxT3");
+             win.w.click("CheckBoxM1");
+             win.w.click("CheckBoxM2");
+             win.w.click("CheckBoxM3");
+             win.type("EditM1", "H");
+             win.type("EditM2", "-");
+             win.type("EditM3", "T");
+         },
+         {"aB", "c"},
+         {},
+         {"H000-AbT", "H001-CT"},
+         {},
+         {}},
+        {"the text after the number only with numbers on",
+         [](const Window& win) {
+             win.w.click("CheckBoxT2");
+             win.w.click("CheckBoxT3");
+             win.w.click("CheckBoxM2");
+             win.type("EditM2", "-");
+             win.w.click("CheckBoxT2");
+         },
+         {"a"},
+         {},
+         {"a"},
+         {},
+         {}},
+        {"no conversion on: one box, lines unchanged, still a pass",
+         [](const Window&) {},
+         {"a", "b"},
+         {},
+         {"a", "b"},
+         {},
+         {kNothingEnabled}},
+        {"numbers too wide: one box for the pass",
+         [](const Window& win) {
+             win.w.click("CheckBoxT2");
+             win.w.click("RadioButtonR3");
+             win.clickUp("UpDownR2", 4);
+         },
+         {"a", "b", "c", "d"},
+         {},
+         {"0a", "5b", "10c", "15d"},
+         {},
+         {kSerialTooWide}},
+        {"double-byte characters keep their bytes",
+         [](const Window& win) {
+             win.w.click("CheckBoxT1");
+             win.w.click("RadioButtonH3");
+         },
+         {"a\x83\x61z\xb1", "\x88\x9f"
+                            "Ab"},
+         {},
+         {"A\x83\x61Z\xb1", "\x88\x9f"
+                            "aB"},
+         {},
+         {}},
+        {"a typed text Shift-JIS cannot hold: nothing changes",
+         [](const Window& win) {
+             win.w.click("CheckBoxT3");
+             win.w.click("CheckBoxM1");
+             win.type("EditM1", "\xF0\x9F\x98\x80");
+         },
+         {"a", "b"},
+         {0},
+         {"a", "b"},
+         {0},
+         {"exception Rowsmith: 「\xF0\x9F\x98\x80」には Shift-JIS で表せない文字があります."},
+         false},
+    };
+    for (const PassCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Window win;
+        std::string bytes;
+        for (const std::string& line : c.lines)
+            bytes += line + "\r\n";
+        win.open(bytes);
+        win.w.log->shown.clear();
+        for (int row : c.selected)
+            win.clickLine("ListBox1", row, Qt::ControlModifier);
+        const int caret = win.pane("ListBox1")->currentIndex().row();
+        c.options(win);
+        win.w.click("Button1");
+        QApplication::processEvents();
+
+        EXPECT_EQ(win.lines("ListBox1"), c.after);
+        EXPECT_EQ(win.lines("ListBox2"), c.lines);
+        EXPECT_EQ(Pane::Selection(win.pane("ListBox1")).toVector(), c.selectedAfter);
+        EXPECT_EQ(win.pane("ListBox1")->currentIndex().row(), caret);
+        EXPECT_EQ(win.dialogs(), c.dialogs);
+        EXPECT_EQ(win.w.form->modified(), c.passed);
+        EXPECT_EQ(win.undoEnabled(), c.passed);
+        EXPECT_EQ(win.w.form->undoList()->toVector(), c.passed ? c.lines : Lines{});
+    }
+}
+
+// An empty fill character stops the pass after the snapshot: the lines, the
+// selection, Modified and undo stay, and undo then gives the lines as they are.
+TEST(ConversionButton, EmptyFillCharacterStopsThePass) {
+    const Window win;
+    win.open("ab\r\ncd\r\n");
+    win.w.click("CheckBoxT2");
+    win.w.click("RadioButtonR4");
+    win.type("EditR2", "");
+    win.clickLine("ListBox1", 1);
+    const std::string rangeFailure = "exception Rowsmith: 範囲チェックエラー.";
+
+    win.w.click("Button1");
+    EXPECT_EQ(win.lines("ListBox1"), (Lines{"ab", "cd"}));
+    EXPECT_FALSE(win.w.form->modified());
+    EXPECT_FALSE(win.undoEnabled());
+    EXPECT_EQ(win.dialogs(), (std::vector<std::string>{"open", rangeFailure}));
+
+    win.w.click("RadioButtonR1");
+    win.w.click("Button1");
+    ASSERT_EQ(win.lines("ListBox1"), (Lines{"0ab", "1cd"}));
+    win.w.click("RadioButtonR4");
+    win.w.click("Button1");
+    EXPECT_EQ(win.lines("ListBox1"), (Lines{"0ab", "1cd"}));
+    EXPECT_EQ(Pane::Selection(win.pane("ListBox1")), rowsmith::LineSelection{1});
+    EXPECT_TRUE(win.w.form->modified());
+    EXPECT_TRUE(win.undoEnabled());
+    EXPECT_EQ(win.dialogs(), (std::vector<std::string>{"open", rangeFailure, rangeFailure}));
+
+    win.trigger("Undo1");
+    EXPECT_EQ(win.lines("ListBox1"), (Lines{"0ab", "1cd"}));
+}
+
+// More selected lines than the pass can keep: one box, all of them converted,
+// the first 1024 selected afterwards.
+TEST(ConversionButton, TooManySelectedLines) {
+    const Window win;
+    std::string bytes;
+    for (int i = 0; i < 1100; ++i)
+        bytes += "x\r\n";
+    win.open(bytes);
+    win.w.log->shown.clear();
+    QListView* view = win.pane("ListBox1");
+    view->selectionModel()->select(
+        QItemSelection(view->model()->index(0, 0), view->model()->index(1029, 0)),
+        QItemSelectionModel::Select);
+    win.w.click("RadioButton9");
+    win.w.click("CheckBoxT3");
+    win.w.click("CheckBoxM3");
+    win.type("EditM3", "!");
+    win.w.click("Button1");
+
+    EXPECT_EQ(win.dialogs(), std::vector<std::string>{kTooManySelected});
+    const Lines after = win.lines("ListBox1");
+    ASSERT_EQ(after.size(), 1100u);
+    for (std::size_t i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], i < 1030 ? "x!" : "x") << "line " << i;
+    rowsmith::LineSelection first1024;
+    first1024.add(0, 1023);
+    EXPECT_EQ(Pane::Selection(view), first1024);
+}
+
+// Lines are bytes: the panes show them decoded from CP932, and an open and a
+// save give back the same bytes, undecodable ones included.
+TEST(Commands, LinesAreShiftJisBytes) {
+    const Window win;
+    const std::string bytes = "\x81\x60\r\n\x87\x40\r\n"
+                              "a\x83\x61z\xb1\r\n"
+                              "\x88\x9f\r\n"
+                              "x\x81\r\n"
+                              "\r\n";
+    win.open(bytes);
+    const char* const shown[] = {"～", "①", "aヂzｱ", "亜", "x\xEF\xBF\xBD", ""};
+    for (const char* name : {"ListBox1", "ListBox2"}) {
+        SCOPED_TRACE(name);
+        const QAbstractItemModel* model = win.pane(name)->model();
+        ASSERT_EQ(model->rowCount(), 6);
+        for (int row = 0; row < 6; ++row)
+            EXPECT_EQ(model->index(row, 0).data().toString(), QString::fromUtf8(shown[row]))
+                << "row " << row;
+    }
+    EXPECT_EQ(QString::fromUtf8(shown[0]), QString(QChar(0xFF5E)));
+
+    win.choose("out.txt");
+    win.trigger("Save1");
+    EXPECT_EQ(win.files({"in.txt"}), (std::map<std::string, std::string>{{"out.txt", bytes}}));
+}
+
+// What the version dialog shows, for comparing one showing with the next.
+struct VersionContent {
+    QString caption;
+    QSize size;
+    QRect image, label1, label2, label3;
+    QImage picture;
+    QString text1, text2, text3;
+    bool operator==(const VersionContent&) const = default;
+};
+
+TEST(VersionDialog, OpensCentredWithItsComponentsAndIsFreedAfterClosing) {
+    const Window win;
+    std::vector<VersionContent> seen;
+    for (const QPoint mainAt : {QPoint(0, 0), QPoint(300, 200)}) {
+        SCOPED_TRACE(mainAt.x());
+        win.w.form->move(mainAt);
+        bool looked = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TVersionForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            looked = true;
+            EXPECT_EQ(dialog, VersionForm);
+            EXPECT_EQ(dialog->parent(), win.w.form.get());
+            EXPECT_EQ(win.w.form->findChildren<TVersionForm*>().size(), 1);
+
+            const QRect screen = dialog->screen()->geometry();
+            const QPoint offset = dialog->frameGeometry().center() - screen.center();
+            EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << ", " << offset.y();
+
+            EXPECT_EQ(dialog->Image1()->pixmap().size(), QSize(32, 32));
+            EXPECT_FALSE(dialog->Image1()->pixmap().isNull());
+
+            const QFont title = dialog->Label1()->font();
+            const QFontInfo titleInfo(title);
+            EXPECT_EQ(titleInfo.pixelSize(), 27);
+            EXPECT_TRUE(titleInfo.bold());
+            EXPECT_TRUE(titleInfo.italic());
+            EXPECT_TRUE(titleInfo.family() == QStringLiteral("IPAPMincho") ||
+                        titleInfo.family() == QStringLiteral("Noto Serif CJK JP"))
+                << Utf8(titleInfo.family());
+
+            const QFont credit = dialog->Label3()->font();
+            EXPECT_EQ(QFontInfo(credit).pixelSize(), 12);
+            const QFontMetrics metrics(credit);
+            EXPECT_LE(metrics.horizontalAdvance(dialog->Label3()->text()), 113)
+                << Utf8(dialog->Label3()->text());
+            EXPECT_LE(metrics.height(), 17);
+            EXPECT_FALSE(dialog->Label3()->text().isEmpty());
+
+            seen.push_back({dialog->windowTitle(), dialog->size(), dialog->Image1()->geometry(),
+                            dialog->Label1()->geometry(), dialog->Label2()->geometry(),
+                            dialog->Label3()->geometry(), dialog->Image1()->pixmap().toImage(),
+                            dialog->Label1()->text(), dialog->Label2()->text(),
+                            dialog->Label3()->text()});
+            dialog->close();
+        });
+        win.trigger("About1");
+        EXPECT_TRUE(looked);
+        EXPECT_EQ(VersionForm, nullptr);
+        QApplication::processEvents();
+        EXPECT_TRUE(win.w.form->findChildren<TVersionForm*>().isEmpty());
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], seen[1]);
+    const VersionContent& first = seen[0];
+    EXPECT_EQ(first.caption, QStringLiteral("VersionForm"));
+    EXPECT_EQ(first.size, QSize(223, 82));
+    EXPECT_EQ(first.image, QRect(8, 8, 32, 32));
+    EXPECT_EQ(first.label1, QRect(48, 8, 169, 27));
+    EXPECT_EQ(first.label2.topLeft(), QPoint(40, 48));
+    EXPECT_EQ(first.label3, QRect(104, 64, 113, 17));
+    EXPECT_EQ(first.text1, QStringLiteral("Rowsmith"));
+    EXPECT_EQ(first.text2, QStringLiteral("for Windows Version 1.00b1"));
+    EXPECT_TRUE(win.w.log->shown.empty());
+}
+
+} // namespace
