@@ -1,7 +1,9 @@
 #include "LineListModel.h"
 
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 LineListModel::LineListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -45,6 +47,42 @@ namespace {
 LineListModel* ModelOf(const QListView* view) {
     return qobject_cast<LineListModel*>(view->model());
 }
+
+// The first line of a closed pane, which cannot scroll.
+constexpr char kClosedTop[] = "rowsmithClosedTop";
+
+bool IsClosed(const QListView* view) {
+    return view->viewport()->width() <= 0 || view->viewport()->height() <= 0;
+}
+
+// Watches the pane's line area: on closing it notes the first line, on
+// opening it scrolls back to it.
+class TopKeeper : public QObject {
+public:
+    explicit TopKeeper(QListView* view) : QObject(view), view_(view) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Resize)
+            return false;
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        const bool wasClosed = resize->oldSize().isEmpty();
+        const bool closed = resize->size().isEmpty();
+        if (closed && !wasClosed) {
+            // The view has not laid itself out for the new size yet.
+            view_->setProperty(kClosedTop, view_->verticalScrollBar()->value());
+        } else if (wasClosed && !closed) {
+            const int top = view_->property(kClosedTop).toInt();
+            view_->setProperty(kClosedTop, QVariant());
+            // After the view has laid out its lines for the new size.
+            QMetaObject::invokeMethod(
+                view_, [view = view_, top] { SetTopIndex(view, top); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QListView* view_;
+};
 } // namespace
 
 void Assign(QListView* view, const rowsmith::LineList& lines) {
@@ -53,6 +91,7 @@ void Assign(QListView* view, const rowsmith::LineList& lines) {
         view->selectionModel()->clear();
     ModelOf(view)->setLines(lines);
     view->scrollToTop();
+    view->setProperty(kClosedTop, QVariant());
     view->setUpdatesEnabled(true);
 }
 
@@ -81,8 +120,9 @@ void Select(QListView* view, const rowsmith::LineSelection& selection) {
 }
 
 int TopIndex(const QListView* view) {
-    const QModelIndex top = view->indexAt(QPoint(0, 0));
-    return top.isValid() ? top.row() : 0;
+    if (IsClosed(view))
+        return view->property(kClosedTop).toInt();
+    return view->verticalScrollBar()->value();
 }
 
 void SetTopIndex(QListView* view, int row) {
@@ -90,7 +130,16 @@ void SetTopIndex(QListView* view, int row) {
     if (rows == 0)
         return;
     const int clamped = std::clamp(row, 0, rows - 1);
-    view->scrollTo(view->model()->index(clamped, 0), QAbstractItemView::PositionAtTop);
+    if (IsClosed(view))
+        view->setProperty(kClosedTop, clamped);
+    else
+        view->verticalScrollBar()->setValue(clamped);
+}
+
+void KeepTopWhileClosed(QListView* view) {
+    // The scroll bar counts lines, so its value is the first line shown.
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    view->viewport()->installEventFilter(new TopKeeper(view));
 }
 
 } // namespace Pane

@@ -46,6 +46,10 @@ void Assign(QListView* view, const rowsmith::LineList& lines);
 rowsmith::LineSelection Selection(const QListView* view);
 void Select(QListView* view, const rowsmith::LineSelection& selection);
 // Index of the first line shown, and scrolling so that `row` is shown first.
+// A pane that the splitter has closed to no width still has a first line: it
+// keeps it while closed and shows it first when opened again.
 int TopIndex(const QListView* view);
 void SetTopIndex(QListView* view, int row);
+// Makes the pane keep its first line while it is closed; once, when set up.
+void KeepTopWhileClosed(QListView* view);
 } // namespace Pane

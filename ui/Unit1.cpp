@@ -108,6 +108,7 @@ void TMainForm::SetUpPanes() {
     for (QListView* pane : {ui->ListBox2, ui->ListBox1}) {
         pane->setModel(new LineListModel(pane));
         pane->setItemDelegate(new FixedRowDelegate(kPaneRowHeight, pane));
+        Pane::KeepTopWhileClosed(pane);
     }
 }
 

@@ -460,6 +460,47 @@ TEST(Commands, SynchronisedScrolling) {
     }
 }
 
+// The splitter can close the comparison pane to no width. It still has a
+// first line: the buttons read and set it, and it shows when the pane opens.
+TEST(Commands, ClosedComparisonPaneKeepsItsFirstLine) {
+    const Window win;
+    std::string bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += "line " + std::to_string(i) + "\r\n";
+    win.open(bytes);
+    QListView* working = win.pane("ListBox1");
+    QListView* comparison = win.pane("ListBox2");
+    const auto scroll = [](QListView* view, int top) {
+        view->scrollTo(view->model()->index(top, 0), QAbstractItemView::PositionAtTop);
+    };
+    const auto top = [](QListView* view) { return view->indexAt(QPoint(0, 0)).row(); };
+    const auto drag = [&](int delta) {
+        QWidget* splitter = win.w("Splitter1");
+        const QPoint from(1, splitter->height() / 2);
+        QTest::mousePress(splitter, Qt::LeftButton, {}, from);
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, from + QPoint(delta, 0));
+        QApplication::processEvents();
+    };
+
+    scroll(comparison, 30);
+    drag(-300);
+    ASSERT_EQ(comparison->width(), 0);
+    win.w.click("Button3");
+    EXPECT_EQ(top(working), 30);
+
+    scroll(working, 40);
+    win.w.click("Button2");
+    drag(150);
+    ASSERT_GT(comparison->width(), 0);
+    EXPECT_EQ(top(comparison), 40);
+
+    // A copy into the closed pane shows it from its first line.
+    drag(-300);
+    win.trigger("H1");
+    drag(150);
+    EXPECT_EQ(top(comparison), 0);
+}
+
 // The conversion button with the options set by clicks.
 struct PassCase {
     const char* what;
