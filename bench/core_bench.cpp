@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "core/big_buffer.h"
 #include "core/conversion.h"
 #include "core/text_file.h"
 
@@ -83,6 +84,15 @@ void BM_CopyBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
 }
 
+// The same copy into a buffer of the kind line lists use (huge pages).
+void BM_CopyBytesBigBuffer(benchmark::State& state) {
+    for (auto _ : state) {
+        ByteBuffer target(Text().data(), Text().size());
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
+}
+
 void BM_Pass(benchmark::State& state) {
     OptionState o;
     o.CheckBoxT1 = true;
@@ -132,6 +142,7 @@ void BM_Save(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_CopyBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBytesBigBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);

@@ -2,13 +2,20 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstddef>
+#include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -28,8 +35,8 @@ namespace {
 constexpr std::string_view kProgram = "rowsmith-cli";
 // Large enough that the system calls cost nothing next to the conversion,
 // small enough to stay in the cache.
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
-constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+constexpr std::size_t kReadChunk = std::size_t{1} << 17;
+constexpr std::size_t kFlushAt = std::size_t{1} << 17;
 
 // A file could not be read or written; the message names it and the reason.
 class IoFailure : public std::runtime_error {
@@ -187,6 +194,143 @@ private:
     std::string name_;
 };
 
+// The output collected between two writes. Lines are appended a few bytes at a
+// time, so appending is kept inline: a capacity test and a copy.
+class OutputBuffer {
+public:
+    explicit OutputBuffer(std::size_t capacity)
+        : data_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
+    OutputBuffer(OutputBuffer&& other) noexcept
+        : data_(std::move(other.data_)), capacity_(std::exchange(other.capacity_, 0)),
+          size_(std::exchange(other.size_, 0)) {}
+    OutputBuffer& operator=(OutputBuffer&& other) noexcept {
+        data_ = std::move(other.data_);
+        capacity_ = std::exchange(other.capacity_, 0);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+
+    void append(const char* bytes, std::size_t n) {
+        if (n > capacity_ - size_)
+            grow(n);
+        std::memcpy(data_.get() + size_, bytes, n);
+        size_ += n;
+    }
+    void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
+    void append(std::size_t n, char c) {
+        if (n > capacity_ - size_)
+            grow(n);
+        std::memset(data_.get() + size_, c, n);
+        size_ += n;
+    }
+    char* data() { return data_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+    operator std::string_view() const { return std::string_view(data_.get(), size_); }
+
+private:
+    void grow(std::size_t n) {
+        const std::size_t capacity = std::max(capacity_ * 2, size_ + n);
+        auto bigger = std::make_unique<char[]>(capacity);
+        std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+};
+
+// Writes the output on a thread of its own, so that converting one block
+// overlaps the system's copying of the one before. At most one block waits;
+// a failure to write stops the run at the next block handed over.
+class BackgroundWriter {
+public:
+    BackgroundWriter(Output& output, std::size_t capacity)
+        : output_(output), capacity_(capacity), thread_([this] { loop(); }) {}
+    ~BackgroundWriter() {
+        if (!thread_.joinable())
+            return;
+        {
+            // Stopped early (the run failed): what still waits is dropped.
+            const std::lock_guard lock(mutex_);
+            queued_.reset();
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    // Hands `block` over and gives back an empty buffer in its place.
+    void write(OutputBuffer& block) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !queued_ || failure_; });
+        if (failure_)
+            std::rethrow_exception(failure_);
+        queued_.emplace(std::move(block));
+        if (free_.empty()) {
+            block = OutputBuffer(capacity_);
+        } else {
+            block = std::move(free_.back());
+            free_.pop_back();
+        }
+        lock.unlock();
+        changed_.notify_all();
+    }
+
+    // Waits until every block is written; throws what writing threw.
+    void finish() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return queued_ || done_; });
+            if (!queued_)
+                return;
+            OutputBuffer block = std::move(*queued_);
+            queued_.reset();
+            lock.unlock();
+            changed_.notify_all();
+            try {
+                output_.write(block);
+            } catch (...) {
+                lock.lock();
+                failure_ = std::current_exception();
+                lock.unlock();
+                changed_.notify_all();
+                return;
+            }
+            block.clear();
+            lock.lock();
+            free_.push_back(std::move(block));
+        }
+    }
+
+    Output& output_;
+    const std::size_t capacity_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<OutputBuffer> queued_;
+    std::vector<OutputBuffer> free_;
+    bool done_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_; // last: starts once everything above is set up
+};
+
 // Splits the input into lines, converts those in scope, and collects the
 // output into one buffer that goes out in large blocks.
 class LineStream {
@@ -198,7 +342,6 @@ public:
         // With every line in scope, the case of each whole piece of input is
         // converted before it is split into lines.
         wholeText_ = !scope_ && converter_.convertsText();
-        buffer_.reserve(kFlushAt + kFlushAt / 8);
     }
 
     // Takes the next piece of the input; its bytes may be changed in place.
@@ -211,6 +354,7 @@ public:
     void finish() {
         splitter_.finish([this](std::string_view line) { take(line); });
         flush();
+        writer_.finish();
     }
 
 private:
@@ -244,8 +388,7 @@ private:
     void flush() {
         if (buffer_.empty())
             return;
-        output_.write(buffer_);
-        buffer_.clear();
+        writer_.write(buffer_);
     }
 
     LineSplitter splitter_;
@@ -257,7 +400,8 @@ private:
     std::size_t lineIndex_ = 0;
     bool warnedTooWide_ = false;
     bool wholeText_ = false;
-    std::string buffer_;
+    OutputBuffer buffer_{kFlushAt + kFlushAt / 4};
+    BackgroundWriter writer_{output_, kFlushAt + kFlushAt / 4};
 };
 
 int Convert(const CommandLine& cl, const Io& io) {
