@@ -86,7 +86,9 @@ bool UpDown::event(QEvent* event) {
 }
 
 bool UpDown::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == buddy_ && event->type() == QEvent::KeyPress && arrowKeys_ && isEnabled()) {
+    // The event type first: the edit sends other events while it is being
+    // destroyed, when it can no longer be looked at as an edit.
+    if (event->type() == QEvent::KeyPress && watched == buddy_ && arrowKeys_ && isEnabled()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
             stepBy(key->key() == Qt::Key_Up ? 1 : -1);
