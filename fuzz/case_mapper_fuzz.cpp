@@ -6,26 +6,9 @@
 
 #include "core/codepage.h"
 #include "core/transforms.h"
+#include "tests/support/case_rule.h"
 
 using namespace rowsmith;
-
-namespace {
-
-std::string ByRule(const std::string& line, bool up, bool down, const LeadByteSet& set) {
-    std::string r = line;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (ByteTypeAt(line, i, set) != mbSingleByte)
-            continue;
-        const unsigned char c = static_cast<unsigned char>(line[i]);
-        if (up && c >= 'a' && c <= 'z')
-            r[i] = static_cast<char>(c - 32);
-        if (down && c >= 'A' && c <= 'Z')
-            r[i] = static_cast<char>(c + 32);
-    }
-    return r;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -41,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-            expected += ByRule(text.substr(start, i - start), up, down, set);
+            expected += CaseByRule(text.substr(start, i - start), up, down, set);
             if (i < text.size())
                 expected += text[i];
             start = i + 1;

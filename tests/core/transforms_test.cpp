@@ -5,6 +5,7 @@
 #include "core/codepage.h"
 #include "core/transforms.h"
 #include "test_util.h"
+#include "tests/support/case_rule.h"
 
 using namespace rowsmith;
 
@@ -15,21 +16,6 @@ struct CaseRow {
     std::string line;
     std::string upper, lower, swap;
 };
-
-// Walks the line with the backward-counting classification, byte by byte.
-std::string ReferenceConvert(const std::string& line, bool up, bool down, const LeadByteSet& set) {
-    std::string r = line;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (ByteTypeAt(line, i, set) != mbSingleByte)
-            continue;
-        const unsigned char c = static_cast<unsigned char>(line[i]);
-        if (up && c >= 'a' && c <= 'z')
-            r[i] = static_cast<char>(c - 32);
-        if (down && c >= 'A' && c <= 'Z')
-            r[i] = static_cast<char>(c + 32);
-    }
-    return r;
-}
 
 } // namespace
 
@@ -103,7 +89,7 @@ TEST(ConvertLetterCase, MatchesTheBackwardRuleOnRandomLines) {
             for (int mode = 1; mode <= 3; ++mode) {
                 const bool up = mode & 1, down = mode & 2;
                 const std::string got = ConvertLetterCase(line, up, down, set);
-                ASSERT_EQ(got, ReferenceConvert(line, up, down, set));
+                ASSERT_EQ(got, CaseByRule(line, up, down, set));
                 for (std::size_t i = 0; i < line.size(); ++i) {
                     if (ByteTypeAt(line, i, set) != mbSingleByte) {
                         ASSERT_EQ(got[i], line[i]);
