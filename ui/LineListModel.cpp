@@ -119,6 +119,12 @@ void Select(QListView* view, const rowsmith::LineSelection& selection) {
     model->select(items, QItemSelectionModel::ClearAndSelect);
 }
 
+void ReplaceLine(QListView* view, int row, std::string_view text) {
+    ModelOf(view)->replaceLine(row, text);
+    if (QItemSelectionModel* selection = view->selectionModel())
+        selection->select(view->model()->index(row, 0), QItemSelectionModel::Deselect);
+}
+
 int TopIndex(const QListView* view) {
     if (IsClosed(view))
         return view->property(kClosedTop).toInt();

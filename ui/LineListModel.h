@@ -45,6 +45,9 @@ void Assign(QListView* view, const rowsmith::LineList& lines);
 // The pane's selection as line ranges, and setting it (exactly `selection`).
 rowsmith::LineSelection Selection(const QListView* view);
 void Select(QListView* view, const rowsmith::LineSelection& selection);
+// Line `row` becomes `text`: the new line is not selected, every other line
+// keeps its selection, and the caret line stays where it is.
+void ReplaceLine(QListView* view, int row, std::string_view text);
 // Index of the first line shown, and scrolling so that `row` is shown first.
 // A pane that the splitter has closed to no width still has a first line: it
 // keeps it while closed and shows it first when opened again.
