@@ -86,20 +86,19 @@ inline __m128i InRange(__m128i v, unsigned char first, unsigned char last) {
 }
 
 // 0xFF for each set bit of an 8-bit mask, one byte per bit.
-struct BitsToBytes {
+constexpr std::array<std::uint64_t, 256> MakeBitsToBytes() {
     std::array<std::uint64_t, 256> table{};
-    BitsToBytes() {
-        for (unsigned m = 0; m < 256; ++m)
-            for (unsigned b = 0; b < 8; ++b)
-                if (m & (1u << b))
-                    table[m] |= std::uint64_t{0xFF} << (8 * b);
-    }
-};
-const BitsToBytes kBitsToBytes;
+    for (unsigned m = 0; m < 256; ++m)
+        for (unsigned b = 0; b < 8; ++b)
+            if (m & (1u << b))
+                table[m] |= std::uint64_t{0xFF} << (8 * b);
+    return table;
+}
+constexpr std::array<std::uint64_t, 256> kBitsToBytes = MakeBitsToBytes();
 
 inline __m128i Expand(std::uint64_t bits16) {
-    return _mm_set_epi64x(static_cast<long long>(kBitsToBytes.table[(bits16 >> 8) & 0xFF]),
-                          static_cast<long long>(kBitsToBytes.table[bits16 & 0xFF]));
+    return _mm_set_epi64x(static_cast<long long>(kBitsToBytes[(bits16 >> 8) & 0xFF]),
+                          static_cast<long long>(kBitsToBytes[bits16 & 0xFF]));
 }
 
 } // namespace
