@@ -38,6 +38,9 @@ public:
 };
 
 std::optional<QString> Run(QFileDialog& dialog, const FileDialogSettings& settings) {
+    if (!settings.title.isEmpty())
+        dialog.setWindowTitle(settings.title);
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(settings.nameFilters);
     if (!settings.nameFilters.isEmpty())
         dialog.selectNameFilter(settings.nameFilters.first());
@@ -69,20 +72,14 @@ void QtDialogs::exceptionDialog(QWidget* parent, const QString& caption, const Q
 std::optional<QString> QtDialogs::openFileName(QWidget* parent,
                                                const FileDialogSettings& settings) {
     OpenFileDialog dialog(parent);
-    if (!settings.title.isEmpty())
-        dialog.setWindowTitle(settings.title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
     return Run(dialog, settings);
 }
 
 std::optional<QString> QtDialogs::saveFileName(QWidget* parent,
                                                const FileDialogSettings& settings) {
     QFileDialog dialog(parent);
-    if (!settings.title.isEmpty())
-        dialog.setWindowTitle(settings.title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     return Run(dialog, settings);
 }
