@@ -79,4 +79,50 @@ std::optional<std::string> Codec::fromUtf8(std::string_view utf8) const {
     return out;
 }
 
+bool Codec::decodes(std::string_view bytes) const {
+    std::string out;
+    return Convert(decode_, bytes, out,
+                   [](char*&, std::size_t&, char*&, std::size_t&) { return false; });
+}
+
+Transcoder::Transcoder(const char* to, const char* from) : cd_(Open(to, from)) {}
+
+Transcoder::~Transcoder() {
+    ::iconv_close(cd_);
+}
+
+bool Transcoder::convert(std::string_view in, std::string& out) {
+    std::string joined;
+    if (!pending_.empty()) {
+        joined = std::move(pending_);
+        joined.append(in);
+        pending_.clear();
+        in = joined;
+    }
+    std::size_t used = out.size();
+    out.resize(used + in.size() * 2 + 16);
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    bool ok = true;
+    while (inLeft > 0) {
+        char* outPtr = out.data() + used;
+        std::size_t outLeft = out.size() - used;
+        const std::size_t r = ::iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+        used = out.size() - outLeft;
+        if (r != static_cast<std::size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+        } else if (errno == EINVAL) {
+            pending_.assign(inPtr, inLeft); // cut off: waits for the rest
+            break;
+        } else {
+            ok = false;
+            break;
+        }
+    }
+    out.resize(used);
+    return ok;
+}
+
 } // namespace rowsmith

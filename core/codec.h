@@ -1,6 +1,6 @@
-// Conversion between the files' code page (CP932) and the UTF-8 of the screen
-// and the terminal. Used for showing lines and for taking typed text in; the
-// lines themselves are never converted.
+// Conversion between a file's encoding and the UTF-8 of the screen and the
+// terminal: for showing lines, for taking typed text in, and for holding the
+// lines of UTF-16 files as UTF-8.
 #pragma once
 
 #include <iconv.h>
@@ -26,9 +26,32 @@ public:
     // (or the text is no valid UTF-8).
     std::optional<std::string> fromUtf8(std::string_view utf8) const;
 
+    // Whether the bytes decode without a fault, to their very end.
+    bool decodes(std::string_view bytes) const;
+
 private:
     iconv_t decode_;
     iconv_t encode_;
+};
+
+// Converts a text that arrives in pieces from one encoding into another,
+// strictly: a sequence that is invalid in the source stops the conversion.
+class Transcoder {
+public:
+    Transcoder(const char* to, const char* from);
+    ~Transcoder();
+    Transcoder(const Transcoder&) = delete;
+    Transcoder& operator=(const Transcoder&) = delete;
+
+    // Appends the conversion of `in` to `out`. A sequence cut off at the end of
+    // `in` waits for the next piece. False at an invalid sequence.
+    bool convert(std::string_view in, std::string& out);
+    // The text has ended: false when a sequence was left cut off.
+    bool finished() const { return pending_.empty(); }
+
+private:
+    iconv_t cd_;
+    std::string pending_;
 };
 
 } // namespace rowsmith

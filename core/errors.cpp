@@ -31,6 +31,19 @@ ConvertError::ConvertError(std::string_view text)
 EncodeError::EncodeError(std::string_view text)
     : Error(Fill("「%s」には Shift-JIS で表せない文字があります", text)) {}
 
+EncodeError::EncodeError(std::string_view box, std::string_view text, std::string_view encodingName,
+                         std::string_view character)
+    : Error(std::string(box) + " の「" + std::string(text) + "」には " + std::string(encodingName) +
+            " で表せない文字「" + std::string(character) + "」があります") {}
+
+EncodingError::EncodingError(std::string_view fileName, std::string_view encodingName)
+    : Error("ファイル " + std::string(fileName) + " は正しい " + std::string(encodingName) +
+            " のテキストではありません") {}
+
+FillCharacterError::FillCharacterError(std::string_view text, std::string_view encodingName)
+    : Error("埋め文字「" + std::string(text) + "」は " + std::string(encodingName) +
+            " で 1 バイトの文字ではありません") {}
+
 std::string ExceptionDialogText(std::string_view message) {
     std::string text(message);
     if (text.empty())

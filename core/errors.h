@@ -47,11 +47,29 @@ public:
     explicit ConvertError(std::string_view text);
 };
 
-// Typed text (UTF-8) holding a character that the files' code page has no
-// place for: "「%s」には Shift-JIS で表せない文字があります".
+// Typed text (UTF-8) holding a character that the file's encoding has no
+// place for: "「%s」には Shift-JIS で表せない文字があります". With the box it
+// was typed in and the encoding: "%s の「%s」には %s で表せない文字「%s」があります".
 class EncodeError : public Error {
 public:
     explicit EncodeError(std::string_view text);
+    EncodeError(std::string_view box, std::string_view text, std::string_view encodingName,
+                std::string_view character);
+};
+
+// A file whose bytes are not valid in the encoding it must be read or written
+// in (an odd byte count or a lone surrogate in UTF-16):
+// "ファイル %s は正しい UTF-16LE のテキストではありません".
+class EncodingError : public Error {
+public:
+    EncodingError(std::string_view fileName, std::string_view encodingName);
+};
+
+// The fill character of the serial number is not one byte in the file's
+// encoding: "埋め文字「%s」は %s で 1 バイトの文字ではありません".
+class FillCharacterError : public Error {
+public:
+    FillCharacterError(std::string_view text, std::string_view encodingName);
 };
 
 // The text the exception dialog shows for a message: a full stop is added when

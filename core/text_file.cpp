@@ -7,9 +7,13 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "codec.h"
 #include "errors.h"
+#include "format_detector.h"
 #include "line_splitter.h"
 
 namespace rowsmith {
@@ -57,6 +61,95 @@ std::string FolderOf(const std::string& path) {
 } // namespace
 
 void LoadLines(LineList& lines, const std::string& fileName, FileOps& ops) {
+    LoadLines(lines, fileName, Encoding::ShiftJis, ops);
+}
+
+namespace {
+
+// Takes the bytes of a file as they are read and turns them into lines: the
+// byte-order mark set aside, UTF-16 turned into UTF-8, the format found.
+class LineReader {
+    struct Append {
+        LineList& lines;
+        void operator()(std::string_view line) const { lines.append(line); }
+    };
+
+public:
+    LineReader(LineList& lines, EncodingChoice choice, std::string_view fileName)
+        : lines_(lines), choice_(choice), fileName_(fileName) {}
+
+    void feed(std::string_view bytes) {
+        if (started_)
+            return feedBody(bytes);
+        // The byte-order mark is decided on the first three bytes.
+        head_.append(bytes);
+        if (head_.size() >= 3)
+            startBody();
+    }
+    TextFormat finish() {
+        if (!started_)
+            startBody();
+        if (utf16_ && !utf16_->finished())
+            throw EncodingError(fileName_, EncodingName(format_.encoding));
+        splitter_.finish(Append{lines_});
+        if (!choice_)
+            format_ = detector_.result();
+        return format_;
+    }
+
+private:
+    void startBody() {
+        started_ = true;
+        const std::string head = std::exchange(head_, std::string());
+        const std::string_view view = head;
+        EncodingChoice encoding = choice_;
+        if (!encoding) {
+            for (Encoding e : {Encoding::Utf16LE, Encoding::Utf16BE}) {
+                if (view.starts_with(ByteOrderMark(e)))
+                    encoding = e;
+            }
+        }
+        std::size_t skip = 0;
+        const std::string_view mark = ByteOrderMark(encoding.value_or(Encoding::Utf8));
+        if (!mark.empty() && view.starts_with(mark))
+            skip = mark.size();
+        format_ = {encoding.value_or(Encoding::ShiftJis), skip > 0};
+        if (IsUtf16(format_.encoding)) {
+            choice_ = format_.encoding; // found by its mark: nothing more to detect
+            utf16_.emplace("UTF-8", IconvName(format_.encoding));
+        }
+        if (!choice_)
+            detector_.feed(view.substr(0, skip));
+        feedBody(view.substr(skip));
+    }
+    void feedBody(std::string_view bytes) {
+        if (!choice_)
+            detector_.feed(bytes);
+        if (utf16_) {
+            text_.clear();
+            if (!utf16_->convert(bytes, text_))
+                throw EncodingError(fileName_, EncodingName(format_.encoding));
+            bytes = text_;
+        }
+        splitter_.feed(bytes, Append{lines_});
+    }
+
+    LineList& lines_;
+    EncodingChoice choice_;
+    std::string fileName_;
+    bool started_ = false;
+    std::string head_;
+    TextFormat format_;
+    FormatDetector detector_;
+    std::optional<Transcoder> utf16_;
+    std::string text_;
+    LineSplitter splitter_;
+};
+
+} // namespace
+
+TextFormat LoadLines(LineList& lines, const std::string& fileName, EncodingChoice choice,
+                     FileOps& ops) {
     const int fd = fileName.empty() ? -1 : ops.open(fileName.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0)
         throw FileOpenError(fileName);
@@ -70,8 +163,7 @@ void LoadLines(LineList& lines, const std::string& fileName, FileOps& ops) {
     // Every line gains at most one byte of break (a lone CR or LF becomes CR LF);
     // a guess of 40 bytes a line keeps the line table from regrowing too often.
     loaded.reserve(expected / 40 + 16, expected + expected / 8 + 64);
-    LineSplitter splitter;
-    auto onLine = [&](std::string_view line) { loaded.append(line); };
+    LineReader reader(loaded, choice, fileName);
     std::vector<char> buffer(kChunk);
     for (;;) {
         const ssize_t n = ops.read(fd, buffer.data(), buffer.size());
@@ -82,29 +174,57 @@ void LoadLines(LineList& lines, const std::string& fileName, FileOps& ops) {
         }
         if (n == 0)
             break;
-        splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), onLine);
+        reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
-    splitter.finish(onLine);
+    const TextFormat format = reader.finish();
     lines = std::move(loaded);
+    return format;
 }
 
 void SaveLines(const LineList& lines, const std::string& fileName, FileOps& ops) {
+    SaveLines(lines, fileName, TextFormat{}, LineBreak::CrLf, ops);
+}
+
+std::string_view LineBreakBytes(LineBreak lineBreak) {
+    return lineBreak == LineBreak::CrLf ? std::string_view("\r\n", 2) : std::string_view("\n", 1);
+}
+
+void SaveLines(const LineList& lines, const std::string& fileName, const TextFormat& format,
+               LineBreak lineBreak, FileOps& ops) {
     SafeFileWriter writer(fileName, ops);
-    if (const auto image = lines.fileImage()) {
+    if (format.byteOrderMark)
+        writer.write(ByteOrderMark(format.encoding));
+    std::optional<Transcoder> utf16;
+    if (IsUtf16(format.encoding))
+        utf16.emplace(IconvName(format.encoding), "UTF-8");
+    std::string encoded;
+    auto put = [&](std::string_view bytes) {
+        if (!utf16)
+            return writer.write(bytes);
+        encoded.clear();
+        if (!utf16->convert(bytes, encoded))
+            throw EncodingError(fileName, EncodingName(format.encoding));
+        writer.write(encoded);
+    };
+    const auto image = lines.fileImage();
+    if (image && lineBreak == LineBreak::CrLf && !utf16) {
         writer.write(*image);
     } else {
+        const std::string_view brk = LineBreakBytes(lineBreak);
         std::string chunk;
         chunk.reserve(kChunk + 1024);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             chunk.append(lines[i]);
-            chunk.append("\r\n", 2);
+            chunk.append(brk);
             if (chunk.size() >= kChunk) {
-                writer.write(chunk);
+                put(chunk);
                 chunk.clear();
             }
         }
-        writer.write(chunk);
+        put(chunk);
     }
+    if (utf16 && !utf16->finished())
+        throw EncodingError(fileName, EncodingName(format.encoding));
     writer.commit();
 }
 

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "encoding.h"
 #include "file_ops.h"
 #include "line_list.h"
 
@@ -15,11 +17,26 @@ namespace rowsmith {
 // cannot be opened or read throws FileOpenError and leaves the list as it was.
 void LoadLines(LineList& lines, const std::string& fileName, FileOps& ops = FileOps::System());
 
+// Replaces `lines` with the lines of the named file read as `choice` says, and
+// returns the file's format. The bytes are read once. A byte-order mark of the
+// encoding read is not part of the first line. Shift-JIS, EUC-JP and UTF-8
+// lines keep the file's bytes; UTF-16 lines are held as UTF-8. Throws
+// FileOpenError, or EncodingError for a UTF-16 file that is not valid UTF-16;
+// the list is then as it was.
+TextFormat LoadLines(LineList& lines, const std::string& fileName, EncodingChoice choice,
+                     FileOps& ops = FileOps::System());
+
 // Writes every line followed by CR LF (an empty list gives a 0-byte file).
 // The file is replaced safely: see SafeFileWriter. Throws FileCreateError or
 // WriteError; on any failure the old file is untouched.
 void SaveLines(const LineList& lines, const std::string& fileName,
                FileOps& ops = FileOps::System());
+// The same for lines held for a file of `format`: its byte-order mark first,
+// then every line followed by `lineBreak`, in the file's encoding.
+void SaveLines(const LineList& lines, const std::string& fileName, const TextFormat& format,
+               LineBreak lineBreak, FileOps& ops = FileOps::System());
+// The bytes of a line break.
+std::string_view LineBreakBytes(LineBreak lineBreak);
 
 // Does the named file or folder exist? 0 when it does, -1 otherwise
 // (an empty name counts as missing).

@@ -6,7 +6,17 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-LineListModel::LineListModel(QObject* parent) : QAbstractListModel(parent) {}
+LineListModel::LineListModel(QObject* parent)
+    : QAbstractListModel(parent),
+      codec_(std::make_unique<rowsmith::Codec>(rowsmith::IconvName(rowsmith::Encoding::ShiftJis))) {
+}
+
+void LineListModel::setEncoding(rowsmith::Encoding encoding) {
+    codec_ =
+        std::make_unique<rowsmith::Codec>(rowsmith::IconvName(rowsmith::HeldEncoding(encoding)));
+    if (!lines_.empty())
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
+}
 
 int LineListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(lines_.size());
@@ -15,7 +25,7 @@ int LineListModel::rowCount(const QModelIndex& parent) const {
 QVariant LineListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
         return {};
-    const std::string text = codec_.toUtf8(lines_[static_cast<std::size_t>(index.row())]);
+    const std::string text = codec_->toUtf8(lines_[static_cast<std::size_t>(index.row())]);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -1,14 +1,16 @@
 // A pane's lines as a Qt list model: one row per line of a rowsmith::LineList,
-// shown decoded from CP932 (bytes that do not decode show as U+FFFD); the
-// bytes themselves are never changed by showing them.
+// shown decoded from the encoding the lines are held in (bytes that do not
+// decode show as U+FFFD); the bytes themselves are never changed by showing them.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QItemSelection>
 
+#include <memory>
 #include <string_view>
 
 #include "core/codec.h"
+#include "core/encoding.h"
 #include "core/line_list.h"
 #include "core/line_selection.h"
 
@@ -31,10 +33,12 @@ public:
     void updateLines(const rowsmith::LineList& lines);
     // Line `row` becomes `text`.
     void replaceLine(int row, std::string_view text);
+    // The lines are shown as text held in `encoding` (Shift-JIS at first).
+    void setEncoding(rowsmith::Encoding encoding);
 
 private:
     rowsmith::LineList lines_;
-    rowsmith::Codec codec_{"CP932"};
+    std::unique_ptr<rowsmith::Codec> codec_;
 };
 
 // The operations the commands do on a pane (a QListView over a LineListModel).

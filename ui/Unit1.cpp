@@ -2,12 +2,15 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QRadioButton>
 #include <QWindow>
 
 #include "ExceptionGuard.h"
+#include "FillCharacterValidator.h"
 #include "FixedRowDelegate.h"
 #include "LineListModel.h"
 #include "app/Unit2.h"
@@ -26,14 +29,21 @@ constexpr int kFontPixels = 12;
 constexpr int kPaneRowHeight = 12;
 constexpr QSize kMinimumOuterSize(640, 480);
 
-// Typed text in the files' code page. A character the code page cannot hold
-// stops the command before anything changes.
-std::string FileText(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    if (auto bytes = rowsmith::Codec("CP932").fromUtf8(utf8.toStdString()))
+// Typed text in the encoding the lines are held in. A character the encoding
+// cannot hold stops the command before anything changes; the message names
+// the box by the caption the user sees beside it.
+std::string FileText(rowsmith::Encoding encoding, const QString& box, const QString& text) {
+    const std::string utf8 = text.toStdString();
+    if (auto bytes = rowsmith::EncodeTyped(encoding, utf8))
         return *std::move(bytes);
-    throw rowsmith::EncodeError(utf8.toStdString());
+    throw rowsmith::EncodeError(box.toStdString(), utf8, rowsmith::EncodingName(encoding),
+                                rowsmith::FirstUnencodable(encoding, utf8));
 }
+
+// The ComboBoxE1 entries after "自動判定", in their order.
+constexpr rowsmith::Encoding kChoosableEncodings[] = {
+    rowsmith::Encoding::ShiftJis, rowsmith::Encoding::EucJp, rowsmith::Encoding::Utf8,
+    rowsmith::Encoding::Utf16LE, rowsmith::Encoding::Utf16BE};
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -78,6 +88,11 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     for (QRadioButton* button :
          {ui->RadioButtonR1, ui->RadioButtonR2, ui->RadioButtonR3, ui->RadioButtonR4})
         BindChosen(button, &TMainForm::RadioButtonR1Click);
+    Bind(ui->ComboBoxE1, &QComboBox::currentIndexChanged, &TMainForm::ComboBoxE1Change);
+    // The fill character must be one byte in the encoding of the lines shown.
+    ui->EditR2->setValidator(new FillCharacterValidator(
+        [this] { return rowsmith::HeldEncoding(FileFormat.encoding); }, ui->EditR2));
+    ShowFileFormat();
 
     Modified = false;
     ui->Undo1->setEnabled(false);
@@ -173,7 +188,10 @@ void TMainForm::Open1Click() {
         return;
     }
     rowsmith::LineList lines;
-    rowsmith::LoadLines(lines, QFile::encodeName(name).toStdString());
+    DetectedFormat =
+        rowsmith::LoadLines(lines, QFile::encodeName(name).toStdString(), ChosenEncoding());
+    FileFormat = DetectedFormat;
+    ShowFileFormat();
     Pane::Assign(ui->ListBox1, lines);
     Pane::Assign(ui->ListBox2, lines);
     Modified = false;
@@ -183,7 +201,8 @@ void TMainForm::Open1Click() {
 void TMainForm::Save1Click() {
     if (!SaveDialog1.Execute(*dialogs_, this))
         return;
-    rowsmith::SaveLines(WorkingLines(), QFile::encodeName(SaveDialog1.FileName()).toStdString());
+    rowsmith::SaveLines(WorkingLines(), QFile::encodeName(SaveDialog1.FileName()).toStdString(),
+                        FileFormat, ChosenLineBreak());
     Modified = false;
 }
 
@@ -209,8 +228,10 @@ void TMainForm::Button1Click() {
     rowsmith::LineList lines = WorkingLines();
     rowsmith::LineSelection selection = Pane::Selection(ui->ListBox1);
     bool undoEnabled = ui->Undo1->isEnabled();
-    rowsmith::RunConversion(options, {lines, selection, *UndoList, Modified, undoEnabled},
-                            [this](rowsmith::ErrorKind kind) { ShowErrorMessage(kind, false); });
+    rowsmith::RunConversion(
+        options, {lines, selection, *UndoList, Modified, undoEnabled},
+        [this](rowsmith::ErrorKind kind) { ShowErrorMessage(kind, false); },
+        rowsmith::LeadBytesFor(HeldEncoding(FileFormat.encoding)));
     ui->Undo1->setEnabled(undoEnabled);
     static_cast<LineListModel*>(ui->ListBox1->model())->updateLines(lines);
     Pane::Select(ui->ListBox1, selection);
@@ -259,13 +280,52 @@ rowsmith::OptionState TMainForm::ReadOptions() const {
     o.RadioButtonAll = ui->RadioButtonAll->isChecked();
     const bool serial = o.CheckBoxT2;
     const bool strings = o.CheckBoxT3;
-    o.EditR1 = serial ? FileText(ui->EditR1->text()) : std::string();
-    o.EditR2 = serial && o.RadioButtonR4 ? FileText(ui->EditR2->text()) : std::string();
-    o.EditR3 = serial ? FileText(ui->EditR3->text()) : std::string();
-    o.EditM1 = strings && o.CheckBoxM1 ? FileText(ui->EditM1->text()) : std::string();
-    o.EditM2 = strings && serial && o.CheckBoxM2 ? FileText(ui->EditM2->text()) : std::string();
-    o.EditM3 = strings && o.CheckBoxM3 ? FileText(ui->EditM3->text()) : std::string();
+    const rowsmith::Encoding held = rowsmith::HeldEncoding(FileFormat.encoding);
+    auto text = [held](const QWidget* box, const QLineEdit* edit) {
+        const auto* check = qobject_cast<const QAbstractButton*>(box);
+        const auto* label = qobject_cast<const QLabel*>(box);
+        return FileText(held, check ? check->text() : label->text(), edit->text());
+    };
+    o.EditR1 = serial ? text(ui->LabelR1, ui->EditR1) : std::string();
+    o.EditR2 = serial && o.RadioButtonR4 ? text(ui->RadioButtonR4, ui->EditR2) : std::string();
+    // The fill character goes into the lines as one byte: a character of more
+    // would leave half of it in every padded line.
+    if (o.EditR2.size() > 1)
+        throw rowsmith::FillCharacterError(ui->EditR2->text().toStdString(),
+                                           rowsmith::EncodingName(held));
+    o.EditR3 = serial ? text(ui->LabelR3, ui->EditR3) : std::string();
+    o.EditM1 = strings && o.CheckBoxM1 ? text(ui->CheckBoxM1, ui->EditM1) : std::string();
+    o.EditM2 = strings && serial && o.CheckBoxM2 ? text(ui->CheckBoxM2, ui->EditM2) : std::string();
+    o.EditM3 = strings && o.CheckBoxM3 ? text(ui->CheckBoxM3, ui->EditM3) : std::string();
     return o;
+}
+
+rowsmith::EncodingChoice TMainForm::ChosenEncoding() const {
+    const int index = ui->ComboBoxE1->currentIndex();
+    if (index <= 0 || index > static_cast<int>(std::size(kChoosableEncodings)))
+        return std::nullopt;
+    return kChoosableEncodings[index - 1];
+}
+
+rowsmith::LineBreak TMainForm::ChosenLineBreak() const {
+    return ui->ComboBoxE2->currentIndex() == 1 ? rowsmith::LineBreak::Lf
+                                               : rowsmith::LineBreak::CrLf;
+}
+
+void TMainForm::ComboBoxE1Change() {
+    // UTF-16 lines are held as UTF-8 and other lines as the file's bytes: a
+    // change to or from UTF-16 waits for the next open.
+    const rowsmith::Encoding wanted = ChosenEncoding().value_or(DetectedFormat.encoding);
+    if (rowsmith::IsUtf16(wanted) || rowsmith::IsUtf16(FileFormat.encoding))
+        return;
+    FileFormat.encoding = wanted;
+    ShowFileFormat();
+}
+
+void TMainForm::ShowFileFormat() {
+    for (QAbstractItemView* pane : {ui->ListBox1, ui->ListBox2})
+        static_cast<LineListModel*>(pane->model())->setEncoding(FileFormat.encoding);
+    ui->LabelE3->setText(QString::fromStdString(rowsmith::FormatName(FileFormat)));
 }
 
 // The option rules: each click on a switch, a string check box or a

@@ -9,6 +9,7 @@
 
 #include "Dialogs.h"
 #include "core/conversion.h"
+#include "core/encoding.h"
 #include "core/line_list.h"
 #include "core/messages.h"
 
@@ -31,6 +32,9 @@ public:
     ~TMainForm() override;
 
     bool modified() const { return Modified; }
+    // The format of the file whose lines are shown, as the panes show them and
+    // the next pass and save treat them.
+    const rowsmith::TextFormat& fileFormat() const { return FileFormat; }
     const rowsmith::LineList* undoList() const { return UndoList.get(); }
 
 public slots:
@@ -56,6 +60,9 @@ public slots:
     void CheckBoxM2Click();
     void CheckBoxM3Click();
     void RadioButtonR1Click();
+    // The encoding chosen: the shown lines are read again in it (their bytes
+    // stay as they are), and the next open reads a file in it.
+    void ComboBoxE1Change();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,6 +87,11 @@ private:
     const rowsmith::LineList& ComparisonLines() const;
     // The option controls as the conversion pass reads them.
     rowsmith::OptionState ReadOptions() const;
+    // The encoding ComboBoxE1 names; none for "自動判定".
+    rowsmith::EncodingChoice ChosenEncoding() const;
+    rowsmith::LineBreak ChosenLineBreak() const;
+    // The panes and LabelE3 show the lines as held in FileFormat.
+    void ShowFileFormat();
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<Dialogs> dialogs_;
@@ -87,6 +99,9 @@ private:
     FileDialog SaveDialog1;
 
     bool Modified = false;
+    // What the last open found the file to be, and how its lines are taken now.
+    rowsmith::TextFormat DetectedFormat;
+    rowsmith::TextFormat FileFormat;
     rowsmith::SelectionMemory SelectionMemory{};
     std::unique_ptr<rowsmith::LineList> UndoList;
 };

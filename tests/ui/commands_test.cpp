@@ -606,7 +606,7 @@ TEST(ConversionButton, Passes) {
          {0},
          {"a", "b"},
          {0},
-         {"exception Rowsmith: 「\xF0\x9F\x98\x80」には Shift-JIS で表せない文字があります."},
+         {"exception Rowsmith: 行頭挿入文字列 の「\xF0\x9F\x98\x80」には Shift_JIS で表せない文字「\xF0\x9F\x98\x80」があります."},
          false},
     };
     for (const PassCase& c : cases) {

@@ -309,9 +309,12 @@ TEST(MainWindowLayout, GrowingTheWindowWidensOnlyTheWorkingPane) {
     EXPECT_EQ(panel->height(), w.form->centralWidget()->height());
     EXPECT_EQ(w("ListBox2")->height(), w("Panel1")->height() - 2);
     EXPECT_EQ(w("ListBox1")->height(), w("Panel1")->height() - 2);
-    for (const QWidget* control : panel->findChildren<QWidget*>())
+    for (const QWidget* control : panel->findChildren<QWidget*>()) {
+        if (control->objectName().isEmpty())
+            continue; // a part of a Qt widget (a combo box's list), not a control
         EXPECT_EQ(control->geometry(), placesInPanel[control->objectName()])
             << control->objectName().toStdString();
+    }
 }
 
 TEST(MainWindowLayout, CannotShrinkBelow640By480) {

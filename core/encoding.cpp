@@ -1,0 +1,119 @@
+#include "encoding.h"
+
+#include <array>
+#include <span>
+
+#include "codec.h"
+
+namespace rowsmith {
+
+std::string_view ByteOrderMark(Encoding e) {
+    switch (e) {
+    case Encoding::Utf8:
+        return "\xEF\xBB\xBF";
+    case Encoding::Utf16LE:
+        return "\xFF\xFE";
+    case Encoding::Utf16BE:
+        return "\xFE\xFF";
+    case Encoding::ShiftJis:
+    case Encoding::EucJp:
+        break;
+    }
+    return {};
+}
+
+const char* IconvName(Encoding e) {
+    switch (e) {
+    case Encoding::ShiftJis:
+        return "CP932";
+    case Encoding::EucJp:
+        // EUC-JP with the characters Windows adds (circled digits and the like),
+        // which files converted from Shift-JIS often hold.
+        return "EUC-JP-MS";
+    case Encoding::Utf8:
+        return "UTF-8";
+    case Encoding::Utf16LE:
+        return "UTF-16LE";
+    case Encoding::Utf16BE:
+        return "UTF-16BE";
+    }
+    return "CP932";
+}
+
+LeadByteSet LeadBytesFor(Encoding e) {
+    return e == Encoding::ShiftJis ? LeadByteSet::Cp932() : LeadByteSet::Empty();
+}
+
+std::string_view EncodingName(Encoding e) {
+    switch (e) {
+    case Encoding::ShiftJis:
+        return "Shift_JIS";
+    case Encoding::EucJp:
+        return "EUC-JP";
+    case Encoding::Utf8:
+        return "UTF-8";
+    case Encoding::Utf16LE:
+        return "UTF-16LE";
+    case Encoding::Utf16BE:
+        return "UTF-16BE";
+    }
+    return "Shift_JIS";
+}
+
+std::string FormatName(const TextFormat& format) {
+    std::string name(EncodingName(format.encoding));
+    if (format.byteOrderMark)
+        name += " (BOM付き)";
+    return name;
+}
+
+std::optional<std::string> EncodeTyped(Encoding e, std::string_view utf8) {
+    static constexpr std::array<const char*, 2> kShiftJis = {"CP932", "SHIFT_JIS"};
+    static constexpr std::array<const char*, 2> kEucJp = {"EUC-JP-MS", "EUC-JP"};
+    static constexpr std::array<const char*, 1> kUtf8 = {"UTF-8"};
+    std::span<const char* const> codeSets = kUtf8;
+    if (HeldEncoding(e) == Encoding::ShiftJis)
+        codeSets = kShiftJis;
+    else if (HeldEncoding(e) == Encoding::EucJp)
+        codeSets = kEucJp;
+    if (auto whole = Codec(codeSets.front()).fromUtf8(utf8))
+        return whole;
+    std::string out;
+    // Character by character, so that each may take the code set that has it.
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t n = 1;
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead >= 0xF0)
+            n = 4;
+        else if (lead >= 0xE0)
+            n = 3;
+        else if (lead >= 0xC0)
+            n = 2;
+        const std::string_view character = utf8.substr(i, n);
+        std::optional<std::string> bytes;
+        for (const char* codeSet : codeSets) {
+            if ((bytes = Codec(codeSet).fromUtf8(character)))
+                break;
+        }
+        if (!bytes)
+            return std::nullopt;
+        out += *bytes;
+        i += character.size();
+    }
+    return out;
+}
+
+std::string FirstUnencodable(Encoding e, std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t n = 1;
+        while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80)
+            ++n;
+        const std::string_view character = utf8.substr(i, n);
+        if (!EncodeTyped(e, character))
+            return std::string(character);
+        i += n;
+    }
+    return {};
+}
+
+} // namespace rowsmith
