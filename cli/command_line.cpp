@@ -1,11 +1,10 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
 #include <vector>
-
-#include "core/codec.h"
 
 namespace rowsmith::cli {
 namespace {
@@ -22,6 +21,7 @@ enum class Opt {
     Tail,
     Lines,
     Encoding,
+    Eol,
     Help,
     Version
 };
@@ -38,15 +38,15 @@ constexpr std::array kLongOptions{
     OptSpec{"--width", Opt::Width, true},       OptSpec{"--step", Opt::Step, true},
     OptSpec{"--head", Opt::Head, true},         OptSpec{"--after", Opt::After, true},
     OptSpec{"--tail", Opt::Tail, true},         OptSpec{"--lines", Opt::Lines, true},
-    OptSpec{"--encoding", Opt::Encoding, true}, OptSpec{"--help", Opt::Help, false},
-    OptSpec{"--version", Opt::Version, false},
+    OptSpec{"--encoding", Opt::Encoding, true}, OptSpec{"--eol", Opt::Eol, true},
+    OptSpec{"--help", Opt::Help, false},        OptSpec{"--version", Opt::Version, false},
 };
 
 // The arguments as given, before their values are checked: the texts can only
 // be converted once the encoding is known, wherever --encoding stands.
 struct RawArgs {
     std::optional<std::string_view> output, caseMode, pad, width, step, head, after, tail, lines,
-        encoding;
+        encoding, eol;
     bool serial = false;
     std::vector<std::string_view> inputs;
 };
@@ -95,23 +95,44 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-Encoding ParseEncoding(std::string_view name) {
-    if (EqualsIgnoringCase(name, "cp932"))
-        return Encoding::Cp932;
-    if (EqualsIgnoringCase(name, "utf-8") || EqualsIgnoringCase(name, "utf8"))
-        return Encoding::Utf8;
-    throw UsageError("--encoding: " + Quoted(name) + " is not one of cp932, utf-8");
+EncodingChoice ParseEncoding(std::string_view name) {
+    struct Name {
+        std::string_view name;
+        EncodingChoice encoding;
+    };
+    static constexpr Name kNames[] = {
+        {"auto", std::nullopt},
+        {"cp932", Encoding::ShiftJis},
+        {"shift_jis", Encoding::ShiftJis},
+        {"sjis", Encoding::ShiftJis},
+        {"euc-jp", Encoding::EucJp},
+        {"eucjp", Encoding::EucJp},
+        {"utf-8", Encoding::Utf8},
+        {"utf8", Encoding::Utf8},
+        {"utf-16le", Encoding::Utf16LE},
+        {"utf-16be", Encoding::Utf16BE},
+    };
+    for (const Name& n : kNames) {
+        if (EqualsIgnoringCase(name, n.name))
+            return n.encoding;
+    }
+    throw UsageError("--encoding: " + Quoted(name) +
+                     " is not one of auto, cp932, euc-jp, utf-8, utf-16le, utf-16be");
 }
 
-// A text typed in the terminal (UTF-8), in the file's encoding. A line break
-// in it would split the line it goes into.
-std::string FileText(const Codec& codec, std::string_view option, std::string_view utf8) {
+// A line break in a text would split the line it goes into.
+void CheckOneLine(std::string_view option, std::string_view utf8) {
     if (utf8.find_first_of("\r\n") != std::string_view::npos)
         throw UsageError(std::string(option) + ": the text must not hold a line break");
-    std::optional<std::string> bytes = codec.fromUtf8(utf8);
+}
+
+// A text typed in the terminal (UTF-8), in the encoding lines are held in.
+std::string FileText(Encoding encoding, std::string_view option, std::string_view utf8) {
+    std::optional<std::string> bytes = EncodeTyped(encoding, utf8);
     if (!bytes)
         throw UsageError(std::string(option) + ": " + Quoted(utf8) +
-                         " cannot be written in the file's encoding");
+                         " cannot be written in the file's encoding (" +
+                         std::string(EncodingName(encoding)) + ")");
     return std::move(*bytes);
 }
 
@@ -196,6 +217,9 @@ RawArgs ReadArgs(std::span<const std::string_view> args, CommandLine::Action& ac
         case Opt::Encoding:
             raw.encoding = value;
             break;
+        case Opt::Eol:
+            raw.eol = value;
+            break;
         }
     }
     return raw;
@@ -244,7 +268,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     }
     if (raw.encoding)
         cl.encoding = ParseEncoding(*raw.encoding);
-    const Codec codec(cl.encoding == Encoding::Cp932 ? "CP932" : "UTF-8");
+    if (raw.eol) {
+        if (*raw.eol != "crlf" && *raw.eol != "lf")
+            throw UsageError("--eol: " + Quoted(*raw.eol) + " is not one of crlf, lf");
+        cl.lineBreak = *raw.eol == "lf" ? LineBreak::Lf : LineBreak::CrLf;
+    }
 
     OptionState& o = cl.options;
     if (raw.caseMode) {
@@ -263,11 +291,16 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     o.RadioButtonR3 = pad == "zero";
     o.RadioButtonR4 = !o.RadioButtonR1 && !o.RadioButtonR2 && !o.RadioButtonR3;
     if (o.RadioButtonR4) {
-        o.EditR2 = FileText(codec, "--pad", pad);
-        if (o.EditR2.size() != 1)
+        CheckOneLine("--pad", pad);
+        // One character at most, whatever the encoding; its byte count is
+        // checked once the encoding is known.
+        if (std::count_if(pad.begin(), pad.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            }) > 1)
             throw UsageError("--pad: " + Quoted(pad) +
                              " is not none, space, zero or one character of a single byte in the "
                              "file's encoding");
+        o.EditR2 = pad;
     }
     if (o.RadioButtonR1 && raw.width)
         throw UsageError("--width needs --pad space, zero or a character");
@@ -283,21 +316,46 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     o.CheckBoxM2 = raw.after.has_value();
     o.CheckBoxM3 = raw.tail.has_value();
     if (raw.head)
-        o.EditM1 = FileText(codec, "--head", *raw.head);
+        CheckOneLine("--head", o.EditM1 = *raw.head);
     if (raw.after)
-        o.EditM2 = FileText(codec, "--after", *raw.after);
+        CheckOneLine("--after", o.EditM2 = *raw.after);
     if (raw.tail)
-        o.EditM3 = FileText(codec, "--tail", *raw.tail);
+        CheckOneLine("--tail", o.EditM3 = *raw.tail);
 
     if (raw.lines)
         cl.lines = ParseLineList(*raw.lines);
+    if (cl.encoding)
+        EncodeTexts(cl, HeldEncoding(*cl.encoding));
     return cl;
+}
+
+void EncodeTexts(CommandLine& cl, Encoding encoding) {
+    if (cl.textsEncoded)
+        return;
+    OptionState& o = cl.options;
+    if (o.RadioButtonR4) {
+        const std::string utf8 = o.EditR2;
+        o.EditR2 = FileText(encoding, "--pad", utf8);
+        if (o.EditR2.size() != 1)
+            throw UsageError("--pad: " + Quoted(utf8) +
+                             " is not none, space, zero or one character of a single byte in the "
+                             "file's encoding (" +
+                             std::string(EncodingName(encoding)) + ")");
+    }
+    if (o.CheckBoxM1)
+        o.EditM1 = FileText(encoding, "--head", o.EditM1);
+    if (o.CheckBoxM2)
+        o.EditM2 = FileText(encoding, "--after", o.EditM2);
+    if (o.CheckBoxM3)
+        o.EditM3 = FileText(encoding, "--tail", o.EditM3);
+    cl.textsEncoded = true;
 }
 
 std::string_view UsageText() {
     return R"(Usage: rowsmith-cli [OPTIONS] [INPUT]
 Converts every line of INPUT (a file; "-" or nothing for standard input) as one
-pass of Rowsmith's "変換開始" does, and writes each line followed by CR LF.
+pass of Rowsmith's "変換開始" does, and writes each line followed by CR LF
+(or LF with --eol lf).
 
 Output:
   -o, --output FILE   write FILE, replaced safely (a temporary file renamed
@@ -320,9 +378,14 @@ Conversions, applied in this order to each line converted:
 Scope and encoding:
   --lines LIST        convert only these lines (0-based, e.g. 2,5,9-12); the
                       numbers run over them; the other lines pass unchanged
-  --encoding cp932|utf-8
-                      the file's encoding (default cp932); TEXT and C are taken
-                      as UTF-8 and converted into it
+  --encoding auto|cp932|euc-jp|utf-8|utf-16le|utf-16be
+                      the input's encoding (default auto: a byte-order mark
+                      decides, then valid UTF-8, then Shift-JIS or EUC-JP; a
+                      file is looked at whole, standard input on its first
+                      mebibyte). A byte-order mark stays first in the output;
+                      UTF-16 is written back as UTF-16. TEXT and C are taken
+                      as UTF-8 and converted into the encoding
+  --eol crlf|lf       the line break written after every line (default crlf)
 
   -h, --help          show this help
       --version       show the version

@@ -10,11 +10,10 @@
 
 #include "core/codepage.h"
 #include "core/conversion.h"
+#include "core/encoding.h"
 #include "core/line_selection.h"
 
 namespace rowsmith::cli {
-
-enum class Encoding { Cp932, Utf8 };
 
 // A command line that cannot be run; the message names the offending argument.
 class UsageError : public std::runtime_error {
@@ -28,11 +27,14 @@ struct CommandLine {
 
     std::string input;  // a file name; empty or "-" for standard input
     std::string output; // a file name; empty for standard output
-    Encoding encoding = Encoding::Cp932;
+    // --encoding; none: found from the input's bytes.
+    EncodingChoice encoding;
+    LineBreak lineBreak = LineBreak::CrLf;
 
-    // The window's option controls as the options set them. Texts are already
-    // in the file's encoding.
+    // The window's option controls as the options set them. The texts are
+    // UTF-8 as typed until EncodeTexts() puts them into the file's encoding.
     OptionState options;
+    bool textsEncoded = false;
     // --lines: only these lines are converted; none means every line.
     std::optional<LineSelection> lines;
 
@@ -41,15 +43,17 @@ struct CommandLine {
     bool nothingEnabled() const {
         return !options.CheckBoxT1 && !options.CheckBoxT2 && !options.CheckBoxT3;
     }
-    LeadByteSet leadBytes() const {
-        return encoding == Encoding::Cp932 ? LeadByteSet::Cp932() : LeadByteSet::Empty();
-    }
 };
 
 // Reads the arguments (without the program name). Texts given on the command
-// line are UTF-8 and are converted into the file's encoding here. Throws
-// UsageError.
+// line are UTF-8; with --encoding given they are put into the file's encoding
+// here. Throws UsageError.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+// Puts the texts of the options into the encoding the lines of an `encoding`
+// file are held in. Throws UsageError for a text the encoding cannot hold and
+// for a fill character of more than one byte.
+void EncodeTexts(CommandLine& cl, Encoding encoding);
 
 // The list of --lines: 0-based line numbers and inclusive ranges separated by
 // commas, such as "2,5,9-12". Throws UsageError.

@@ -1,6 +1,7 @@
 #include "cli/run.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,8 +20,11 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "core/codec.h"
 #include "core/conversion.h"
+#include "core/encoding.h"
 #include "core/errors.h"
+#include "core/format_detector.h"
 #include "core/line_splitter.h"
 #include "core/messages.h"
 #include "core/text_file.h"
@@ -168,6 +172,8 @@ public:
         if (fd_ < 0)
             throw IoFailure("cannot open " + name_ + ": " + Reason(errno));
         owned_ = true;
+        struct stat st {};
+        regularFile_ = ops_.fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
     }
     ~Input() {
         if (owned_)
@@ -175,6 +181,25 @@ public:
     }
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
+
+    const std::string& name() const { return name_; }
+    // A file that can be read twice (for finding its encoding first).
+    bool rereadable() const { return regularFile_; }
+    void rewind() {
+        if (::lseek(fd_, 0, SEEK_SET) != 0)
+            throw IoFailure("cannot read " + name_ + ": " + Reason(errno));
+    }
+    // Reads until `buffer` is full or the input ends; the bytes read.
+    std::size_t fill(std::span<char> buffer) {
+        std::size_t got = 0;
+        while (got < buffer.size()) {
+            const std::size_t n = read(buffer.subspan(got));
+            if (n == 0)
+                break;
+            got += n;
+        }
+        return got;
+    }
 
     // Up to `buffer.size()` bytes; 0 at the end of the input.
     std::size_t read(std::span<char> buffer) {
@@ -191,7 +216,29 @@ private:
     FileOps& ops_;
     int fd_ = -1;
     bool owned_ = false;
+    bool regularFile_ = false;
     std::string name_;
+};
+
+// The output of a UTF-16 file: the lines come as UTF-8 and go out as UTF-16.
+class Utf16Output : public Output {
+public:
+    Utf16Output(Output& inner, Encoding encoding)
+        : inner_(inner), encoding_(encoding), encoder_(IconvName(encoding), "UTF-8") {}
+    void write(std::string_view bytes) override {
+        encoded_.clear();
+        if (!encoder_.convert(bytes, encoded_))
+            throw IoFailure("a line holds bytes that are no UTF-8 and cannot be written as " +
+                            std::string(EncodingName(encoding_)));
+        inner_.write(encoded_);
+    }
+    void finish() override { inner_.finish(); }
+
+private:
+    Output& inner_;
+    Encoding encoding_;
+    Transcoder encoder_;
+    std::string encoded_;
 };
 
 // The output collected between two writes. Lines are appended a few bytes at a
@@ -335,8 +382,9 @@ private:
 // output into one buffer that goes out in large blocks.
 class LineStream {
 public:
-    LineStream(const CommandLine& cl, Output& output, const Io& io)
-        : converter_(ReadSettings(cl.options), cl.leadBytes()), output_(output), io_(io) {
+    LineStream(const CommandLine& cl, Encoding encoding, Output& output, const Io& io)
+        : converter_(ReadSettings(cl.options), LeadBytesFor(HeldEncoding(encoding))),
+          lineBreak_(LineBreakBytes(cl.lineBreak)), output_(output), io_(io) {
         if (cl.lines)
             scope_ = &cl.lines->ranges();
         // With every line in scope, the case of each whole piece of input is
@@ -371,7 +419,7 @@ private:
         } else {
             buffer_.append(line);
         }
-        buffer_.append("\r\n", 2);
+        buffer_.append(lineBreak_);
         ++lineIndex_;
         if (buffer_.size() >= kFlushAt)
             flush();
@@ -393,6 +441,7 @@ private:
 
     LineSplitter splitter_;
     LineConverter converter_;
+    std::string_view lineBreak_;
     Output& output_;
     const Io& io_;
     const std::vector<LineSelection::Range>* scope_ = nullptr; // null: every line
@@ -404,9 +453,36 @@ private:
     BackgroundWriter writer_{output_, kFlushAt + kFlushAt / 4};
 };
 
-int Convert(const CommandLine& cl, const Io& io) {
+// The input's format, and the bytes read ahead to find it (to be converted
+// first). A file is looked at whole and read again; standard input on its
+// first mebibyte.
+TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ahead) {
+    std::vector<char> chunk(kReadChunk);
+    if (!cl.encoding && input.rereadable()) {
+        FormatDetector detector;
+        while (const std::size_t n = input.read(chunk))
+            detector.feed(std::string_view(chunk.data(), n));
+        input.rewind();
+        chunk.resize(input.fill(chunk));
+        ahead = std::move(chunk);
+        return detector.result();
+    }
+    ahead.resize(cl.encoding ? 3 : FormatDetector::kSampleBytes);
+    ahead.resize(input.fill(ahead));
+    const std::string_view head(ahead.data(), ahead.size());
+    if (!cl.encoding)
+        return DetectFormat(head, ahead.size() < FormatDetector::kSampleBytes);
+    return {*cl.encoding,
+            !ByteOrderMark(*cl.encoding).empty() && head.starts_with(ByteOrderMark(*cl.encoding))};
+}
+
+int Convert(CommandLine cl, const Io& io) {
     FileOps& ops = *io.files;
     Input input(ops, cl, io.standardInput);
+    std::vector<char> ahead;
+    const TextFormat format = FindFormat(cl, input, ahead);
+    EncodeTexts(cl, HeldEncoding(format.encoding));
+
     std::unique_ptr<Output> output;
     if (cl.output.empty())
         output = std::make_unique<StandardOutput>(ops, io.standardOutput);
@@ -419,10 +495,36 @@ int Convert(const CommandLine& cl, const Io& io) {
                        std::string(m.text) + "\n");
     }
 
-    LineStream stream(cl, *output, io);
+    // The byte-order mark belongs to the file: it goes out first, as it was.
+    const std::string_view mark = format.byteOrderMark ? ByteOrderMark(format.encoding) : "";
+    if (!mark.empty())
+        output->write(mark);
+    std::optional<Utf16Output> utf16Output;
+    std::optional<Transcoder> utf16Input;
+    if (IsUtf16(format.encoding)) {
+        utf16Output.emplace(*output, format.encoding);
+        utf16Input.emplace("UTF-8", IconvName(format.encoding));
+    }
+    Output& lineOutput = utf16Output ? static_cast<Output&>(*utf16Output) : *output;
+
+    LineStream stream(cl, format.encoding, lineOutput, io);
+    std::string text;
+    const auto feed = [&](std::span<char> bytes) {
+        if (!utf16Input)
+            return stream.feed(bytes);
+        text.clear();
+        if (!utf16Input->convert(std::string_view(bytes.data(), bytes.size()), text))
+            throw IoFailure("cannot read " + input.name() + ": it is not valid " +
+                            std::string(EncodingName(format.encoding)) + " (a lone surrogate)");
+        stream.feed(std::span<char>(text.data(), text.size()));
+    };
+    feed(std::span<char>(ahead).subspan(mark.size()));
     std::vector<char> chunk(kReadChunk);
     while (const std::size_t n = input.read(chunk))
-        stream.feed(std::span<char>(chunk.data(), n));
+        feed(std::span<char>(chunk.data(), n));
+    if (utf16Input && !utf16Input->finished())
+        throw IoFailure("cannot read " + input.name() + ": it is not valid " +
+                        std::string(EncodingName(format.encoding)) + " (an odd byte count)");
     stream.finish();
     output->finish();
     return kExitOk;

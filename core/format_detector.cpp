@@ -136,10 +136,10 @@ TextFormat FormatDetector::result(bool complete) const {
     return {JapaneseEncodingOf(sample), false};
 }
 
-TextFormat DetectFormat(std::string_view bytes) {
+TextFormat DetectFormat(std::string_view bytes, bool complete) {
     FormatDetector detector;
     detector.feed(bytes);
-    return detector.result();
+    return detector.result(complete);
 }
 
 } // namespace rowsmith

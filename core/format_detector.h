@@ -38,7 +38,7 @@ private:
     std::string sample_;
 };
 
-// The format of a whole text.
-TextFormat DetectFormat(std::string_view bytes);
+// The format of a whole text, or with `complete` false, of a text's beginning.
+TextFormat DetectFormat(std::string_view bytes, bool complete = true);
 
 } // namespace rowsmith
