@@ -456,19 +456,48 @@ private:
 // The input's format, and the bytes read ahead to find it (to be converted
 // first). A file is looked at whole and read again; standard input on its
 // first mebibyte.
+std::string NotValid(const Input& input, Encoding encoding, std::string_view why) {
+    return "cannot read " + input.name() + ": it is not valid " +
+           std::string(EncodingName(encoding)) + " (" + std::string(why) + ")";
+}
+
+// The input's format, and the bytes read ahead to find it (to be converted
+// first). A file is looked at whole and read again (a UTF-16 file is checked
+// whole then, so that nothing is written of a file that is no UTF-16);
+// standard input is looked at on its first mebibyte.
 TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ahead) {
     std::vector<char> chunk(kReadChunk);
-    if (!cl.encoding && input.rereadable()) {
+    if (input.rereadable() && (!cl.encoding || IsUtf16(*cl.encoding))) {
         FormatDetector detector;
-        while (const std::size_t n = input.read(chunk))
-            detector.feed(std::string_view(chunk.data(), n));
+        std::optional<Transcoder> utf16;
+        Encoding utf16Encoding = Encoding::Utf16LE;
+        std::string ignored;
+        bool first = true;
+        while (const std::size_t n = input.read(chunk)) {
+            const std::string_view bytes(chunk.data(), n);
+            detector.feed(bytes);
+            if (first) {
+                first = false;
+                const Encoding e = cl.encoding.value_or(detector.result(false).encoding);
+                if (IsUtf16(e))
+                    utf16.emplace("UTF-8", IconvName(utf16Encoding = e));
+            }
+            ignored.clear();
+            if (utf16 && !utf16->convert(bytes, ignored))
+                throw IoFailure(NotValid(input, utf16Encoding, "a lone surrogate"));
+        }
         input.rewind();
         chunk.resize(input.fill(chunk));
         ahead = std::move(chunk);
-        return detector.result();
+        const TextFormat format = cl.encoding ? TextFormat{*cl.encoding, false} : detector.result();
+        if (utf16 && !utf16->finished())
+            throw IoFailure(NotValid(input, utf16Encoding, "an odd byte count"));
+        if (!cl.encoding)
+            return format;
+    } else {
+        ahead.resize(cl.encoding ? 3 : FormatDetector::kSampleBytes);
+        ahead.resize(input.fill(ahead));
     }
-    ahead.resize(cl.encoding ? 3 : FormatDetector::kSampleBytes);
-    ahead.resize(input.fill(ahead));
     const std::string_view head(ahead.data(), ahead.size());
     if (!cl.encoding)
         return DetectFormat(head, ahead.size() < FormatDetector::kSampleBytes);
@@ -523,8 +552,7 @@ int Convert(CommandLine cl, const Io& io) {
     while (const std::size_t n = input.read(chunk))
         feed(std::span<char>(chunk.data(), n));
     if (utf16Input && !utf16Input->finished())
-        throw IoFailure("cannot read " + input.name() + ": it is not valid " +
-                        std::string(EncodingName(format.encoding)) + " (an odd byte count)");
+        throw IoFailure(NotValid(input, format.encoding, "an odd byte count"));
     stream.finish();
     output->finish();
     return kExitOk;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/run.h"
+#include "tests/support/encoded_text.h"
 
 extern char** environ;
 
@@ -256,6 +257,51 @@ std::vector<Case> Cases() {
         Fails("MissingValue", {"--head"}, "--head needs a value", 2),
         Fails("FlagWithValue", {"--serial=1"}, "--serial takes no value", 2),
         Fails("TwoInputs", {"a.txt", "b.txt"}, "more than one input", 2),
+
+        // Encodings.
+        Ok("EucJpLetterAfterKanji", {"--case", "upper"},
+           "\xC6\xFC\xCB\xDC\xB8\xEC"
+           "abc",
+           "\xC6\xFC\xCB\xDC\xB8\xEC"
+           "ABC\r\n"),
+        Ok("Utf8LetterAfterKana", {"--case", "upper"},
+           "\xE3\x81\x82"
+           "a",
+           "\xE3\x81\x82"
+           "A\r\n"),
+        Ok("HeadGoesAfterTheMark", {"--head", "H", "--encoding", "utf-8"},
+           "\xEF\xBB\xBF"
+           "a",
+           "\xEF\xBB\xBF"
+           "Ha\r\n"),
+        Ok("ChosenShiftJisKeepsAUtf8Mark", {"--head", "H", "--encoding", "cp932"},
+           "\xEF\xBB\xBF"
+           "a",
+           "H\xEF\xBB\xBF"
+           "a\r\n"),
+        Ok("LfBreaks", {"--eol", "lf", "--tail", "."}, "a\r\nb\rc", "a.\nb.\nc.\n"),
+        Ok("Utf16WithoutMarkWhenChosen", {"--encoding", "utf-16le", "--case", "upper"},
+           "a\0\r\0\n\0"s, "A\0\r\0\n\0"s),
+        {"Utf16OddByteCount",
+         {"--case", "upper", "@IN"},
+         "\xFF\xFE"
+         "a\0b"s,
+         "",
+         "not valid UTF-16LE",
+         1},
+        {"Utf16LoneSurrogate",
+         {"--case", "upper", "@IN"},
+         "\xFF\xFE"
+         "\x00\xDC"s,
+         "",
+         "not valid UTF-16LE",
+         1},
+        Fails("FillOfTwoBytes", {"--serial", "--pad", "＊", "--width", "3", "--encoding", "cp932"},
+              "--pad", 2),
+        Fails("FillOfTwoCharacters", {"--serial", "--pad", "ab", "--width", "3"}, "--pad", 2),
+        Fails("TextNotInEucJp", {"--head", "\xF0\x9F\x98\x80", "--encoding", "euc-jp"},
+              "cannot be written in the file's encoding (EUC-JP)", 2),
+        Fails("UnknownEol", {"--eol", "cr"}, "--eol", 2),
 
         // Input failures.
         Fails("MissingInput", {"/nonexistent/missing.txt"}, "'/nonexistent/missing.txt'", 1),
@@ -518,3 +564,65 @@ TEST(CliStreaming, OutputStartsBeforeInputEnds) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Files in every encoding, from a file and from standard input, found without
+// being told and when told: converted with every option and written back in
+// their own encoding, mark and all.
+
+TEST(CliEncodings, EachFormatConvertsAndComesBackByteExact) {
+    using namespace encoded_text;
+    const std::vector<std::string> convert = {"--case",  "swap",   "--serial", "--pad", "zero",
+                                              "--width", "3",      "--head",   "【",    "--after",
+                                              "-",       "--tail", "】"};
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < kSentences.size(); ++i) {
+        std::string number = std::to_string(i);
+        number.insert(0, 3 - number.size(), '0');
+        expected.push_back("【" + number + "-" + AsciiCase(kSentences[i], true, true) + "】");
+    }
+    const char* names[] = {"cp932", "euc-jp", "utf-8", "utf-8", "utf-16le", "utf-16be"};
+    for (std::size_t f = 0; f < std::size(kFormats); ++f) {
+        const FormatCase& c = kFormats[f];
+        for (rowsmith::LineBreak lineBreak : {rowsmith::LineBreak::CrLf, rowsmith::LineBreak::Lf}) {
+            const bool lf = lineBreak == rowsmith::LineBreak::Lf;
+            const std::string input = FileOf(kSentences, c.format, lineBreak);
+            for (const std::string& encoding : {std::string("auto"), std::string(names[f])}) {
+                for (bool fromFile : {true, false}) {
+                    SCOPED_TRACE(std::string(c.name) + (lf ? " LF " : " CRLF ") + encoding +
+                                 (fromFile ? " file" : " stdin"));
+                    std::vector<std::string> eol = {"--encoding", encoding, "--eol",
+                                                    lf ? "lf" : "crlf"};
+                    if (fromFile)
+                        eol.push_back("@IN");
+                    const ProgramRun same(eol, input);
+                    EXPECT_EQ(same.outcome.out, input) << same.outcome.err;
+                    std::vector<std::string> args = convert;
+                    args.insert(args.end(), eol.begin(), eol.end());
+                    const ProgramRun run(args, input);
+                    EXPECT_EQ(run.outcome.code, 0) << run.outcome.err;
+                    EXPECT_TRUE(run.outcome.out == FileOf(expected, c.format, lineBreak));
+                }
+            }
+        }
+    }
+}
+
+// Standard input is looked at on its first mebibyte: EUC-JP text behind a
+// mebibyte of ASCII reads as Shift-JIS there (its last kanji takes the "a" as
+// a trail byte), and as EUC-JP from a file or when it comes early.
+TEST(CliEncodings, StandardInputIsJudgedOnItsFirstMebibyte) {
+    const std::string eucJp = "\xC6\xFC\xCB\xDC\xB8\xEC"
+                              "abc\r\n";
+    const std::string late = std::string(kMiB, 'x') + "\r\n" + eucJp;
+    const std::string early = "x\r\n" + eucJp;
+    const ProgramRun fromFile({"--case", "upper", "@IN"}, late);
+    EXPECT_TRUE(fromFile.outcome.out.ends_with("\xB8\xEC"
+                                               "ABC\r\n"));
+    const ProgramRun lateOnPipe({"--case", "upper"}, late);
+    EXPECT_TRUE(lateOnPipe.outcome.out.ends_with("\xB8\xEC"
+                                                 "aBC\r\n"));
+    const ProgramRun earlyOnPipe({"--case", "upper"}, early);
+    EXPECT_TRUE(earlyOnPipe.outcome.out.ends_with("\xB8\xEC"
+                                                  "ABC\r\n"));
+}
