@@ -3,6 +3,7 @@
 // synchronisation, the conversion button, the save prompt on close and the
 // version dialog.
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -23,11 +24,13 @@
 
 #include "LineListModel.h"
 #include "app/Unit2.h"
+#include "tests/support/encoded_text.h"
 #include "window_helpers.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+using namespace std::string_literals;
 
 const std::string kPrompt = "question 変換保存確認: 保存されていません、保存しますか？";
 const std::string kFileMissing = "message ファイルロードエラー: ファイルにアクセスできません";
@@ -606,7 +609,8 @@ TEST(ConversionButton, Passes) {
          {0},
          {"a", "b"},
          {0},
-         {"exception Rowsmith: 行頭挿入文字列 の「\xF0\x9F\x98\x80」には Shift_JIS で表せない文字「\xF0\x9F\x98\x80」があります."},
+         {"exception Rowsmith: 行頭挿入文字列 の「\xF0\x9F\x98\x80」には Shift_JIS "
+          "で表せない文字「\xF0\x9F\x98\x80」があります."},
          false},
     };
     for (const PassCase& c : cases) {
@@ -720,6 +724,143 @@ TEST(Commands, LinesAreShiftJisBytes) {
     win.choose("out.txt");
     win.trigger("Save1");
     EXPECT_EQ(win.files({"in.txt"}), (std::map<std::string, std::string>{{"out.txt", bytes}}));
+}
+
+// Files in every encoding through the window: found, shown decoded,
+// converted with every option and saved in their own encoding and mark, with
+// the line break chosen.
+TEST(Encodings, EachFormatOpensConvertsAndSavesByteExact) {
+    using namespace encoded_text;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < kSentences.size(); ++i)
+        expected.push_back("【00" + std::to_string(i) + "-" + AsciiCase(kSentences[i], true, true) +
+                           "】");
+    for (const FormatCase& c : kFormats) {
+        for (rowsmith::LineBreak lineBreak : {rowsmith::LineBreak::CrLf, rowsmith::LineBreak::Lf}) {
+            const bool lf = lineBreak == rowsmith::LineBreak::Lf;
+            SCOPED_TRACE(std::string(c.name) + (lf ? " LF" : " CRLF"));
+            const Window win;
+            win.open(FileOf(kSentences, c.format, lineBreak));
+            EXPECT_EQ(win.w("LabelE3")->property("text").toString().toStdString(),
+                      rowsmith::FormatName(c.format));
+            for (const char* pane : {"ListBox1", "ListBox2"}) {
+                const QAbstractItemModel* model = win.pane(pane)->model();
+                ASSERT_EQ(model->rowCount(), static_cast<int>(kSentences.size()));
+                for (int row = 0; row < model->rowCount(); ++row)
+                    EXPECT_EQ(Utf8(model->index(row, 0).data().toString()), kSentences[row]);
+            }
+
+            for (const char* control :
+                 {"CheckBoxT1", "RadioButtonH3", "CheckBoxT2", "RadioButtonR3", "CheckBoxT3",
+                  "CheckBoxM1", "CheckBoxM2", "CheckBoxM3"})
+                win.w.click(control);
+            win.clickUp("UpDownR1", 2);
+            win.type("EditM1", "【");
+            win.type("EditM2", "-");
+            win.type("EditM3", "】");
+            win.w.click("Button1");
+            win.w.operator()<QComboBox>("ComboBoxE2")->setCurrentIndex(lf ? 1 : 0);
+            win.choose("out.txt");
+            win.trigger("Save1");
+            EXPECT_EQ(win.dialogs(), (std::vector<std::string>{"open", "save"}));
+            EXPECT_TRUE(win.files({"in.txt"})["out.txt"] == FileOf(expected, c.format, lineBreak));
+        }
+    }
+}
+
+// The chosen encoding overrides the guess: for the lines shown it changes how
+// they read and which rule the pass uses, never their bytes; to or from
+// UTF-16 it waits for the next open, which reads the file as chosen.
+TEST(Encodings, ChoiceOverridesTheGuess) {
+    const Window win;
+    const std::string eucJp = "\xC6\xFC\xCB\xDC\xB8\xEC"
+                              "abc";
+    auto* choice = win.w.operator()<QComboBox>("ComboBoxE1");
+    const QStringList entries = {"自動判定", "Shift_JIS", "EUC-JP",
+                                 "UTF-8",    "UTF-16LE",  "UTF-16BE"};
+    ASSERT_EQ(choice->count(), entries.size());
+    for (int i = 0; i < choice->count(); ++i)
+        EXPECT_EQ(choice->itemText(i), entries[i]);
+    const auto label = [&] { return Utf8(win.w("LabelE3")->property("text").toString()); };
+    const auto shown = [&] {
+        return Utf8(win.pane("ListBox1")->model()->index(0, 0).data().toString());
+    };
+
+    win.open(eucJp + "\r\n");
+    EXPECT_EQ(label(), "EUC-JP");
+    EXPECT_EQ(shown(), "日本語abc");
+    choice->setCurrentIndex(1);
+    EXPECT_EQ(label(), "Shift_JIS");
+    EXPECT_EQ(win.lines("ListBox1"), Lines{eucJp});
+    choice->setCurrentIndex(4); // UTF-16LE: not for lines held as bytes
+    EXPECT_EQ(label(), "Shift_JIS");
+    choice->setCurrentIndex(1);
+    win.w.click("CheckBoxT1");
+    win.w.click("Button1");
+    // Read as Shift-JIS, the last kanji takes the "a" as its second byte.
+    EXPECT_EQ(win.lines("ListBox1"), Lines{"\xC6\xFC\xCB\xDC\xB8\xEC"
+                                           "aBC"});
+    choice->setCurrentIndex(0);
+    EXPECT_EQ(label(), "EUC-JP");
+
+    choice->setCurrentIndex(4);
+    win.open("a\0\r\0\n\0b\0"s);
+    EXPECT_EQ(label(), "UTF-16LE");
+    EXPECT_EQ(win.lines("ListBox1"), (Lines{"a", "b"}));
+    choice->setCurrentIndex(3); // from UTF-16: waits for the next open
+    EXPECT_EQ(label(), "UTF-16LE");
+    win.choose("out.txt");
+    win.trigger("Save1");
+    EXPECT_TRUE(win.files({"in.txt"})["out.txt"] == "a\0\r\0\n\0b\0\r\0\n\0"s);
+}
+
+// A file that claims UTF-16 by its mark but is none is refused naming the
+// file; the panes stay as they were.
+TEST(Encodings, InvalidUtf16IsRefused) {
+    const Window win;
+    win.open("kept\r\n");
+    win.writeFile("bad.txt", "\xFF\xFE"
+                             "a\0b"s);
+    win.choose("bad.txt");
+    win.trigger("Open1");
+    EXPECT_EQ(win.lines("ListBox1"), Lines{"kept"});
+    EXPECT_EQ(win.lines("ListBox2"), Lines{"kept"});
+    EXPECT_EQ(win.dialogs(),
+              (std::vector<std::string>{"open", "open [$DIR/in.txt]",
+                                        "exception Rowsmith: ファイル $DIR/bad.txt は正しい "
+                                        "UTF-16LE のテキストではありません."}));
+}
+
+// The fill character is one byte in the file's encoding: a double-byte one is
+// refused as it is typed; one that the encoding opened since makes longer is
+// refused by the pass before any line changes.
+TEST(Encodings, FillCharacterIsOneByte) {
+    const Window win;
+    win.open("ab\r\n");
+    win.w.click("CheckBoxT2");
+    win.w.click("RadioButtonR4");
+    win.clickUp("UpDownR1", 2);
+    auto* fill = win.w.operator()<QLineEdit>("EditR2");
+    win.type("EditR2", "＊");
+    EXPECT_EQ(fill->text(), "*");
+    win.type("EditR2", "ｱ"); // half-width katakana: one byte in Shift-JIS
+    EXPECT_EQ(fill->text(), "ｱ");
+    win.w.click("Button1");
+    EXPECT_EQ(win.lines("ListBox1"), Lines{"\xB1\xB1"
+                                           "0ab"});
+
+    win.open("\xE3\x81\x82\r\n"); // UTF-8
+    win.w.log->shown.clear();
+    win.w.click("Button1");
+    EXPECT_EQ(win.lines("ListBox1"), Lines{"\xE3\x81\x82"});
+    EXPECT_FALSE(win.w.form->modified());
+    EXPECT_EQ(win.dialogs(),
+              std::vector<std::string>{
+                  "exception Rowsmith: 埋め文字「ｱ」は UTF-8 で 1 バイトの文字ではありません."});
+    win.type("EditR2", "ｱ");
+    EXPECT_EQ(fill->text(), "ｱ"); // unchanged: refused again
+    win.type("EditR2", "#");
+    EXPECT_EQ(fill->text(), "#");
 }
 
 // What the version dialog shows, for comparing one showing with the next.
