@@ -7,37 +7,37 @@
 
 namespace rowsmith {
 
+namespace {
+
+struct EncodingFacts {
+    std::string_view name; // as the user sees it
+    const char* iconvName; // the iconv code set
+    std::string_view mark; // the byte-order mark, if it has one
+};
+
+// In the order of the enumeration.
+constexpr EncodingFacts kFacts[] = {
+    {"Shift_JIS", "CP932", ""},
+    // EUC-JP with the characters Windows adds (circled digits and the like),
+    // which files converted from Shift-JIS often hold.
+    {"EUC-JP", "EUC-JP-MS", ""},
+    {"UTF-8", "UTF-8", "\xEF\xBB\xBF"},
+    {"UTF-16LE", "UTF-16LE", "\xFF\xFE"},
+    {"UTF-16BE", "UTF-16BE", "\xFE\xFF"},
+};
+
+const EncodingFacts& FactsOf(Encoding e) {
+    return kFacts[static_cast<std::size_t>(e)];
+}
+
+} // namespace
+
 std::string_view ByteOrderMark(Encoding e) {
-    switch (e) {
-    case Encoding::Utf8:
-        return "\xEF\xBB\xBF";
-    case Encoding::Utf16LE:
-        return "\xFF\xFE";
-    case Encoding::Utf16BE:
-        return "\xFE\xFF";
-    case Encoding::ShiftJis:
-    case Encoding::EucJp:
-        break;
-    }
-    return {};
+    return FactsOf(e).mark;
 }
 
 const char* IconvName(Encoding e) {
-    switch (e) {
-    case Encoding::ShiftJis:
-        return "CP932";
-    case Encoding::EucJp:
-        // EUC-JP with the characters Windows adds (circled digits and the like),
-        // which files converted from Shift-JIS often hold.
-        return "EUC-JP-MS";
-    case Encoding::Utf8:
-        return "UTF-8";
-    case Encoding::Utf16LE:
-        return "UTF-16LE";
-    case Encoding::Utf16BE:
-        return "UTF-16BE";
-    }
-    return "CP932";
+    return FactsOf(e).iconvName;
 }
 
 LeadByteSet LeadBytesFor(Encoding e) {
@@ -45,19 +45,7 @@ LeadByteSet LeadBytesFor(Encoding e) {
 }
 
 std::string_view EncodingName(Encoding e) {
-    switch (e) {
-    case Encoding::ShiftJis:
-        return "Shift_JIS";
-    case Encoding::EucJp:
-        return "EUC-JP";
-    case Encoding::Utf8:
-        return "UTF-8";
-    case Encoding::Utf16LE:
-        return "UTF-16LE";
-    case Encoding::Utf16BE:
-        return "UTF-16BE";
-    }
-    return "Shift_JIS";
+    return FactsOf(e).name;
 }
 
 std::string FormatName(const TextFormat& format) {
