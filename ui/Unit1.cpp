@@ -3,10 +3,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QMimeData>
 #include <QRadioButton>
+#include <QUrl>
 #include <QWindow>
 
 #include "ExceptionGuard.h"
@@ -97,6 +101,8 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     Modified = false;
     ui->Undo1->setEnabled(false);
     ui->PageControl1->setCurrentWidget(ui->TabSheet1);
+    // A file dropped from a file manager opens as the open command opens it.
+    setAcceptDrops(true);
 
     RunGuarded(*dialogs_, [this] { FormCreate(); });
 }
@@ -182,7 +188,10 @@ void TMainForm::FormClose(QCloseEvent* Action) {
 void TMainForm::Open1Click() {
     if (!OpenDialog1.Execute(*dialogs_, this))
         return;
-    const QString& name = OpenDialog1.FileName();
+    OpenFile(OpenDialog1.FileName());
+}
+
+void TMainForm::OpenFile(const QString& name) {
     if (CheckFileAccess(name) != 0) {
         ShowErrorMessage(rowsmith::kFileNotFound, false);
         return;
@@ -196,6 +205,44 @@ void TMainForm::Open1Click() {
     Pane::Assign(ui->ListBox2, lines);
     Modified = false;
     ui->Undo1->setEnabled(false);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    const QList<QUrl> urls = event->mimeData()->urls();
+    RunGuarded(*dialogs_, [this, &urls] { FormDragDrop(urls); });
+}
+
+void TMainForm::FormDragDrop(const QList<QUrl>& Urls) {
+    if (Urls.size() != 1) {
+        dialogs_->message(
+            this, QStringLiteral("ファイルドロップエラー"),
+            QStringLiteral("ファイルは一度に 1 つだけ開けます（%1 個がドロップされました）")
+                .arg(Urls.size()));
+        return;
+    }
+    if (!Urls.front().isLocalFile()) {
+        dialogs_->message(this, QStringLiteral("ファイルドロップエラー"),
+                          QStringLiteral("%1 はこのコンピュータのファイルではありません")
+                              .arg(Urls.front().toDisplayString()));
+        return;
+    }
+    // An unsaved conversion is offered for saving first, as at close; a save
+    // that does not happen leaves everything as it was.
+    if (Modified && dialogs_->askYesNo(this, QStringLiteral("変換保存確認"),
+                                       QStringLiteral("保存されていません、保存しますか？"))) {
+        Save1Click();
+        if (Modified)
+            return;
+    }
+    OpenFile(Urls.front().toLocalFile());
 }
 
 void TMainForm::Save1Click() {

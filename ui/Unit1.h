@@ -18,6 +18,9 @@ class TMainForm;
 }
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QUrl;
 class QRadioButton;
 
 class TMainForm : public QMainWindow {
@@ -66,6 +69,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -82,6 +87,12 @@ private:
     void KeepOuterMinimumSize();
 
     void ShowErrorMessage(rowsmith::ErrorKind Kind, bool CloseAfter);
+    // Opens the named file into both panes, as the open command does once its
+    // dialog has given the name.
+    void OpenFile(const QString& FileName);
+    // Files dropped on the window: one is opened as the open command opens it,
+    // after the close prompt's question when a conversion is unsaved.
+    void FormDragDrop(const QList<QUrl>& Urls);
     int CheckFileAccess(const QString& FileName) const;
     const rowsmith::LineList& WorkingLines() const;
     const rowsmith::LineList& ComparisonLines() const;

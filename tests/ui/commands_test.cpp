@@ -5,15 +5,19 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -861,6 +865,109 @@ TEST(Encodings, FillCharacterIsOneByte) {
     EXPECT_EQ(fill->text(), "ｱ"); // unchanged: refused again
     win.type("EditR2", "#");
     EXPECT_EQ(fill->text(), "#");
+}
+
+// Files dropped from a file manager onto either pane: one opens as the open
+// command opens it, after the close prompt's question when a conversion is
+// unsaved; several open none.
+TEST(Commands, DroppingFiles) {
+    struct DropCase {
+        const char* what;
+        const char* pane;
+        bool converted; // a pass before the drop
+        std::vector<std::string> dropped;
+        std::vector<std::string> answers; // to the prompt, then the save dialog
+        Lines working;
+        bool modified;
+        std::vector<std::string> dialogs;
+        std::map<std::string, std::string> written = {};
+    };
+    const std::string kSeveral = "message ファイルドロップエラー: ファイルは一度に 1 "
+                                 "つだけ開けます（2 個がドロップされました）";
+    const DropCase cases[] = {
+        {"onto the working pane", "ListBox1", false, {"b.txt"}, {}, {"new"}, false, {}},
+        {"onto the comparison pane", "ListBox2", false, {"b.txt"}, {}, {"new"}, false, {}},
+        {"a missing file",
+         "ListBox1",
+         false,
+         {"missing.txt"},
+         {},
+         {"ab", "cd"},
+         false,
+         {kFileMissing}},
+        {"after a pass, answered Yes",
+         "ListBox1",
+         true,
+         {"b.txt"},
+         {"yes", "out.txt"},
+         {"new"},
+         false,
+         {kPrompt, "save"},
+         {{"out.txt", "ab!\r\ncd!\r\n"}}},
+        {"after a pass, answered No",
+         "ListBox1",
+         true,
+         {"b.txt"},
+         {"no"},
+         {"new"},
+         false,
+         {kPrompt}},
+        {"after a pass, Yes then the save cancelled",
+         "ListBox1",
+         true,
+         {"b.txt"},
+         {"yes", "cancel"},
+         {"ab!", "cd!"},
+         true,
+         {kPrompt, "save"}},
+        {"several files",
+         "ListBox2",
+         true,
+         {"b.txt", "in.txt"},
+         {},
+         {"ab!", "cd!"},
+         true,
+         {kSeveral}},
+    };
+    for (const DropCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Window win;
+        win.open("ab\r\ncd\r\n");
+        win.writeFile("b.txt", "new\r\n");
+        if (c.converted) {
+            win.w.click("CheckBoxT3");
+            win.w.click("CheckBoxM3");
+            win.type("EditM3", "!");
+            win.w.click("Button1");
+        }
+        win.w.log->shown.clear();
+        for (const std::string& answer : c.answers) {
+            if (answer == "yes" || answer == "no")
+                win.w.log->answers.push_back(answer == "yes");
+            else
+                win.choose(answer);
+        }
+        QList<QUrl> urls;
+        for (const std::string& name : c.dropped)
+            urls.push_back(QUrl::fromLocalFile(win.path(name)));
+        QMimeData mime;
+        mime.setUrls(urls);
+        QWidget* target = win.pane(c.pane)->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+
+        EXPECT_EQ(win.lines("ListBox1"), c.working);
+        const bool opened = c.working == Lines{"new"};
+        EXPECT_EQ(win.lines("ListBox2"), opened ? c.working : Lines({"ab", "cd"}));
+        EXPECT_EQ(win.w.form->modified(), c.modified);
+        EXPECT_EQ(win.undoEnabled(), !opened && c.converted);
+        EXPECT_EQ(win.dialogs(), c.dialogs);
+        EXPECT_EQ(win.files({"in.txt", "b.txt"}), c.written);
+    }
 }
 
 // What the version dialog shows, for comparing one showing with the next.
