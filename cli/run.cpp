@@ -41,6 +41,8 @@ constexpr std::string_view kProgram = "rowsmith-cli";
 // small enough to stay in the cache.
 constexpr std::size_t kReadChunk = std::size_t{1} << 17;
 constexpr std::size_t kFlushAt = std::size_t{1} << 17;
+// How much of standard input its encoding is found from.
+constexpr std::size_t kLookAtStandardInput = std::size_t{1} << 20;
 
 // A file could not be read or written; the message names it and the reason.
 class IoFailure : public std::runtime_error {
@@ -495,12 +497,12 @@ TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ah
         if (!cl.encoding)
             return format;
     } else {
-        ahead.resize(cl.encoding ? 3 : FormatDetector::kSampleBytes);
+        ahead.resize(cl.encoding ? 3 : kLookAtStandardInput);
         ahead.resize(input.fill(ahead));
     }
     const std::string_view head(ahead.data(), ahead.size());
     if (!cl.encoding)
-        return DetectFormat(head, ahead.size() < FormatDetector::kSampleBytes);
+        return DetectFormat(head, ahead.size() < kLookAtStandardInput);
     return {*cl.encoding,
             !ByteOrderMark(*cl.encoding).empty() && head.starts_with(ByteOrderMark(*cl.encoding))};
 }

@@ -80,6 +80,18 @@ void FormatDetector::feed(std::string_view bytes) {
     if (!utf8Valid_)
         return;
     for (; i < bytes.size(); ++i) {
+        if (utf8Due_ == 0) {
+            // Runs of ASCII between the characters, eight bytes at a time.
+            while (i + 8 <= bytes.size()) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes.data() + i, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                i += 8;
+            }
+            if (i == bytes.size())
+                break;
+        }
         const auto b = static_cast<std::uint8_t>(bytes[i]);
         if (utf8Due_ > 0) {
             if (b < utf8Low_ || b > utf8High_) {

@@ -18,8 +18,9 @@ namespace rowsmith {
 class FormatDetector {
 public:
     // How much of the text, from its first non-ASCII byte on, decides between
-    // Shift-JIS and EUC-JP (the rest is checked for UTF-8 only).
-    static constexpr std::size_t kSampleBytes = std::size_t{1} << 20;
+    // Shift-JIS and EUC-JP (the rest is checked for UTF-8 only): far more than
+    // the detector needs to be sure, and quick to decode twice.
+    static constexpr std::size_t kSampleBytes = std::size_t{64} << 10;
 
     // Takes the next piece of the text (cut anywhere).
     void feed(std::string_view bytes);
