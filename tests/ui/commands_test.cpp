@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "LineListModel.h"
-#include "app/Unit2.h"
+#include "ui/Unit2.h"
 #include "window_helpers.h"
 
 namespace {
