@@ -404,7 +404,14 @@ private:
     BackgroundWriter writer_{output_, kFlushAt + kFlushAt / 4};
 };
 
-int Convert(const CommandLine& cl, const Io& io) {
+// The window's warning of `kind`, on standard error; the run goes on.
+void Warn(const Io& io, ErrorKind kind) {
+    const MessageText m = MessageFor(kind);
+    io.diagnostics(std::string(kProgram) + ": " + std::string(m.caption) + ": " +
+                   std::string(m.text) + "\n");
+}
+
+int Convert(const CommandLine& cl, const Io& io, bool warnNothingEnabled = true) {
     FileOps& ops = *io.files;
     Input input(ops, cl, io.standardInput);
     std::unique_ptr<Output> output;
@@ -413,11 +420,8 @@ int Convert(const CommandLine& cl, const Io& io) {
     else
         output = std::make_unique<FileOutput>(ops, cl.output);
 
-    if (cl.nothingEnabled()) {
-        const MessageText m = MessageFor(kNothingEnabled);
-        io.diagnostics(std::string(kProgram) + ": " + std::string(m.caption) + ": " +
-                       std::string(m.text) + "\n");
-    }
+    if (warnNothingEnabled && cl.nothingEnabled())
+        Warn(io, kNothingEnabled);
 
     LineStream stream(cl, *output, io);
     std::vector<char> chunk(kReadChunk);
@@ -426,6 +430,30 @@ int Convert(const CommandLine& cl, const Io& io) {
     stream.finish();
     output->finish();
     return kExitOk;
+}
+
+// --in-place: each file converted as `-o FILE FILE` converts it. A file that
+// fails is named and stays as it was; the others are still converted.
+int ConvertInPlace(const CommandLine& cl, const Io& io) {
+    if (cl.nothingEnabled())
+        Warn(io, kNothingEnabled);
+    int status = kExitOk;
+    CommandLine one = cl;
+    one.inPlace.clear();
+    for (const std::string& file : cl.inPlace) {
+        one.input = file;
+        one.output = file;
+        try {
+            Convert(one, io, false);
+        } catch (const IoFailure& e) {
+            io.diagnostics(std::string(kProgram) + ": " + e.what() + "\n");
+            status = kExitIoFailure;
+        } catch (const std::exception& e) {
+            io.diagnostics(std::string(kProgram) + ": " + Quoted(file) + ": " + e.what() + "\n");
+            status = kExitIoFailure;
+        }
+    }
+    return status;
 }
 
 } // namespace
@@ -445,7 +473,7 @@ int Run(std::span<const std::string_view> args, const Io& io) {
                      std::string(kProgram) + " " + ROWSMITH_VERSION + "\n", "standard output");
             return kExitOk;
         case CommandLine::Action::Convert:
-            return Convert(cl, io);
+            return cl.inPlace.empty() ? Convert(cl, io) : ConvertInPlace(cl, io);
         }
     } catch (const UsageError& e) {
         report(e.what());
