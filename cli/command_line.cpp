@@ -22,6 +22,7 @@ enum class Opt {
     Lines,
     Encoding,
     Eol,
+    InPlace,
     Help,
     Version
 };
@@ -40,6 +41,7 @@ constexpr std::array kLongOptions{
     OptSpec{"--tail", Opt::Tail, true},         OptSpec{"--lines", Opt::Lines, true},
     OptSpec{"--encoding", Opt::Encoding, true}, OptSpec{"--eol", Opt::Eol, true},
     OptSpec{"--help", Opt::Help, false},        OptSpec{"--version", Opt::Version, false},
+    OptSpec{"--in-place", Opt::InPlace, false},
 };
 
 // The arguments as given, before their values are checked: the texts can only
@@ -48,6 +50,7 @@ struct RawArgs {
     std::optional<std::string_view> output, caseMode, pad, width, step, head, after, tail, lines,
         encoding, eol;
     bool serial = false;
+    bool inPlace = false;
     std::vector<std::string_view> inputs;
 };
 
@@ -187,6 +190,9 @@ RawArgs ReadArgs(std::span<const std::string_view> args, CommandLine::Action& ac
         case Opt::Serial:
             raw.serial = true;
             break;
+        case Opt::InPlace:
+            raw.inPlace = true;
+            break;
         case Opt::Output:
             raw.output = value;
             break;
@@ -225,6 +231,21 @@ RawArgs ReadArgs(std::span<const std::string_view> args, CommandLine::Action& ac
     return raw;
 }
 
+// The files of --in-place: named ones only, as each is written back to itself.
+std::vector<std::string> InPlaceFiles(const RawArgs& raw) {
+    if (raw.output)
+        throw UsageError("--in-place and --output cannot be used together");
+    if (raw.inputs.empty())
+        throw UsageError("--in-place needs at least one file");
+    std::vector<std::string> files;
+    for (const std::string_view name : raw.inputs) {
+        if (name == "-")
+            throw UsageError("--in-place: standard input cannot be replaced");
+        files.emplace_back(name);
+    }
+    return files;
+}
+
 } // namespace
 
 LineSelection ParseLineList(std::string_view list) {
@@ -256,10 +277,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     if (cl.action != CommandLine::Action::Convert)
         return cl;
 
-    if (raw.inputs.size() > 1)
+    if (raw.inPlace)
+        cl.inPlace = InPlaceFiles(raw);
+    else if (raw.inputs.size() > 1)
         throw UsageError("more than one input file: " + Quoted(raw.inputs[0]) + " and " +
                          Quoted(raw.inputs[1]));
-    if (!raw.inputs.empty())
+    else if (!raw.inputs.empty())
         cl.input = raw.inputs[0];
     if (raw.output) {
         if (raw.output->empty())
@@ -353,6 +376,7 @@ void EncodeTexts(CommandLine& cl, Encoding encoding) {
 
 std::string_view UsageText() {
     return R"(Usage: rowsmith-cli [OPTIONS] [INPUT]
+  or:  rowsmith-cli [OPTIONS] --in-place FILE...
 Converts every line of INPUT (a file; "-" or nothing for standard input) as one
 pass of Rowsmith's "変換開始" does, and writes each line followed by CR LF
 (or LF with --eol lf).
@@ -360,6 +384,9 @@ pass of Rowsmith's "変換開始" does, and writes each line followed by CR LF
 Output:
   -o, --output FILE   write FILE, replaced safely (a temporary file renamed
                       over it, its permission bits kept); default: standard output
+      --in-place      convert each FILE into itself, replaced safely as -o
+                      does; a file that fails is named and left as it was,
+                      and the others are still converted
 
 Conversions, applied in this order to each line converted:
   --case upper|lower|swap
@@ -390,8 +417,8 @@ Scope and encoding:
   -h, --help          show this help
       --version       show the version
 
-Exit status: 0 done (also after a warning), 1 input or output failed,
-2 wrong usage. With no conversion chosen, or a number wider than --width, the
+Exit status: 0 done (also after a warning), 1 input or output failed (with
+--in-place: for any FILE), 2 wrong usage. With no conversion chosen, or a number wider than --width, the
 warning goes to standard error and the conversion goes on.
 )";
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/codepage.h"
 #include "core/conversion.h"
@@ -27,6 +28,8 @@ struct CommandLine {
 
     std::string input;  // a file name; empty or "-" for standard input
     std::string output; // a file name; empty for standard output
+    // --in-place: the files, each converted into itself; empty otherwise.
+    std::vector<std::string> inPlace;
     // --encoding; none: found from the input's bytes.
     EncodingChoice encoding;
     LineBreak lineBreak = LineBreak::CrLf;

@@ -455,9 +455,6 @@ private:
     BackgroundWriter writer_{output_, kFlushAt + kFlushAt / 4};
 };
 
-// The input's format, and the bytes read ahead to find it (to be converted
-// first). A file is looked at whole and read again; standard input on its
-// first mebibyte.
 std::string NotValid(const Input& input, Encoding encoding, std::string_view why) {
     return "cannot read " + input.name() + ": it is not valid " +
            std::string(EncodingName(encoding)) + " (" + std::string(why) + ")";
@@ -507,7 +504,14 @@ TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ah
             !ByteOrderMark(*cl.encoding).empty() && head.starts_with(ByteOrderMark(*cl.encoding))};
 }
 
-int Convert(CommandLine cl, const Io& io) {
+// The window's warning of `kind`, on standard error; the run goes on.
+void Warn(const Io& io, ErrorKind kind) {
+    const MessageText m = MessageFor(kind);
+    io.diagnostics(std::string(kProgram) + ": " + std::string(m.caption) + ": " +
+                   std::string(m.text) + "\n");
+}
+
+int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
     FileOps& ops = *io.files;
     Input input(ops, cl, io.standardInput);
     std::vector<char> ahead;
@@ -520,11 +524,8 @@ int Convert(CommandLine cl, const Io& io) {
     else
         output = std::make_unique<FileOutput>(ops, cl.output);
 
-    if (cl.nothingEnabled()) {
-        const MessageText m = MessageFor(kNothingEnabled);
-        io.diagnostics(std::string(kProgram) + ": " + std::string(m.caption) + ": " +
-                       std::string(m.text) + "\n");
-    }
+    if (warnNothingEnabled && cl.nothingEnabled())
+        Warn(io, kNothingEnabled);
 
     // The byte-order mark belongs to the file: it goes out first, as it was.
     const std::string_view mark = format.byteOrderMark ? ByteOrderMark(format.encoding) : "";
@@ -545,8 +546,7 @@ int Convert(CommandLine cl, const Io& io) {
             return stream.feed(bytes);
         text.clear();
         if (!utf16Input->convert(std::string_view(bytes.data(), bytes.size()), text))
-            throw IoFailure("cannot read " + input.name() + ": it is not valid " +
-                            std::string(EncodingName(format.encoding)) + " (a lone surrogate)");
+            throw IoFailure(NotValid(input, format.encoding, "a lone surrogate"));
         stream.feed(std::span<char>(text.data(), text.size()));
     };
     feed(std::span<char>(ahead).subspan(mark.size()));
@@ -558,6 +558,30 @@ int Convert(CommandLine cl, const Io& io) {
     stream.finish();
     output->finish();
     return kExitOk;
+}
+
+// --in-place: each file converted as `-o FILE FILE` converts it. A file that
+// fails is named and stays as it was; the others are still converted.
+int ConvertInPlace(const CommandLine& cl, const Io& io) {
+    if (cl.nothingEnabled())
+        Warn(io, kNothingEnabled);
+    int status = kExitOk;
+    CommandLine one = cl;
+    one.inPlace.clear();
+    for (const std::string& file : cl.inPlace) {
+        one.input = file;
+        one.output = file;
+        try {
+            Convert(one, io, false);
+        } catch (const IoFailure& e) {
+            io.diagnostics(std::string(kProgram) + ": " + e.what() + "\n");
+            status = kExitIoFailure;
+        } catch (const std::exception& e) {
+            io.diagnostics(std::string(kProgram) + ": " + Quoted(file) + ": " + e.what() + "\n");
+            status = kExitIoFailure;
+        }
+    }
+    return status;
 }
 
 } // namespace
@@ -577,7 +601,7 @@ int Run(std::span<const std::string_view> args, const Io& io) {
                      std::string(kProgram) + " " + ROWSMITH_VERSION + "\n", "standard output");
             return kExitOk;
         case CommandLine::Action::Convert:
-            return Convert(cl, io);
+            return cl.inPlace.empty() ? Convert(cl, io) : ConvertInPlace(cl, io);
         }
     } catch (const UsageError& e) {
         report(e.what());

@@ -6,6 +6,7 @@ ROWSMITH_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   xvfb xauth mawk gawk perl
+  desktop-file-utils appstream file dpkg-dev
 )
 
 rowsmith_install_deps() {

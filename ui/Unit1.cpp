@@ -17,7 +17,7 @@
 #include "FillCharacterValidator.h"
 #include "FixedRowDelegate.h"
 #include "LineListModel.h"
-#include "app/Unit2.h"
+#include "Unit2.h"
 #include "core/codec.h"
 #include "core/errors.h"
 #include "core/text_file.h"

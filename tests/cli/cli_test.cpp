@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -257,6 +258,10 @@ std::vector<Case> Cases() {
         Fails("MissingValue", {"--head"}, "--head needs a value", 2),
         Fails("FlagWithValue", {"--serial=1"}, "--serial takes no value", 2),
         Fails("TwoInputs", {"a.txt", "b.txt"}, "more than one input", 2),
+        Fails("InPlaceWithoutFiles", {"--serial", "--in-place"}, "needs at least one file", 2),
+        Fails("InPlaceStandardInput", {"--serial", "--in-place", "@IN", "-"}, "standard input", 2),
+        Fails("InPlaceWithOutput", {"--serial", "--in-place", "-o", "out.txt", "@IN"},
+              "cannot be used together", 2),
 
         // Encodings.
         Ok("EucJpLetterAfterKanji", {"--case", "upper"},
@@ -504,6 +509,89 @@ TEST(CliOutputFile, FailedSystemCallsLeaveTheOldFile) {
         EXPECT_EQ(ReadFile(target), "old");
         EXPECT_EQ(dir.entries(), (std::set<std::string>{"in.txt", "out.txt"}));
     }
+}
+
+// ---------------------------------------------------------------------------
+// --in-place: each file is converted into itself; one that fails is named and
+// kept, and the others are still converted.
+
+TEST(CliInPlace, ConvertsEachFileAndGoesOnPastFailures) {
+    TempDir dir;
+    WriteFile(dir.file("one.txt"), "a\nb\nc");
+    WriteFile(dir.file("two.txt"), "x\ny");
+    ASSERT_TRUE(fs::create_directory(dir.file("folder")));
+    const std::string missing = dir.file("missing.txt");
+
+    // --lines and the numbers start again in each file.
+    const Outcome o = RunProgram({"--lines", "1-2", "--serial", "--in-place", dir.file("one.txt"),
+                                  missing, dir.file("folder"), dir.file("two.txt")},
+                                 "/dev/null", dir.file("stdout"), dir.file("stderr"));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(ReadFile(dir.file("one.txt")), "a\r\n0b\r\n1c\r\n");
+    EXPECT_EQ(ReadFile(dir.file("two.txt")), "x\r\n0y\r\n");
+    // One line for each failure, in the order given.
+    const std::size_t first = o.err.find("'" + missing + "'");
+    const std::size_t second = o.err.find("'" + dir.file("folder") + "'");
+    EXPECT_NE(first, std::string::npos) << o.err;
+    EXPECT_NE(second, std::string::npos) << o.err;
+    EXPECT_LT(first, second) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << o.err;
+    EXPECT_TRUE(fs::is_empty(dir.file("folder")));
+    EXPECT_EQ(dir.entries(),
+              (std::set<std::string>{"one.txt", "two.txt", "folder", "stdout", "stderr"}));
+}
+
+TEST(CliInPlace, NothingEnabledWarnsOnce) {
+    TempDir dir;
+    WriteFile(dir.file("one.txt"), "a\nb");
+    WriteFile(dir.file("two.txt"), "c\rd");
+    const Outcome o = RunProgram({"--in-place", dir.file("one.txt"), dir.file("two.txt")},
+                                 "/dev/null", dir.file("stdout"), dir.file("stderr"));
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.err, kNothingEnabled);
+    EXPECT_EQ(ReadFile(dir.file("one.txt")), "a\r\nb\r\n");
+    EXPECT_EQ(ReadFile(dir.file("two.txt")), "c\r\nd\r\n");
+}
+
+// A folder where no file can be created, as one without write permission is
+// for anyone but root.
+class LockedFolderOps : public rowsmith::FileOps {
+public:
+    explicit LockedFolderOps(std::string folder) : folder_(std::move(folder)) {}
+    int mkstemp(char* pathTemplate) override {
+        if (std::string_view(pathTemplate).starts_with(folder_ + "/")) {
+            errno = EACCES;
+            return -1;
+        }
+        return FileOps::mkstemp(pathTemplate);
+    }
+
+private:
+    std::string folder_;
+};
+
+TEST(CliInPlace, UnwritableFileIsNamedAndKept) {
+    TempDir dir;
+    ASSERT_TRUE(fs::create_directory(dir.file("locked")));
+    const std::vector<std::string> files = {dir.file("a.txt"), dir.file("locked/b.txt"),
+                                            dir.file("c.txt")};
+    for (const std::string& file : files)
+        WriteFile(file, "q\nr");
+
+    LockedFolderOps ops(dir.file("locked"));
+    std::string diagnostics;
+    rowsmith::cli::Io io;
+    io.files = &ops;
+    io.diagnostics = [&](std::string_view text) { diagnostics += text; };
+    std::vector<std::string_view> args = {"--case", "upper", "--in-place"};
+    args.insert(args.end(), files.begin(), files.end());
+    EXPECT_EQ(rowsmith::cli::Run(args, io), rowsmith::cli::kExitIoFailure);
+    EXPECT_EQ(diagnostics, "rowsmith-cli: cannot write '" + files[1] + "': Permission denied\n");
+    EXPECT_EQ(ReadFile(files[0]), "Q\r\nR\r\n");
+    EXPECT_EQ(ReadFile(files[1]), "q\nr");
+    EXPECT_EQ(ReadFile(files[2]), "Q\r\nR\r\n");
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"a.txt", "locked", "c.txt"}));
 }
 
 // ---------------------------------------------------------------------------

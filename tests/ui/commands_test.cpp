@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "LineListModel.h"
-#include "app/Unit2.h"
 #include "tests/support/encoded_text.h"
+#include "ui/Unit2.h"
 #include "window_helpers.h"
 
 namespace {

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Checks of what the desktop sees of the program, run by CTest:
+#   desktop_test.sh validate|install|package SOURCE_DIR BUILD_DIR
+# validate: the desktop entry and the metainfo pass their validators;
+# install:  `cmake --install` puts every file in place, and the tree as a whole
+#           (entry, metainfo, icons) passes the AppStream tree check;
+# package:  the Debian package holds the same files and depends on the Qt
+#           libraries the programs link and on the IPA fonts.
+# Exits 77 (skipped) when a tool it needs is missing.
+set -euo pipefail
+check=$1 src=$2 build=$3
+id=io.github.rowsmith.Rowsmith
+sizes=(32 48 64 128 256)
+
+need() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The files an installation holds, relative to its prefix.
+expected_files() {
+  echo bin/rowsmith
+  echo bin/rowsmith-cli
+  echo "share/applications/$id.desktop"
+  echo "share/metainfo/$id.metainfo.xml"
+  echo share/icons/hicolor/scalable/apps/rowsmith.svg
+  local size
+  for size in "${sizes[@]}"; do
+    echo "share/icons/hicolor/${size}x${size}/apps/rowsmith.png"
+  done
+}
+
+case $check in
+validate)
+  need desktop-file-validate appstreamcli
+  desktop-file-validate "$src/desktop/$id.desktop"
+  appstreamcli validate --no-net "$src/desktop/$id.metainfo.xml"
+  ;;
+install)
+  need appstreamcli desktop-file-validate file
+  cmake --install "$build" --prefix "$tmp/usr" >/dev/null
+  diff <(expected_files | sort) <(cd "$tmp/usr" && find . -type f | sed 's|^\./||' | sort) ||
+    fail "the installed files differ from the list above"
+  desktop-file-validate "$tmp/usr/share/applications/$id.desktop"
+  appstreamcli validate-tree --no-net "$tmp"
+  for size in "${sizes[@]}"; do
+    file "$tmp/usr/share/icons/hicolor/${size}x${size}/apps/rowsmith.png" |
+      grep -q "PNG image data, $size x $size," || fail "the ${size}x$size icon has another size"
+  done
+  # The entry starts a program that the installation holds.
+  exec_line=$(sed -n 's/^Exec=//p' "$tmp/usr/share/applications/$id.desktop")
+  [ -x "$tmp/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not installed in bin/"
+  "$tmp/usr/bin/rowsmith-cli" --version | grep -q '^rowsmith-cli ' || fail "rowsmith-cli does not run"
+  ;;
+package)
+  need cpack dpkg-deb dpkg-shlibdeps file
+  (cd "$tmp" && cpack --config "$build/CPackConfig.cmake" -B "$tmp/out" >/dev/null)
+  deb=$(echo "$tmp"/out/rowsmith_*.deb)
+  [ -f "$deb" ] || fail "no package was made"
+  diff <(expected_files | sed 's|^|usr/|' | sort) \
+    <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort) ||
+    fail "the packaged files differ from the list above"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "Depends: $depends"
+  names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
+  for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 fonts-ipafont-gothic \
+    fonts-ipafont-mincho; do
+    grep -qxF "$package" <<<"$names" || fail "Depends lacks $package"
+  done
+  ;;
+*)
+  fail "unknown check $check"
+  ;;
+esac
+echo "passed: $check"

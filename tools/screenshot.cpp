@@ -1,0 +1,126 @@
+// Drives the real main window through one typical use and saves a picture of
+// it, for the README: opens a Shift-JIS sample file through the open command,
+// selects some of its lines, sets the options, runs a pass and grabs the
+// window from the display.
+//
+//   rowsmith_screenshot OUTPUT.png
+//
+// Needs a real display: scripts/screenshot runs it under Xvfb. The window is
+// driven as the window tests drive it, with their dialog answers.
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "AppSetup.h"
+#include "core/codec.h"
+#include "window_helpers.h"
+
+namespace {
+
+constexpr std::string_view kSampleLines[] = {
+    "item list／商品一覧", "apple りんご",      "Banana バナナ", "cherry さくらんぼ",
+    "grape ぶどう",        "Lemon レモン",      "melon メロン",  "Orange オレンジ",
+    "peach もも",          "Strawberry いちご", "kiwi キウイ",   "mango マンゴー",
+};
+// The lines the pass covers, counted from 0.
+constexpr int kFirstSelected = 1;
+constexpr int kLastSelected = 7;
+constexpr QSize kWindowSize(760, 480);
+
+void Type(const QObject& form, const char* name, const char* utf8) {
+    auto* edit = Find<QLineEdit>(form, name);
+    ShownForm::ShowPageOf(edit);
+    edit->selectAll();
+    edit->insert(QString::fromUtf8(utf8));
+}
+
+void ClickLine(const QObject& form, const char* pane, int row, Qt::KeyboardModifiers modifiers) {
+    auto* view = Find<QListView>(form, std::string(pane));
+    const QRect place = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, place.center());
+}
+
+QString WriteSample(const QTemporaryDir& dir) {
+    const rowsmith::Codec cp932("CP932");
+    std::string bytes;
+    for (const std::string_view line : kSampleLines)
+        bytes += cp932.fromUtf8(line).value() + "\r\n";
+    const QString path = dir.filePath(QStringLiteral("商品一覧.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()))
+        throw std::runtime_error("cannot write the sample file");
+    return path;
+}
+
+void MakeScreenshot(const QString& output) {
+    const QTemporaryDir dir;
+    if (!dir.isValid())
+        throw std::runtime_error("cannot make a temporary folder");
+    const ShownForm w;
+    w.log->choices.push_back(WriteSample(dir));
+    TMainForm& form = *w.form;
+    form.resize(kWindowSize);
+    if (!QTest::qWaitForWindowExposed(&form))
+        throw std::runtime_error("the window did not appear on the display");
+
+    Find<QAction>(form, "Open1")->trigger();
+    // Upper case, a zero-filled number of three digits and a mark after it,
+    // over the selected lines only.
+    for (const char* button : {"CheckBoxT1", "RadioButtonH1", "CheckBoxT2", "RadioButtonR3"})
+        w.click(button);
+    Type(form, "EditR1", "3");
+    for (const char* button : {"CheckBoxT3", "CheckBoxM2"})
+        w.click(button);
+    Type(form, "EditM2", "：");
+    w.click("CheckBoxM3");
+    Type(form, "EditM3", " ★");
+    w.click("RadioButton9");
+    ClickLine(form, "ListBox1", kFirstSelected, {});
+    ClickLine(form, "ListBox1", kLastSelected, Qt::ShiftModifier);
+    w.click("Button1");
+    // Only the open dialog may have come up: the picture is of a clean pass.
+    for (const DialogLog::Entry& shown : w.log->shown) {
+        if (shown.kind != DialogLog::Kind::Open)
+            throw std::runtime_error("a dialog came up: " + shown.caption.toStdString() + ": " +
+                                     shown.text.toStdString());
+    }
+    if (!Find<QAction>(form, "Undo1")->isEnabled())
+        throw std::runtime_error("the pass did not run");
+    // The options page the picture shows: the inserted strings.
+    ShownForm::ShowPageOf(w("CheckBoxM1"));
+    QTest::qWait(300);
+
+    const QPixmap picture = form.screen()->grabWindow(form.winId());
+    if (picture.isNull() || !picture.save(output, "PNG"))
+        throw std::runtime_error("cannot save the picture to " + output.toStdString());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: rowsmith_screenshot OUTPUT.png\n", stderr);
+        return 2;
+    }
+    SetUpApplication(app);
+    try {
+        MakeScreenshot(QString::fromLocal8Bit(argv[1]));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rowsmith_screenshot: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
