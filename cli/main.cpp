@@ -1,4 +1,5 @@
 // rowsmith-cli: the window's conversion pass as a batch command.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,8 +7,34 @@
 #include <vector>
 
 #include "cli/run.h"
+#include "core/text_file.h"
+
+namespace {
+
+// Ended by the user or the system while writing -o: the temporary file goes,
+// then the signal ends the program as it would have.
+void RemoveTemporaryFilesAndEnd(int signal) {
+    rowsmith::SafeFileWriter::RemoveTemporaryFiles();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void CleanUpOnEndingSignals() {
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryFilesAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        // A signal ignored when the program started (nohup) stays ignored.
+        if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            ::sigaction(s, &action, nullptr);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    CleanUpOnEndingSignals();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     rowsmith::cli::Io io;
     io.diagnostics = [](std::string_view text) {

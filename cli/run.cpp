@@ -77,10 +77,19 @@ public:
     ssize_t write(int fd, const void* buffer, size_t count) override {
         return keep(inner_.write(fd, buffer, count));
     }
+    off_t lseek(int fd, off_t offset, int whence) override {
+        return keep(inner_.lseek(fd, offset, whence));
+    }
     int fstat(int fd, struct stat* st) override { return keep(inner_.fstat(fd, st)); }
     // A missing target is no failure of the save: not kept.
     int stat(const char* path, struct stat* st) override { return inner_.stat(path, st); }
+    int access(const char* path, int mode) override { return keep(inner_.access(path, mode)); }
     int fchmod(int fd, mode_t mode) override { return keep(inner_.fchmod(fd, mode)); }
+    // Keeping the owner is tried and may fail: not kept.
+    int fchown(int fd, uid_t owner, gid_t group) override {
+        return inner_.fchown(fd, owner, group);
+    }
+    int ftruncate(int fd, off_t length) override { return keep(inner_.ftruncate(fd, length)); }
     int fsync(int fd) override { return keep(inner_.fsync(fd)); }
     int close(int fd) override { return keep(inner_.close(fd)); }
     int rename(const char* from, const char* to) override { return keep(inner_.rename(from, to)); }

@@ -10,12 +10,20 @@ namespace rowsmith {
 struct FileOps {
     virtual ~FileOps() = default;
     virtual int open(const char* path, int flags, mode_t mode);
+    // Creates a new file from a template ending in "XXXXXX" (replaced by the
+    // name chosen) through open() with O_CREAT | O_EXCL | O_NOFOLLOW and mode
+    // 0600: an existing file or link of the chosen name is never opened, and
+    // another name is tried instead.
     virtual int mkstemp(char* pathTemplate);
     virtual ssize_t read(int fd, void* buffer, size_t count);
     virtual ssize_t write(int fd, const void* buffer, size_t count);
+    virtual off_t lseek(int fd, off_t offset, int whence);
     virtual int fstat(int fd, struct stat* st);
     virtual int stat(const char* path, struct stat* st);
+    virtual int access(const char* path, int mode);
     virtual int fchmod(int fd, mode_t mode);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
+    virtual int ftruncate(int fd, off_t length);
     virtual int fsync(int fd);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -32,8 +36,8 @@ struct FdCloser {
 };
 
 // Where the bytes of `fileName` really go: a symbolic link is followed to the
-// file it names (which need not exist yet).
-std::string ResolveTarget(const std::string& fileName) {
+// file it names (which need not exist yet). Nothing for a loop of links.
+std::optional<std::string> ResolveTarget(const std::string& fileName) {
     std::string path = fileName;
     for (int hops = 0; hops < 40; ++hops) {
         char buffer[PATH_MAX];
@@ -48,7 +52,7 @@ std::string ResolveTarget(const std::string& fileName) {
             path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
         }
     }
-    return path;
+    return std::nullopt;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -56,6 +60,97 @@ std::string FolderOf(const std::string& path) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The temporary files that exist right now, for RemoveTemporaryFiles(), which
+// runs in signal handlers: fixed slots, no allocation, no lock. It is the one
+// state shared by the whole process, because a signal handler can reach
+// nothing else.
+struct TemporarySlot {
+    enum : int { kFree, kFilling, kHeld };
+    std::atomic<int> state{kFree};
+    char path[PATH_MAX];
+};
+constexpr std::size_t kTemporarySlots = 16;
+
+std::array<TemporarySlot, kTemporarySlots>& TemporarySlots() {
+    static std::array<TemporarySlot, kTemporarySlots> slots;
+    return slots;
+}
+
+// The slot now holding `path`, or -1 when every slot is taken.
+int RememberTemporary(const std::string& path) {
+    if (path.size() >= PATH_MAX)
+        return -1;
+    auto& slots = TemporarySlots();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        int expected = TemporarySlot::kFree;
+        if (!slots[i].state.compare_exchange_strong(expected, TemporarySlot::kFilling))
+            continue;
+        std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+        slots[i].state.store(TemporarySlot::kHeld);
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void ForgetTemporary(int& slot) noexcept {
+    if (slot >= 0)
+        TemporarySlots()[static_cast<std::size_t>(slot)].state.store(TemporarySlot::kFree);
+    slot = -1;
+}
+
+// Keeps SIGINT, SIGTERM and SIGHUP from this thread while it lives: a file
+// being written in place is not left half-written by them.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&held, s);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+bool WriteAll(FileOps& ops, int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ops.write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Makes the file `to` hold exactly the bytes of the file `from`, flushed to
+// disk. False on any failure.
+bool CopyContent(FileOps& ops, int from, int to) {
+    if (ops.lseek(from, 0, SEEK_SET) != 0 || ops.lseek(to, 0, SEEK_SET) != 0)
+        return false;
+    std::vector<char> buffer(kChunk);
+    off_t total = 0;
+    for (;;) {
+        const ssize_t n = ops.read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (!WriteAll(ops, to, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            return false;
+        total += n;
+    }
+    return ops.ftruncate(to, total) == 0 && ops.fsync(to) == 0;
 }
 
 } // namespace
@@ -148,34 +243,62 @@ private:
 
 } // namespace
 
-TextFormat LoadLines(LineList& lines, const std::string& fileName, EncodingChoice choice,
-                     FileOps& ops) {
-    const int fd = fileName.empty() ? -1 : ops.open(fileName.c_str(), O_RDONLY | O_CLOEXEC, 0);
+InputFile::InputFile(FileOps& ops, std::string fileName, int fd, std::size_t size)
+    : ops_(ops), fileName_(std::move(fileName)), fd_(fd), size_(size), left_(size) {}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : ops_(other.ops_), fileName_(std::move(other.fileName_)), fd_(std::exchange(other.fd_, -1)),
+      size_(other.size_), left_(other.left_) {}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0)
+        ops_.close(fd_);
+}
+
+std::size_t InputFile::read(std::span<char> buffer) {
+    // At the expected end one byte more is asked for: there must be none.
+    char probe = 0;
+    const std::span<char> into =
+        left_ == 0 ? std::span<char>(&probe, 1) : buffer.first(std::min(buffer.size(), left_));
+    for (;;) {
+        const ssize_t n = ops_.read(fd_, into.data(), into.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (n == 0) != (left_ == 0))
+            throw FileOpenError(fileName_);
+        left_ -= static_cast<std::size_t>(n);
+        return static_cast<std::size_t>(n);
+    }
+}
+
+InputFile OpenForReading(const std::string& fileName, FileOps& ops) {
+    // Not blocking: opening a FIFO would otherwise wait for a writer.
+    const int fd = fileName.empty() ? -1
+                                    : ops.open(fileName.c_str(),
+                                               O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
     if (fd < 0)
         throw FileOpenError(fileName);
     FdCloser closer{ops, fd};
     struct stat st {};
-    if (ops.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    if (ops.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         throw FileOpenError(fileName);
+    closer.fd = -1;
+    return InputFile(ops, fileName, fd, static_cast<std::size_t>(st.st_size));
+}
+
+TextFormat LoadLines(LineList& lines, const std::string& fileName, EncodingChoice choice,
+                     FileOps& ops) {
+    InputFile file = OpenForReading(fileName, ops);
 
     LineList loaded;
-    const std::size_t expected = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    const std::size_t expected = file.size();
     // Every line gains at most one byte of break (a lone CR or LF becomes CR LF);
     // a guess of 40 bytes a line keeps the line table from regrowing too often.
     loaded.reserve(expected / 40 + 16, expected + expected / 8 + 64);
     LineReader reader(loaded, choice, fileName);
     std::vector<char> buffer(kChunk);
-    for (;;) {
-        const ssize_t n = ops.read(fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileOpenError(fileName);
-        }
-        if (n == 0)
-            break;
-        reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    }
+    while (const std::size_t n = file.read(buffer))
+        reader.feed(std::string_view(buffer.data(), n));
     const TextFormat format = reader.finish();
     lines = std::move(loaded);
     return format;
@@ -236,28 +359,49 @@ SafeFileWriter::SafeFileWriter(const std::string& fileName, FileOps& ops)
     : ops_(ops), fileName_(fileName) {
     if (fileName.empty())
         throw FileCreateError(fileName);
-    targetPath_ = ResolveTarget(fileName);
+    const std::optional<std::string> target = ResolveTarget(fileName);
+    if (!target)
+        throw FileCreateError(fileName); // a loop of symbolic links
+    targetPath_ = *target;
     struct stat st {};
-    if (ops_.stat(targetPath_.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
-            throw FileCreateError(fileName); // a folder or a device is not replaced
+    const bool exists = ops_.stat(targetPath_.c_str(), &st) == 0;
+    if (exists) {
+        // A folder or a device is not replaced, nor a file the saver may not
+        // write. Read-only is read-only for the superuser too.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+            ops_.access(targetPath_.c_str(), W_OK) != 0)
+            throw FileCreateError(fileName);
         mode_ = st.st_mode & 07777;
+        links_ = st.st_nlink;
+    } else if (errno != ENOENT) {
+        throw FileCreateError(fileName); // a loop, a file where a folder should be
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode_ = 0666 & ~mask;
     }
     std::string pattern = FolderOf(targetPath_) + "/.rowsmith-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd_ = ops_.mkstemp(name.data());
+    fd_ = ops_.mkstemp(pattern.data());
     if (fd_ < 0)
         throw FileCreateError(fileName);
-    tempPath_ = name.data();
+    tempPath_ = pattern;
+    slot_ = RememberTemporary(tempPath_);
+    // The owner and group of the file replaced: both where the system allows,
+    // else the group alone, else the saver's.
+    if (exists && links_ == 1 && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+        ops_.fchown(fd_, st.st_uid, st.st_gid) != 0)
+        ops_.fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
 }
 
 SafeFileWriter::~SafeFileWriter() {
     discard();
+}
+
+void SafeFileWriter::RemoveTemporaryFiles() noexcept {
+    for (TemporarySlot& slot : TemporarySlots()) {
+        if (slot.state.load() == TemporarySlot::kHeld)
+            ::unlink(slot.path);
+    }
 }
 
 void SafeFileWriter::discard() noexcept {
@@ -269,26 +413,25 @@ void SafeFileWriter::discard() noexcept {
         ops_.unlink(tempPath_.c_str());
         tempPath_.clear();
     }
+    ForgetTemporary(slot_);
 }
 
 void SafeFileWriter::write(std::string_view bytes) {
     if (fd_ < 0)
         throw WriteError();
-    while (!bytes.empty()) {
-        const ssize_t n = ops_.write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            discard();
-            throw WriteError();
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (!WriteAll(ops_, fd_, bytes)) {
+        discard();
+        throw WriteError();
     }
 }
 
 void SafeFileWriter::commit() {
     if (fd_ < 0)
         throw WriteError();
+    if (links_ > 1) {
+        commitInPlace();
+        return;
+    }
     if (ops_.fchmod(fd_, mode_) != 0) {
         discard();
         throw FileCreateError(fileName_);
@@ -308,6 +451,37 @@ void SafeFileWriter::commit() {
         throw FileCreateError(fileName_);
     }
     tempPath_.clear();
+    ForgetTemporary(slot_);
+}
+
+void SafeFileWriter::commitInPlace() {
+    const EndingSignalsHeld held;
+    FdCloser target{ops_, ops_.open(targetPath_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0)};
+    if (target.fd < 0) {
+        discard();
+        throw FileCreateError(fileName_);
+    }
+    std::string backupPath = FolderOf(targetPath_) + "/.rowsmith-XXXXXX";
+    FdCloser backup{ops_, ops_.mkstemp(backupPath.data())};
+    if (backup.fd < 0) {
+        discard();
+        throw FileCreateError(fileName_);
+    }
+    if (!CopyContent(ops_, target.fd, backup.fd)) {
+        ops_.unlink(backupPath.c_str());
+        discard();
+        throw WriteError();
+    }
+    if (!CopyContent(ops_, fd_, target.fd)) {
+        // The old bytes go back; the copy aside is removed only once they have.
+        if (CopyContent(ops_, backup.fd, target.fd))
+            ops_.unlink(backupPath.c_str());
+        discard();
+        throw WriteError();
+    }
+    // The new bytes are on disk: the copy aside and the temporary file go.
+    ops_.unlink(backupPath.c_str());
+    discard();
 }
 
 } // namespace rowsmith

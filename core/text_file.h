@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,39 @@
 #include "line_list.h"
 
 namespace rowsmith {
+
+// A file opened for reading by OpenForReading: a regular file, read from its
+// start to the size it had when it was opened.
+class InputFile {
+public:
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&&) = delete;
+    InputFile(const InputFile&) = delete;
+    ~InputFile();
+
+    // The size when the file was opened.
+    std::size_t size() const { return size_; }
+    // Up to `buffer.size()` bytes; 0 at the end. Throws FileOpenError when the
+    // file cannot be read or turns out shorter or longer than when it was
+    // opened (another program is writing it): a part of it is never taken
+    // for the whole.
+    std::size_t read(std::span<char> buffer);
+
+private:
+    friend InputFile OpenForReading(const std::string& fileName, FileOps& ops);
+    InputFile(FileOps& ops, std::string fileName, int fd, std::size_t size);
+
+    FileOps& ops_;
+    std::string fileName_;
+    int fd_;
+    std::size_t size_;
+    std::size_t left_;
+};
+
+// Opens the named file for reading. Anything but a regular file (a folder, a
+// FIFO, a device) is refused, without ever waiting for a writer or reading
+// endlessly. Throws FileOpenError.
+InputFile OpenForReading(const std::string& fileName, FileOps& ops = FileOps::System());
 
 // Replaces `lines` with the lines of the named file (reading rules of
 // LineSplitter). The file is opened before the list is touched; a file that
@@ -43,12 +77,21 @@ std::string_view LineBreakBytes(LineBreak lineBreak);
 int CheckFileAccess(const std::string& fileName);
 
 // Writes a file without ever leaving it half-written: the bytes go to a new
-// temporary file in the target's folder (created exclusively, readable only by
-// its owner), which on commit() is flushed to disk, given the permission bits
-// of the file it replaces (or those of a new file), and renamed over the
-// target. A symbolic link as target is followed: the file it points to is
-// replaced, the link stays. Destroyed without commit(), or on any failure, the
-// temporary file is removed and the target left as it was.
+// temporary file ".rowsmith-XXXXXX" in the target's folder (created
+// exclusively with mode 0600, never through an existing file or link of that
+// name), which on commit() is flushed to disk, given the permission bits, and
+// where the system allows the owner and group, of the file it replaces (or
+// those of a new file), and renamed over the target.
+//
+// A symbolic link as target is followed: the file it points to is replaced,
+// the link stays; a loop of links is refused. A target that the saver may not
+// write (a read-only file, even for a user whom the system would let write it)
+// is refused like any file that cannot be created. A target with more than one
+// hard link keeps its links: on commit() its old bytes are first copied aside
+// into a second temporary file, then the new bytes are written into the file
+// itself; if that fails, the old bytes are written back (and when even that
+// fails, the copy aside stays on disk). Destroyed without commit(), or on any
+// failure, the temporary file is removed and the target left as it was.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(const std::string& fileName, FileOps& ops = FileOps::System());
@@ -59,15 +102,23 @@ public:
     void write(std::string_view bytes); // throws WriteError (then discards)
     void commit();                      // throws WriteError or FileCreateError
 
+    // Removes the temporary files of every writer alive in the process. Safe
+    // to call from a signal handler; a program that is ended by a signal calls
+    // it so that no temporary file stays behind.
+    static void RemoveTemporaryFiles() noexcept;
+
 private:
     void discard() noexcept;
+    void commitInPlace();
 
     FileOps& ops_;
     std::string fileName_;   // as the caller named it, for messages
     std::string targetPath_; // the file that gets replaced (links followed)
     std::string tempPath_;
     int fd_ = -1;
+    int slot_ = -1; // where RemoveTemporaryFiles() finds the temporary file
     mode_t mode_ = 0;
+    nlink_t links_ = 0; // of the target; 0 when it does not exist yet
 };
 
 } // namespace rowsmith

@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cstring>
 
-#if defined(__SSE2__)
+// ROWSMITH_PORTABLE_CASE forces the portable path where SSE2 is at hand, so
+// that it is built and tested too.
+#if defined(__SSE2__) && !defined(ROWSMITH_PORTABLE_CASE)
+#define ROWSMITH_CASE_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -43,8 +46,10 @@ CaseMapper::CaseMapper(bool lowerToUpper, bool upperToLower, const LeadByteSet& 
     leadRangeCount_ = std::min(runs, leadRanges_.size());
     for (std::size_t r = leadRangeCount_; r < leadRanges_.size(); ++r)
         leadRanges_[r] = leadRanges_[0]; // unused: the same test again
-#if defined(__SSE2__)
+#if defined(ROWSMITH_CASE_SSE2)
     blockwise_ = runs <= leadRanges_.size() && !touchesLetters;
+#else
+    static_cast<void>(touchesLetters); // only the block path asks
 #endif
 }
 
@@ -74,7 +79,7 @@ void CaseMapper::convertScalar(unsigned char* p, std::size_t n, bool& firstIsTra
     firstIsTrail = i > n;
 }
 
-#if defined(__SSE2__)
+#if defined(ROWSMITH_CASE_SSE2)
 
 namespace {
 
@@ -162,8 +167,8 @@ void CaseMapper::convertBlocks(unsigned char* p, std::size_t n, bool& firstIsTra
 
 #else
 
-void CaseMapper::convertBlocks(unsigned char* p, std::size_t n) const {
-    convertScalar(p, n);
+void CaseMapper::convertBlocks(unsigned char* p, std::size_t n, bool& firstIsTrail) const {
+    convertScalar(p, n, firstIsTrail);
 }
 
 #endif

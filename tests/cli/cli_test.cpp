@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -227,6 +231,10 @@ std::vector<Case> Cases() {
         Ok("LinesUnorderedAndOverlapping", {"--lines", "3,0-1,1", "--serial"}, "a\nb\nc\nd",
            "0a\r\n1b\r\nc\r\n2d\r\n"),
         Ok("LinesBeyondTheEnd", {"--lines", "7", "--case", "upper"}, "a\nb", "a\r\nb\r\n"),
+        Ok("LinesToTheLargestNumber", {"--lines", "0-18446744073709551615,5", "--serial"},
+           "a\nb\nc", "0a\r\n1b\r\n2c\r\n"),
+        Ok("LinesFromTheLargestNumber", {"--lines", "18446744073709551615,1", "--serial"},
+           "a\nb\nc", "a\r\n0b\r\nc\r\n"),
 
         // Where the input comes from.
         Ok("DashIsStandardInput", {"--case", "upper", "-"}, "a", "A\r\n"),
@@ -252,6 +260,8 @@ std::vector<Case> Cases() {
         Fails("LinesBackwards", {"--lines", "5-2", "--serial"}, "runs backwards", 2),
         Fails("LinesEmptyItem", {"--lines", "1,,2", "--serial"}, "--lines", 2),
         Fails("LinesNegative", {"--lines", "-3", "--serial"}, "--lines", 2),
+        Fails("LinesBeyondTheLargestNumber", {"--lines", "0-18446744073709551616", "--serial"},
+              "--lines", 2),
         Fails("TextNotInCp932", {"--head", "😀"}, "cannot be written", 2),
         Fails("TextNotUtf8", {"--tail", "\xff"}, "cannot be written", 2),
         Fails("TextWithLineBreak", {"--tail", "a\nb"}, "line break", 2),
@@ -446,6 +456,119 @@ TEST(CliOutputFile, UnwritableTarget) {
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.err.find("No such file or directory"), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
+}
+
+// Targets that an ordinary overwrite may not touch: the save fails with the
+// create error and leaves them as they were; a file of several names keeps
+// them all.
+TEST(CliOutputFile, TargetsTheSaveMustRespect) {
+    struct Target {
+        const char* what;
+        std::function<void(const TempDir&)> make; // makes "out.txt"
+        int code;
+        std::string after; // of out.txt, read through its name
+    };
+    const Target targets[] = {
+        {"a read-only file",
+         [](const TempDir& d) {
+             WriteFile(d.file("out.txt"), "old");
+             ::chmod(d.file("out.txt").c_str(), 0444);
+         },
+         1, "old"},
+        {"a loop of links",
+         [](const TempDir& d) {
+             fs::create_symlink("lb", d.file("out.txt"));
+             fs::create_symlink("out.txt", d.file("lb"));
+         },
+         1, ""},
+        {"a file with a second name",
+         [](const TempDir& d) {
+             WriteFile(d.file("out.txt"), "old");
+             fs::create_hard_link(d.file("out.txt"), d.file("lb"));
+         },
+         0, "A\r\n"},
+    };
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.what);
+        TempDir dir;
+        TempDir logs;
+        t.make(dir);
+        WriteFile(dir.file("in.txt"), "a");
+        const auto before = dir.entries();
+        const auto type = fs::symlink_status(dir.file("out.txt")).type();
+        const Outcome o =
+            RunProgram({"--case", "upper", "-o", dir.file("out.txt"), dir.file("in.txt")},
+                       "/dev/null", logs.file("stdout"), logs.file("stderr"));
+        EXPECT_EQ(o.code, t.code);
+        if (t.code != 0) {
+            EXPECT_TRUE(
+                o.err.starts_with("rowsmith-cli: cannot write '" + dir.file("out.txt") + "': "))
+                << o.err;
+        }
+        EXPECT_EQ(dir.entries(), before);
+        EXPECT_EQ(fs::symlink_status(dir.file("out.txt")).type(), type);
+        if (type == fs::file_type::regular) {
+            EXPECT_EQ(ReadFile(dir.file("out.txt")), t.after);
+        }
+        if (fs::is_regular_file(fs::symlink_status(dir.file("lb")))) {
+            EXPECT_EQ(ReadFile(dir.file("lb")), t.after);
+        }
+    }
+}
+
+// Ended by a signal in the middle of writing -o: the old file stays and the
+// temporary file goes; the program still ends by that signal.
+TEST(CliOutputFile, EndingSignalsRemoveTheTemporaryFile) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir dir;
+        TempDir logs;
+        const std::string target = dir.file("out.txt");
+        WriteFile(target, "old");
+        int input[2];
+        ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        std::string program = ROWSMITH_CLI_PATH;
+        std::vector<std::string> args = {program, "--case", "upper", "-o", target};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+
+        // Several output blocks, with the input left open: the program is
+        // writing its temporary file when the signal comes.
+        std::string lines;
+        for (std::size_t i = 0; i < kMiB; ++i)
+            lines += "ab\n";
+        std::string_view rest = lines;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(input[1], rest.data(), rest.size());
+            ASSERT_GT(n, 0);
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        bool writing = false;
+        for (int wait = 0; wait < 2000 && !writing; ++wait) {
+            for (const std::string& name : dir.entries())
+                writing = writing ||
+                          (name.starts_with(".rowsmith-") && fs::file_size(dir.file(name)) > 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(writing);
+        ::kill(pid, signal);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::close(input[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(dir.entries(), std::set<std::string>{"out.txt"});
+        EXPECT_EQ(ReadFile(target), "old");
+    }
 }
 
 TEST(CliStandardOutput, FullDisk) {

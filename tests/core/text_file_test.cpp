@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "core/errors.h"
@@ -249,4 +251,248 @@ TEST_F(TextFile, SaveIntoAMissingFolderOrOverAFolderFails) {
     EXPECT_THROW(SaveLines(LineList{"x"}, path("sub")), FileCreateError);
     EXPECT_THROW(SaveLines(LineList{"x"}, ""), FileCreateError);
     EXPECT_EQ(entries(), (Lines{"sub"}));
+}
+
+namespace {
+
+// Puts something of its own at the first name the writer picks for its
+// temporary file, just before the writer's open: what another user could
+// place in the folder at that moment.
+struct NamePlantingOps : FileOps {
+    std::function<void(const std::string&)> plant;
+    std::vector<std::string> triedNames;
+    int open(const char* path, int flags, mode_t mode) override {
+        if (flags & O_CREAT) {
+            triedNames.push_back(path);
+            if (triedNames.size() == 1)
+                plant(path);
+        }
+        return FileOps::open(path, flags, mode);
+    }
+};
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+} // namespace
+
+// The temporary file is a new file of the writer's own, readable by its owner
+// alone, whatever stands at the name first picked.
+TEST_F(TextFile, TemporaryFileIsNewAndPrivate) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+    };
+    const Case cases[] = {
+        {"a link to another file",
+         [&](const std::string& at) { fs::create_symlink(path("victim.txt"), at); }},
+        {"a dangling link",
+         [&](const std::string& at) { fs::create_symlink(path("made-through-link.txt"), at); }},
+        {"a file", [&](const std::string& at) { std::ofstream(at) << "someone's"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        write("victim.txt", "victim");
+        NamePlantingOps ops;
+        ops.plant = c.plant;
+        const mode_t mask = ::umask(0);
+        {
+            SafeFileWriter writer(path("out.txt"), ops);
+            writer.write("new");
+            ASSERT_EQ(ops.triedNames.size(), 2u);
+            EXPECT_NE(ops.triedNames[0], ops.triedNames[1]);
+            EXPECT_EQ(ModeOf(ops.triedNames[1]), S_IFREG | 0600);
+            writer.commit();
+        }
+        ::umask(mask);
+        EXPECT_EQ(read("out.txt"), "new");
+        EXPECT_EQ(read("victim.txt"), "victim");
+        EXPECT_FALSE(fs::exists(path("made-through-link.txt")));
+        // What was planted stays as it was; the writer's own file is gone.
+        EXPECT_TRUE(fs::exists(fs::symlink_status(ops.triedNames[0])));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(ops.triedNames[1])));
+    }
+}
+
+// Targets that must not be replaced: the save fails with the create error and
+// leaves every file as it was, and no temporary file.
+TEST_F(TextFile, SaveRefusesTargetsItMustNotReplace) {
+    struct Case {
+        const char* what;
+        std::function<void()> make; // makes "target" and what else the case needs
+        Lines left;                 // the folder's names afterwards
+    };
+    const Case cases[] = {
+        {"a read-only file",
+         [&] {
+             write("target", "old");
+             ::chmod(path("target").c_str(), 0444);
+         },
+         {"target"}},
+        {"a read-only file behind a link",
+         [&] {
+             write("file", "old");
+             ::chmod(path("file").c_str(), 0444);
+             fs::create_symlink("file", path("target"));
+         },
+         {"file", "target"}},
+        {"a loop of links",
+         [&] {
+             fs::create_symlink("lb", path("target"));
+             fs::create_symlink("target", path("lb"));
+         },
+         {"lb", "target"}},
+        {"a link to itself", [&] { fs::create_symlink("target", path("target")); }, {"target"}},
+        {"a FIFO", [&] { ::mkfifo(path("target").c_str(), 0644); }, {"target"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        c.make();
+        const auto before = fs::symlink_status(path("target")).type();
+        try {
+            SaveLines(LineList{"new"}, path("target"));
+            ADD_FAILURE() << "saved";
+        } catch (const FileCreateError& e) {
+            EXPECT_EQ(std::string(e.what()), "ファイル " + path("target") + " を作成できません");
+        }
+        EXPECT_EQ(fs::symlink_status(path("target")).type(), before);
+        if (fs::exists(path("file"))) {
+            EXPECT_EQ(read("file"), "old");
+        }
+        EXPECT_EQ(entries(), c.left);
+    }
+}
+
+TEST_F(TextFile, SaveKeepsOwnerAndGroupWhereAllowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may give a file to another owner";
+    write("target.txt", "old");
+    ASSERT_EQ(::chown(path("target.txt").c_str(), 4321, 8765), 0);
+    SaveLines(LineList{"new"}, path("target.txt"));
+    struct stat st {};
+    ASSERT_EQ(::stat(path("target.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+    EXPECT_EQ(read("target.txt"), "new\r\n");
+}
+
+namespace {
+
+// Fails the n-th call of ftruncate (the end of a copy of whole content).
+struct FailingTruncateOps : FileOps {
+    int failAt;
+    int calls = 0;
+    explicit FailingTruncateOps(int n) : failAt(n) {}
+    int ftruncate(int fd, off_t length) override {
+        if (++calls == failAt) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileOps::ftruncate(fd, length);
+    }
+};
+
+} // namespace
+
+// A file with more than one name keeps them all: every name shows the new
+// bytes, or, when the save fails, the old ones.
+TEST_F(TextFile, SaveKeepsHardLinks) {
+    struct Case {
+        const char* what;
+        int failAt; // which copy of content fails: 0 none, 1 the copy aside, 2 the new bytes
+        std::string after;
+    };
+    const Case cases[] = {
+        {"saved", 0, "new\r\n"},
+        {"the copy aside fails", 1, std::string(5000, 'o')},
+        {"writing into the file fails", 2, std::string(5000, 'o')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        write("a", std::string(5000, 'o'));
+        fs::create_hard_link(path("a"), path("b"));
+        FailingTruncateOps ops(c.failAt);
+        if (c.failAt == 0)
+            SaveLines(LineList{"new"}, path("a"), ops);
+        else
+            EXPECT_THROW(SaveLines(LineList{"new"}, path("a"), ops), WriteError);
+        EXPECT_EQ(read("a"), c.after);
+        EXPECT_EQ(read("b"), c.after);
+        EXPECT_EQ(fs::hard_link_count(path("a")), 2u);
+        EXPECT_EQ(entries(), (Lines{"a", "b"}));
+    }
+}
+
+// A signal handler removes the temporary files of the writers alive.
+TEST_F(TextFile, TemporaryFilesCanBeRemovedAtOnce) {
+    write("kept.txt", "old");
+    SafeFileWriter first(path("kept.txt"));
+    SafeFileWriter second(path("new.txt"));
+    first.write("new");
+    ASSERT_EQ(entries().size(), 3u);
+    SafeFileWriter::RemoveTemporaryFiles();
+    EXPECT_EQ(entries(), (Lines{"kept.txt"}));
+    EXPECT_THROW(first.commit(), FileCreateError);
+    EXPECT_EQ(read("kept.txt"), "old");
+}
+
+namespace {
+
+// Changes the file being read after its first read, as another program might.
+struct ChangingOps : FileOps {
+    std::function<void()> change;
+    int reads = 0;
+    ssize_t read(int fd, void* buffer, size_t count) override {
+        const ssize_t n = FileOps::read(fd, buffer, count);
+        if (++reads == 1)
+            change();
+        return n;
+    }
+};
+
+} // namespace
+
+// Anything but a regular file is refused at once; a file that changes while
+// it is read is refused rather than taken in part. The list stays.
+TEST_F(TextFile, LoadRefusesWhatIsNoSteadyRegularFile) {
+    ::mkfifo(path("fifo").c_str(), 0644);
+    const std::string big(3 << 20, 'x');
+    struct Case {
+        const char* what;
+        std::string name;
+        std::function<void()> change = [] {};
+    };
+    const Case cases[] = {
+        {"a FIFO without a writer", path("fifo")},
+        {"an endless device", "/dev/zero"},
+        {"a device", "/dev/null"},
+        {"a folder", dir_.string()},
+        {"a file that grows while it is read", path("grows"),
+         [&] { std::ofstream(path("grows"), std::ios::app) << "more"; }},
+        {"a file that shrinks while it is read", path("shrinks"),
+         [&] { fs::resize_file(path("shrinks"), 10); }},
+    };
+    write("grows", big);
+    write("shrinks", big);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChangingOps ops;
+        ops.change = c.change;
+        LineList lines{"kept"};
+        try {
+            LoadLines(lines, c.name, ops);
+            ADD_FAILURE() << "loaded";
+        } catch (const FileOpenError& e) {
+            EXPECT_EQ(std::string(e.what()), "ファイル " + c.name + " は開けません");
+        }
+        EXPECT_EQ(lines.toVector(), Lines{"kept"});
+    }
 }
