@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -296,7 +297,8 @@ TextFormat LoadLines(LineList& lines, const std::string& fileName, EncodingChoic
     // a guess of 40 bytes a line keeps the line table from regrowing too often.
     loaded.reserve(expected / 40 + 16, expected + expected / 8 + 64);
     LineReader reader(loaded, choice, fileName);
-    std::vector<char> buffer(kChunk);
+    // A small file is read in one piece of its own size.
+    std::vector<char> buffer(std::clamp<std::size_t>(expected, 1, kChunk));
     while (const std::size_t n = file.read(buffer))
         reader.feed(std::string_view(buffer.data(), n));
     const TextFormat format = reader.finish();

@@ -1,0 +1,70 @@
+// Reading files in every encoding: any bytes, found or read as chosen, either
+// load or are refused with the program's own message; what loads, written in
+// the format it was found in and read again in it, gives the same lines; and
+// finding the format of the whole bytes at once agrees with reading them.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "core/errors.h"
+#include "core/format_detector.h"
+#include "core/text_file.h"
+
+using namespace rowsmith;
+
+namespace {
+
+// A scratch folder of this process, for the file read and the file written;
+// in memory where the system offers it, as a save flushes what it writes.
+const std::string& Folder() {
+    static const std::string folder = [] {
+        std::string name = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/rowsmith-fuzz-XXXXXX"
+                                                           : "/tmp/rowsmith-fuzz-XXXXXX";
+        if (!::mkdtemp(name.data()))
+            std::abort();
+        return name;
+    }();
+    return folder;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const int pick = data[0] % 6;
+    const EncodingChoice choice =
+        pick == 0 ? EncodingChoice() : EncodingChoice(static_cast<Encoding>(pick - 1));
+    const LineBreak lineBreak = data[0] & 0x80 ? LineBreak::Lf : LineBreak::CrLf;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string in = Folder() + "/in.txt";
+    const std::string out = Folder() + "/out.txt";
+    std::ofstream(in, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+
+    LineList lines{"before"};
+    TextFormat format;
+    try {
+        format = LoadLines(lines, in, choice);
+    } catch (const EncodingError&) {
+        // Refused: only a file that claims UTF-16 or was chosen as UTF-16, and
+        // the lines are as they were.
+        const bool utf16 = choice ? IsUtf16(*choice) : IsUtf16(DetectFormat(bytes).encoding);
+        if (!utf16 || lines.toVector() != std::vector<std::string>{"before"})
+            __builtin_trap();
+        return 0;
+    }
+    if (!choice && !(DetectFormat(bytes) == format))
+        __builtin_trap();
+    if (choice && format.encoding != *choice)
+        __builtin_trap();
+
+    SaveLines(lines, out, format, lineBreak);
+    LineList again;
+    if (!(LoadLines(again, out, format.encoding) == format) || !(again == lines))
+        __builtin_trap();
+    return 0;
+}
