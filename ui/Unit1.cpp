@@ -3,13 +3,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
-#include <QListView>
 #include <QRadioButton>
 #include <QWindow>
 
 #include "ExceptionGuard.h"
-#include "FixedRowDelegate.h"
 #include "LineListModel.h"
+#include "LinePane.h"
 #include "app/Unit2.h"
 #include "core/codec.h"
 #include "core/errors.h"
@@ -23,7 +22,6 @@ namespace {
 constexpr char kTextFileFilter[] = "テキストファイル(*.TXT)|*.TXT|すべてのファイル(*.*)|*.*";
 
 constexpr int kFontPixels = 12;
-constexpr int kPaneRowHeight = 12;
 constexpr QSize kMinimumOuterSize(640, 480);
 
 // Typed text in the files' code page. A character the code page cannot hold
@@ -105,11 +103,8 @@ void TMainForm::BindChosen(QRadioButton* button, Handler handler) {
 }
 
 void TMainForm::SetUpPanes() {
-    for (QListView* pane : {ui->ListBox2, ui->ListBox1}) {
+    for (LinePane* pane : {ui->ListBox2, ui->ListBox1})
         pane->setModel(new LineListModel(pane));
-        pane->setItemDelegate(new FixedRowDelegate(kPaneRowHeight, pane));
-        Pane::KeepTopWhileClosed(pane);
-    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -212,7 +207,7 @@ void TMainForm::Button1Click() {
     rowsmith::RunConversion(options, {lines, selection, *UndoList, Modified, undoEnabled},
                             [this](rowsmith::ErrorKind kind) { ShowErrorMessage(kind, false); });
     ui->Undo1->setEnabled(undoEnabled);
-    static_cast<LineListModel*>(ui->ListBox1->model())->updateLines(lines);
+    Pane::ModelOf(ui->ListBox1)->updateLines(lines);
     Pane::Select(ui->ListBox1, selection);
 }
 
@@ -229,11 +224,11 @@ void TMainForm::Button3Click() {
 }
 
 const rowsmith::LineList& TMainForm::WorkingLines() const {
-    return static_cast<const LineListModel*>(ui->ListBox1->model())->lines();
+    return Pane::ModelOf(ui->ListBox1)->lines();
 }
 
 const rowsmith::LineList& TMainForm::ComparisonLines() const {
-    return static_cast<const LineListModel*>(ui->ListBox2->model())->lines();
+    return Pane::ModelOf(ui->ListBox2)->lines();
 }
 
 int TMainForm::CheckFileAccess(const QString& FileName) const {

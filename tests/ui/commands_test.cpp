@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "LineListModel.h"
+#include "LinePane.h"
 #include "app/Unit2.h"
 #include "window_helpers.h"
 
@@ -84,7 +84,7 @@ struct Window {
         trigger("Open1");
     }
 
-    QListView* pane(const char* name) const { return w.operator()<QListView>(name); }
+    LinePane* pane(const char* name) const { return w.operator()<LinePane>(name); }
     Lines lines(const char* name) const {
         return static_cast<const LineListModel*>(pane(name)->model())->lines().toVector();
     }
@@ -134,7 +134,7 @@ struct Window {
 
     // Clicks line `row` of a pane, with `modifiers` (Ctrl adds to the selection).
     void clickLine(const char* name, int row, Qt::KeyboardModifiers modifiers = {}) const {
-        QListView* view = pane(name);
+        LinePane* view = pane(name);
         const QRect place = view->visualRect(view->model()->index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, place.center());
     }
@@ -406,7 +406,7 @@ TEST(Commands, CopiesClearTheSelectionAndScrollToTheTop) {
         const std::string target = std::string(command) == "H1" ? "ListBox2" : "ListBox1";
         for (const char* name : {"ListBox1", "ListBox2"}) {
             SCOPED_TRACE(name);
-            QListView* view = win.pane(name);
+            LinePane* view = win.pane(name);
             if (std::string(command) == "Open1" || target == name) {
                 EXPECT_FALSE(view->selectionModel()->hasSelection());
                 EXPECT_EQ(Pane::TopIndex(view), 0);
@@ -443,7 +443,7 @@ TEST(Commands, SynchronisedScrolling) {
         const std::pair<const char*, int> tops[] = {{"ListBox1", c.workingTop},
                                                     {"ListBox2", c.comparisonTop}};
         for (const auto& [name, top] : tops) {
-            QListView* view = win.pane(name);
+            LinePane* view = win.pane(name);
             view->scrollTo(view->model()->index(top, 0), QAbstractItemView::PositionAtTop);
             ASSERT_EQ(view->indexAt(QPoint(0, 0)).row(), top);
         }
@@ -468,12 +468,12 @@ TEST(Commands, ClosedComparisonPaneKeepsItsFirstLine) {
     for (int i = 0; i < 100; ++i)
         bytes += "line " + std::to_string(i) + "\r\n";
     win.open(bytes);
-    QListView* working = win.pane("ListBox1");
-    QListView* comparison = win.pane("ListBox2");
-    const auto scroll = [](QListView* view, int top) {
+    LinePane* working = win.pane("ListBox1");
+    LinePane* comparison = win.pane("ListBox2");
+    const auto scroll = [](LinePane* view, int top) {
         view->scrollTo(view->model()->index(top, 0), QAbstractItemView::PositionAtTop);
     };
-    const auto top = [](QListView* view) { return view->indexAt(QPoint(0, 0)).row(); };
+    const auto top = [](LinePane* view) { return view->indexAt(QPoint(0, 0)).row(); };
     const auto drag = [&](int delta) {
         QWidget* splitter = win.w("Splitter1");
         const QPoint from(1, splitter->height() / 2);
@@ -676,7 +676,7 @@ TEST(ConversionButton, TooManySelectedLines) {
         bytes += "x\r\n";
     win.open(bytes);
     win.w.log->shown.clear();
-    QListView* view = win.pane("ListBox1");
+    LinePane* view = win.pane("ListBox1");
     view->selectionModel()->select(
         QItemSelection(view->model()->index(0, 0), view->model()->index(1029, 0)),
         QItemSelectionModel::Select);

@@ -1,14 +1,16 @@
-// Replacing one line of a pane: its selection and caret.
+// The panes: replacing one line, long lines, rows at any line count, keys.
+#include <QApplication>
 #include <QItemSelectionModel>
-#include <QListView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "LineListModel.h"
+#include "LinePane.h"
 
 namespace {
 
 struct PaneFixture {
-    QListView view;
+    LinePane view;
     LineListModel* model = new LineListModel(&view);
 
     PaneFixture() {
@@ -35,4 +37,66 @@ TEST(Pane, ReplaceLineDeselectsOnlyThatLineAndKeepsTheCaret) {
     EXPECT_EQ(Pane::Selection(&pane.view), (rowsmith::LineSelection{0, 3}));
     EXPECT_EQ(pane.view.currentIndex().row(), 1);
     EXPECT_EQ(pane.shown(1), QStringLiteral("bee"));
+}
+
+// A row shows a bounded prefix of its line; a character cut at the bound is
+// left out rather than shown as a broken one. The bytes stay whole.
+TEST(Pane, LongLinesShowABoundedPrefix) {
+    constexpr std::size_t bound = LineListModel::kShownBytes;
+    const std::string kanji = "\x88\x9f"; // 亜
+    struct Case {
+        const char* what;
+        std::string line;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"exactly the bound", std::string(bound, 'a'), QString(bound, QLatin1Char('a'))},
+        {"one byte more", std::string(bound + 1, 'a'), QString(bound, QLatin1Char('a'))},
+        {"a double-byte character across the bound", std::string(bound - 1, 'a') + kanji + "b",
+         QString(bound - 1, QLatin1Char('a'))},
+        {"a double-byte character ending at the bound", std::string(bound - 2, 'a') + kanji + "b",
+         QString(bound - 2, QLatin1Char('a')) + QString::fromUtf8("亜")},
+        {"an undecodable byte inside the prefix", "x\x81",
+         QStringLiteral("x") + QChar(QChar::ReplacementCharacter)},
+        {"10 MB", std::string(10'000'000, 'z'), QString(bound, QLatin1Char('z'))},
+    };
+    PaneFixture pane;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pane::Assign(&pane.view, rowsmith::LineList{c.line});
+        EXPECT_EQ(pane.shown(0), c.shown);
+        EXPECT_EQ(pane.model->lines()[0], c.line);
+    }
+}
+
+// Where rows lie is arithmetic on the fixed row height, at any line count:
+// scrolling to the last of a million lines, clicking it and Shift-clicking
+// far above select exactly those lines.
+TEST(Pane, RowsOfAMillionLines) {
+    PaneFixture pane;
+    rowsmith::LineList lines;
+    constexpr int count = 1'000'000;
+    lines.reserve(count, count * 3);
+    for (int i = 0; i < count; ++i)
+        lines.append("l");
+    Pane::Assign(&pane.view, lines);
+    QApplication::processEvents();
+
+    const int page = pane.view.viewport()->height() / 12;
+    pane.view.scrollTo(pane.model->index(count - 1), QAbstractItemView::PositionAtTop);
+    EXPECT_EQ(Pane::TopIndex(&pane.view), count - page);
+    const QRect last = pane.view.visualRect(pane.model->index(count - 1));
+    EXPECT_EQ(last.top(), (page - 1) * 12);
+    EXPECT_EQ(last.height(), 12);
+    EXPECT_EQ(pane.view.indexAt(last.center()).row(), count - 1);
+    EXPECT_FALSE(pane.view.indexAt(last.center() + QPoint(0, 12)).isValid());
+
+    QTest::mouseClick(pane.view.viewport(), Qt::LeftButton, {}, last.center());
+    Pane::SetTopIndex(&pane.view, 10);
+    QTest::mouseClick(pane.view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      pane.view.visualRect(pane.model->index(12)).center());
+    rowsmith::LineSelection expected;
+    expected.add(12, count - 1);
+    EXPECT_EQ(Pane::Selection(&pane.view), expected);
+    EXPECT_EQ(pane.view.currentIndex().row(), 12);
 }
