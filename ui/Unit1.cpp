@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QWindow>
 
@@ -42,6 +43,23 @@ void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
         control->setEnabled(enabled);
 }
 
+// Return and Enter press the focused push button, as Space does.
+class EnterPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        static_cast<QAbstractButton*>(watched)->click();
+        return true;
+    }
+};
+
 } // namespace
 
 TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
@@ -67,6 +85,9 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     Bind(ui->Button1, &QPushButton::clicked, &TMainForm::Button1Click);
     Bind(ui->Button2, &QPushButton::clicked, &TMainForm::Button2Click);
     Bind(ui->Button3, &QPushButton::clicked, &TMainForm::Button3Click);
+    auto* enterPresses = new EnterPressesButton(this);
+    for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3})
+        button->installEventFilter(enterPresses);
     Bind(ui->CheckBoxT1, &QCheckBox::clicked, &TMainForm::CheckBoxT1Click);
     Bind(ui->CheckBoxT2, &QCheckBox::clicked, &TMainForm::CheckBoxT2Click);
     Bind(ui->CheckBoxT3, &QCheckBox::clicked, &TMainForm::CheckBoxT3Click);

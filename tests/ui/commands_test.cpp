@@ -460,6 +460,38 @@ TEST(Commands, SynchronisedScrolling) {
     }
 }
 
+// Return and Enter press the focused button, as Space does.
+TEST(Commands, ReturnAndEnterPressTheFocusedButton) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        std::string bytes;
+        for (int i = 0; i < 100; ++i)
+            bytes += "line " + std::to_string(i) + "\r\n";
+        const Window win;
+        win.open(bytes);
+        win.pane("ListBox1")
+            ->scrollTo(win.pane("ListBox1")->model()->index(40, 0),
+                       QAbstractItemView::PositionAtTop);
+        const auto press = [&](const char* button) {
+            QWidget* control = win.w(button);
+            control->setFocus();
+            QTest::keyClick(control, key);
+            QApplication::processEvents();
+        };
+        press("Button2");
+        EXPECT_EQ(Pane::TopIndex(win.pane("ListBox2")), 40);
+        win.pane("ListBox2")
+            ->scrollTo(win.pane("ListBox2")->model()->index(20, 0),
+                       QAbstractItemView::PositionAtTop);
+        press("Button3");
+        EXPECT_EQ(Pane::TopIndex(win.pane("ListBox1")), 20);
+        win.w.click("CheckBoxT1");
+        press("Button1");
+        EXPECT_EQ(win.lines("ListBox1")[0], "LINE 0");
+        EXPECT_TRUE(win.w.form->modified());
+    }
+}
+
 // The splitter can close the comparison pane to no width. It still has a
 // first line: the buttons read and set it, and it shows when the pane opens.
 TEST(Commands, ClosedComparisonPaneKeepsItsFirstLine) {

@@ -100,3 +100,43 @@ TEST(Pane, RowsOfAMillionLines) {
     EXPECT_EQ(Pane::Selection(&pane.view), expected);
     EXPECT_EQ(pane.view.currentIndex().row(), 12);
 }
+
+// A caret key without modifiers leaves the caret line alone selected, also
+// where the caret cannot move; with Shift it extends the selection.
+TEST(Pane, CaretKeysSelectTheCaretLineAlone) {
+    struct Case {
+        int caret; // before the keys, with every line selected (Ctrl+A)
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int caretAfter;
+        std::vector<std::size_t> selected;
+    };
+    const std::vector<std::size_t> all{0, 1, 2, 3, 4};
+    const Case cases[] = {
+        {0, Qt::Key_Home, {}, 0, {0}},
+        {0, Qt::Key_Up, {}, 0, {0}},
+        {0, Qt::Key_PageUp, {}, 0, {0}},
+        {4, Qt::Key_End, {}, 4, {4}},
+        {4, Qt::Key_Down, {}, 4, {4}},
+        {4, Qt::Key_PageDown, {}, 4, {4}},
+        {2, Qt::Key_Left, {}, 2, {2}},
+        {2, Qt::Key_Right, {}, 2, {2}},
+        {1, Qt::Key_Down, {}, 2, {2}},
+        {3, Qt::Key_Home, {}, 0, {0}},
+        {2, Qt::Key_Down, Qt::KeypadModifier, 3, {3}},
+        {0, Qt::Key_Home, Qt::ShiftModifier, 0, all},
+        {0, Qt::Key_Up, Qt::ControlModifier, 0, all},
+    };
+    PaneFixture pane;
+    Pane::Assign(&pane.view, rowsmith::LineList{"a", "b", "c", "d", "e"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.caret) + " key " + std::to_string(c.key) + " modifiers " +
+                     std::to_string(c.modifiers.toInt()));
+        pane.view.setCurrentIndex(pane.model->index(c.caret));
+        QTest::keyClick(&pane.view, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(Pane::Selection(&pane.view).toVector(), all);
+        QTest::keyClick(&pane.view, c.key, c.modifiers);
+        EXPECT_EQ(pane.view.currentIndex().row(), c.caretAfter);
+        EXPECT_EQ(Pane::Selection(&pane.view).toVector(), c.selected);
+    }
+}
