@@ -66,6 +66,20 @@ QRect LinePane::rowsRect(int first, int last) const {
             (last - first + 1) * rowHeight_};
 }
 
+void LinePane::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QList<int>& roles) {
+    if (topLeft == bottomRight) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // The base class would ask for the place of every changed row; only the
+    // rows on screen are redrawn.
+    const int first = std::max(topLeft.row(), topRow());
+    const int last = std::min(bottomRight.row(), topRow() + pageRows());
+    if (first <= last)
+        viewport()->update(rowsRect(first, last));
+}
+
 QRect LinePane::visualRect(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != model())
         return {};
