@@ -125,36 +125,30 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
         show(kTooManySelected);
 
     const LineList& in = target.lines;
-    LineList out;
-    std::size_t extra = settings.HeadText.size() + settings.TailText.size();
-    if (settings.SerialEnabled)
-        extra +=
-            settings.AfterSerialText.size() + 12 + static_cast<std::size_t>(settings.SerialWidth);
-    const std::size_t scoped = settings.WholeFile ? in.size() : target.selection.count();
-    out.reserve(in.size(), in.fileSize() + scoped * extra);
-
     LineConverter converter(settings, leadBytes);
     bool tooWideShown = false;
-    const LineSelection& selection = target.selection;
-    auto range = selection.ranges().begin();
-    const auto rangesEnd = selection.ranges().end();
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        bool inScope = settings.WholeFile;
-        if (!inScope) {
-            while (range != rangesEnd && range->last < i)
-                ++range;
-            inScope = range != rangesEnd && range->first <= i;
-        }
-        if (!inScope) {
-            out.append(in[i]);
-            continue;
-        }
-        bool tooWide = false;
-        out.appendWith([&](auto& bytes) { tooWide = converter.appendConverted(in[i], bytes); });
-        if (tooWide && !tooWideShown) {
+    const auto convert = [&](std::size_t i, auto& bytes) {
+        if (converter.appendConverted(in[i], bytes) && !tooWideShown) {
             tooWideShown = true;
             show(kSerialTooWide);
         }
+    };
+    LineList out;
+    if (settings.WholeFile) {
+        std::size_t extra = settings.HeadText.size() + settings.TailText.size();
+        if (settings.SerialEnabled)
+            extra += settings.AfterSerialText.size() + 12 +
+                     static_cast<std::size_t>(settings.SerialWidth);
+        out.reserve(in.size(), in.fileSize() + in.size() * extra);
+        for (std::size_t i = 0; i < in.size(); ++i)
+            out.appendWith([&](auto& bytes) { convert(i, bytes); });
+    } else {
+        // The lines out of scope stay shared with the undo snapshot: only the
+        // selected lines cost anything.
+        out = in;
+        for (const auto& range : target.selection.ranges())
+            for (std::size_t i = range.first; i <= range.last && i < in.size(); ++i)
+                out.replaceWith(i, [&](auto& bytes) { convert(i, bytes); });
     }
     target.lines = std::move(out);
     target.selection = RestoreSelection(memory);
