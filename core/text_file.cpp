@@ -56,7 +56,8 @@ std::string FolderOf(const std::string& path) {
 
 } // namespace
 
-void LoadLines(LineList& lines, const std::string& fileName, FileOps& ops) {
+bool LoadLines(LineList& lines, const std::string& fileName, FileOps& ops,
+               const Progress& progress) {
     const int fd = fileName.empty() ? -1 : ops.open(fileName.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0)
         throw FileOpenError(fileName);
@@ -73,6 +74,7 @@ void LoadLines(LineList& lines, const std::string& fileName, FileOps& ops) {
     LineSplitter splitter;
     auto onLine = [&](std::string_view line) { loaded.append(line); };
     std::vector<char> buffer(kChunk);
+    std::uint64_t done = 0;
     for (;;) {
         const ssize_t n = ops.read(fd, buffer.data(), buffer.size());
         if (n < 0) {
@@ -83,24 +85,43 @@ void LoadLines(LineList& lines, const std::string& fileName, FileOps& ops) {
         if (n == 0)
             break;
         splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), onLine);
+        done += static_cast<std::uint64_t>(n);
+        if (progress && !progress(done, expected))
+            return false;
     }
     splitter.finish(onLine);
     lines = std::move(loaded);
+    return true;
 }
 
-void SaveLines(const LineList& lines, const std::string& fileName, FileOps& ops) {
+void SaveLines(const LineList& lines, const std::string& fileName, FileOps& ops,
+               const Progress& progress) {
     SafeFileWriter writer(fileName, ops);
-    if (const auto image = lines.fileImage()) {
-        writer.write(*image);
+    if (auto image = lines.fileImage()) {
+        // In pieces only so that the progress can be told.
+        const std::size_t piece = progress ? kChunk * 16 : image->size();
+        const std::uint64_t total = image->size();
+        while (!image->empty()) {
+            const std::string_view part = image->substr(0, piece);
+            writer.write(part);
+            image->remove_prefix(part.size());
+            if (progress)
+                progress(total - image->size(), total);
+        }
     } else {
         std::string chunk;
         chunk.reserve(kChunk + 1024);
+        const std::uint64_t total = lines.fileSize();
+        std::uint64_t done = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             chunk.append(lines[i]);
             chunk.append("\r\n", 2);
             if (chunk.size() >= kChunk) {
                 writer.write(chunk);
+                done += chunk.size();
                 chunk.clear();
+                if (progress)
+                    progress(done, total);
             }
         }
         writer.write(chunk);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,16 +12,23 @@
 
 namespace rowsmith {
 
+// Told how many of how many bytes a load or a save has done, now and then;
+// a load stops when it returns false.
+using Progress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
 // Replaces `lines` with the lines of the named file (reading rules of
 // LineSplitter). The file is opened before the list is touched; a file that
 // cannot be opened or read throws FileOpenError and leaves the list as it was.
-void LoadLines(LineList& lines, const std::string& fileName, FileOps& ops = FileOps::System());
+// Returns false, the list as it was, when `progress` stopped it.
+bool LoadLines(LineList& lines, const std::string& fileName, FileOps& ops = FileOps::System(),
+               const Progress& progress = {});
 
 // Writes every line followed by CR LF (an empty list gives a 0-byte file).
 // The file is replaced safely: see SafeFileWriter. Throws FileCreateError or
-// WriteError; on any failure the old file is untouched.
-void SaveLines(const LineList& lines, const std::string& fileName,
-               FileOps& ops = FileOps::System());
+// WriteError; on any failure the old file is untouched. A save always runs
+// to its end; `progress` only hears how far it is.
+void SaveLines(const LineList& lines, const std::string& fileName, FileOps& ops = FileOps::System(),
+               const Progress& progress = {});
 
 // Does the named file or folder exist? 0 when it does, -1 otherwise
 // (an empty name counts as missing).

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QWindow>
@@ -10,6 +11,7 @@
 #include "ExceptionGuard.h"
 #include "LineListModel.h"
 #include "LinePane.h"
+#include "LongWork.h"
 #include "app/Unit2.h"
 #include "core/codec.h"
 #include "core/errors.h"
@@ -188,8 +190,15 @@ void TMainForm::Open1Click() {
         ShowErrorMessage(rowsmith::kFileNotFound, false);
         return;
     }
+    LongWork work(this);
+    const rowsmith::Progress progress = work.fileProgress(
+        QStringLiteral("読み込み中"), QStringLiteral("ファイルを読み込んでいます..."),
+        static_cast<std::uint64_t>(QFileInfo(name).size()), true);
     rowsmith::LineList lines;
-    rowsmith::LoadLines(lines, QFile::encodeName(name).toStdString());
+    // Cancelled: the panes stay as they were.
+    if (!rowsmith::LoadLines(lines, QFile::encodeName(name).toStdString(),
+                             rowsmith::FileOps::System(), progress))
+        return;
     Pane::Assign(ui->ListBox1, lines);
     Pane::Assign(ui->ListBox2, lines);
     Modified = false;
@@ -199,7 +208,12 @@ void TMainForm::Open1Click() {
 void TMainForm::Save1Click() {
     if (!SaveDialog1.Execute(*dialogs_, this))
         return;
-    rowsmith::SaveLines(WorkingLines(), QFile::encodeName(SaveDialog1.FileName()).toStdString());
+    LongWork work(this);
+    const rowsmith::Progress progress =
+        work.fileProgress(QStringLiteral("保存中"), QStringLiteral("ファイルを保存しています..."),
+                          WorkingLines().fileSize(), false);
+    rowsmith::SaveLines(WorkingLines(), QFile::encodeName(SaveDialog1.FileName()).toStdString(),
+                        rowsmith::FileOps::System(), progress);
     Modified = false;
 }
 
@@ -225,8 +239,11 @@ void TMainForm::Button1Click() {
     rowsmith::LineList lines = WorkingLines();
     rowsmith::LineSelection selection = Pane::Selection(ui->ListBox1);
     bool undoEnabled = ui->Undo1->isEnabled();
+    LongWork work(this);
     rowsmith::RunConversion(options, {lines, selection, *UndoList, Modified, undoEnabled},
-                            [this](rowsmith::ErrorKind kind) { ShowErrorMessage(kind, false); });
+                            [this, &work](rowsmith::ErrorKind kind) {
+                                work.withNormalCursor([&] { ShowErrorMessage(kind, false); });
+                            });
     ui->Undo1->setEnabled(undoEnabled);
     Pane::ModelOf(ui->ListBox1)->updateLines(lines);
     Pane::Select(ui->ListBox1, selection);

@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -490,6 +493,81 @@ TEST(Commands, ReturnAndEnterPressTheFocusedButton) {
         EXPECT_EQ(win.lines("ListBox1")[0], "LINE 0");
         EXPECT_TRUE(win.w.form->modified());
     }
+}
+
+// What a progress dialog showed while it was up.
+struct ProgressSeen {
+    QString caption, text;
+    bool cancelButton = false;
+    bool busyCursor = false;
+};
+
+// Looks at the progress dialog as soon as the window handles events, and
+// cancels it when `cancel`.
+void WatchProgress(const Window& win, std::optional<ProgressSeen>& seen, bool cancel) {
+    QTimer::singleShot(0, win.w.form.get(), [&win, &seen, cancel] {
+        auto* dialog = win.w.form->findChild<QProgressDialog*>();
+        if (!dialog || !dialog->isVisible())
+            return;
+        const QCursor* cursor = QApplication::overrideCursor();
+        seen = ProgressSeen{dialog->windowTitle(), dialog->labelText(),
+                            !dialog->findChildren<QPushButton*>().isEmpty(),
+                            cursor && cursor->shape() == Qt::WaitCursor};
+        if (cancel)
+            dialog->cancel();
+    });
+}
+
+// A file of more than 64 MB opens and saves with a progress dialog and the
+// busy cursor; cancelling the open leaves the panes as they were.
+TEST(Commands, LargeFilesShowTheirProgress) {
+    const Window win;
+    win.open("ab\r\ncd\r\n");
+    win.w.click("CheckBoxT1");
+    win.w.click("Button1");
+    const std::string line(999, 'q');
+    std::string big;
+    for (int i = 0; i < 68 * 1024; ++i)
+        big += line + "\r\n";
+    ASSERT_GT(big.size(), std::size_t{64} << 20);
+    win.writeFile("big.txt", big);
+
+    std::optional<ProgressSeen> seen;
+    WatchProgress(win, seen, true);
+    win.choose("big.txt");
+    win.trigger("Open1");
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->caption, QStringLiteral("読み込み中"));
+    EXPECT_EQ(seen->text, QStringLiteral("ファイルを読み込んでいます..."));
+    EXPECT_TRUE(seen->cancelButton);
+    EXPECT_TRUE(seen->busyCursor);
+    EXPECT_EQ(win.lines("ListBox1"), (Lines{"AB", "CD"}));
+    EXPECT_EQ(win.lines("ListBox2"), (Lines{"ab", "cd"}));
+    EXPECT_TRUE(win.w.form->modified());
+    EXPECT_TRUE(win.undoEnabled());
+
+    seen.reset();
+    WatchProgress(win, seen, false);
+    win.choose("big.txt");
+    win.trigger("Open1");
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(Pane::ModelOf(win.pane("ListBox1"))->lines().size(), 68u * 1024);
+    EXPECT_FALSE(win.w.form->modified());
+
+    seen.reset();
+    WatchProgress(win, seen, true); // a save has nothing to cancel
+    win.choose("out.txt");
+    win.trigger("Save1");
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->caption, QStringLiteral("保存中"));
+    EXPECT_EQ(seen->text, QStringLiteral("ファイルを保存しています..."));
+    EXPECT_FALSE(seen->cancelButton);
+    EXPECT_TRUE(win.files({"in.txt"}).at("out.txt") == big);
+
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(win.w.form->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_EQ(win.dialogs(), (std::vector<std::string>{"open", "open [$DIR/in.txt]",
+                                                       "open [$DIR/big.txt]", "save"}));
 }
 
 // The splitter can close the comparison pane to no width. It still has a
