@@ -133,22 +133,28 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
             show(kSerialTooWide);
         }
     };
+    std::size_t extra = settings.HeadText.size() + settings.TailText.size();
+    if (settings.SerialEnabled)
+        extra +=
+            settings.AfterSerialText.size() + 12 + static_cast<std::size_t>(settings.SerialWidth);
     LineList out;
     if (settings.WholeFile) {
-        std::size_t extra = settings.HeadText.size() + settings.TailText.size();
-        if (settings.SerialEnabled)
-            extra += settings.AfterSerialText.size() + 12 +
-                     static_cast<std::size_t>(settings.SerialWidth);
         out.reserve(in.size(), in.fileSize() + in.size() * extra);
         for (std::size_t i = 0; i < in.size(); ++i)
             out.appendWith([&](auto& bytes) { convert(i, bytes); });
     } else {
         // The lines out of scope stay shared with the undo snapshot: only the
         // selected lines cost anything.
+        const auto inScope = [&](auto each) {
+            for (const auto& range : target.selection.ranges())
+                for (std::size_t i = range.first; i <= range.last && i < in.size(); ++i)
+                    each(i);
+        };
+        std::size_t bytes = 0;
+        inScope([&](std::size_t i) { bytes += in[i].size() + extra + 2; });
         out = in;
-        for (const auto& range : target.selection.ranges())
-            for (std::size_t i = range.first; i <= range.last && i < in.size(); ++i)
-                out.replaceWith(i, [&](auto& bytes) { convert(i, bytes); });
+        out.reserveMore(bytes);
+        inScope([&](std::size_t i) { out.replaceWith(i, [&](auto& b) { convert(i, b); }); });
     }
     target.lines = std::move(out);
     target.selection = RestoreSelection(memory);

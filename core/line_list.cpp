@@ -126,6 +126,11 @@ void LineList::reserve(std::size_t lines, std::size_t bytes) {
         tail.reserve(bytes - held);
 }
 
+void LineList::reserveMore(std::size_t bytes) {
+    ByteBuffer& tail = mutableStore().tail();
+    tail.reserve(tail.size() + bytes);
+}
+
 std::optional<std::string_view> LineList::fileImage() const {
     const Store& s = *store_;
     if (s.segments.empty())

@@ -76,6 +76,8 @@ public:
     }
     // Room for `lines` lines and `bytes` bytes of lines in all.
     void reserve(std::size_t lines, std::size_t bytes);
+    // Room for `bytes` more bytes of new or replaced lines.
+    void reserveMore(std::size_t bytes);
 
     // The whole list as written to a file (every line followed by CR LF),
     // when the buffer holds exactly that; empty otherwise.
