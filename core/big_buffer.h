@@ -5,10 +5,14 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rowsmith {
@@ -42,6 +46,36 @@ template <class T> struct BigBufferAllocator {
 };
 
 using ByteBuffer = std::basic_string<char, std::char_traits<char>, BigBufferAllocator<char>>;
+
+// Faults in the pages of a buffer about to be filled, on a thread of its own,
+// so that the writer finds them ready: fresh memory costs the kernel more to
+// hand out than it costs to fill. The pages' bytes are not changed (the
+// kernel only populates what is not there yet), so the writer may run into the
+// same pages at any time. The thread stops and is joined on destruction.
+class PageWarmer {
+public:
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    static constexpr std::size_t kStep = 16 * kHugePage;
+
+    PageWarmer() = default;
+    PageWarmer(char* begin, std::size_t bytes) {
+        const auto first =
+            (reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) / kHugePage * kHugePage;
+        const auto end = reinterpret_cast<std::uintptr_t>(begin) + bytes;
+        if (bytes < kStep || first >= end)
+            return;
+        thread_ = std::jthread([first, end](std::stop_token stop) {
+            for (std::uintptr_t at = first; at < end && !stop.stop_requested(); at += kStep) {
+                const std::size_t n = std::min<std::size_t>(kStep, end - at);
+                if (::madvise(reinterpret_cast<void*>(at), n, MADV_POPULATE_WRITE) != 0)
+                    return;
+            }
+        });
+    }
+
+private:
+    std::jthread thread_;
+};
 template <class T> using BigVector = std::vector<T, BigBufferAllocator<T>>;
 
 } // namespace rowsmith

@@ -140,6 +140,13 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
     LineList out;
     if (settings.WholeFile) {
         out.reserve(in.size(), in.fileSize() + in.size() * extra);
+        // Ready ahead only what the lines will likely take, numbers as wide as the last.
+        std::size_t likely = settings.HeadText.size() + settings.TailText.size();
+        if (settings.SerialEnabled)
+            likely += settings.AfterSerialText.size() +
+                      std::max<std::size_t>(static_cast<std::size_t>(settings.SerialWidth),
+                                            std::to_string(in.size()).size());
+        const PageWarmer warm = out.warmReserved(in.fileSize() + in.size() * likely);
         for (std::size_t i = 0; i < in.size(); ++i)
             out.appendWith([&](auto& bytes) { convert(i, bytes); });
     } else {

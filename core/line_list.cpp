@@ -131,6 +131,11 @@ void LineList::reserveMore(std::size_t bytes) {
     tail.reserve(tail.size() + bytes);
 }
 
+PageWarmer LineList::warmReserved(std::size_t bytes) {
+    ByteBuffer& tail = mutableStore().tail();
+    return PageWarmer(tail.data() + tail.size(), std::min(bytes, tail.capacity() - tail.size()));
+}
+
 std::optional<std::string_view> LineList::fileImage() const {
     const Store& s = *store_;
     if (s.segments.empty())

@@ -78,6 +78,9 @@ public:
     void reserve(std::size_t lines, std::size_t bytes);
     // Room for `bytes` more bytes of new or replaced lines.
     void reserveMore(std::size_t bytes);
+    // Gets the first `bytes` of the room reserved for new lines ready while
+    // they are written; the list must not be destroyed while the result lives.
+    PageWarmer warmReserved(std::size_t bytes);
 
     // The whole list as written to a file (every line followed by CR LF),
     // when the buffer holds exactly that; empty otherwise.

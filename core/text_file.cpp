@@ -71,6 +71,7 @@ bool LoadLines(LineList& lines, const std::string& fileName, FileOps& ops,
     // Every line gains at most one byte of break (a lone CR or LF becomes CR LF);
     // a guess of 40 bytes a line keeps the line table from regrowing too often.
     loaded.reserve(expected / 40 + 16, expected + expected / 8 + 64);
+    const PageWarmer warm = loaded.warmReserved(expected);
     LineSplitter splitter;
     auto onLine = [&](std::string_view line) { loaded.append(line); };
     std::vector<char> buffer(kChunk);
