@@ -160,6 +160,13 @@ int main(int argc, char* argv[]) {
             QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClick(pane, Qt::Key_PageUp);
         });
+        // What a user would see: the caret a page above the last line, shown.
+        const int caret = pane->currentIndex().row();
+        if (rows > 1 &&
+            (caret >= rows - 1 ||
+             !pane->visualRect(pane->currentIndex()).intersects(pane->viewport()->rect())))
+            throw std::runtime_error("scrolling to the end left the caret at line " +
+                                     std::to_string(caret));
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;
