@@ -80,6 +80,52 @@ void LineConverter::buildPrefix() {
     }
 }
 
+namespace {
+
+// Lines shorter than this go in runs of about this many bytes, whose case is
+// converted at once in a buffer used again for every run; a longer line is
+// converted where it lands.
+constexpr std::size_t kRunBytes = std::size_t{64} << 10;
+
+// Every line of `in`, converted, appended to `out`; note(tooWide) after each.
+template <class Note>
+void ConvertAll(const LineList& in, LineList& out, LineConverter& converter, Note note) {
+    const auto whole = [&](std::size_t i) {
+        out.appendWith([&](auto& bytes) { note(converter.appendConverted(in[i], bytes)); });
+    };
+    if (!converter.convertsText()) {
+        for (std::size_t i = 0; i < in.size(); ++i)
+            whole(i);
+        return;
+    }
+    // A line break ends a character as the start of a line does, so a run
+    // converted whole gives the bytes of its lines converted one by one.
+    ByteBuffer run;
+    run.reserve(2 * kRunBytes);
+    for (std::size_t i = 0; i < in.size();) {
+        if (in[i].size() >= kRunBytes) {
+            whole(i++);
+            continue;
+        }
+        run.clear();
+        std::size_t end = i;
+        for (; end < in.size() && in[end].size() < kRunBytes && run.size() < kRunBytes; ++end) {
+            const std::string_view line = in[end];
+            run.append(line.data(), line.size());
+            run.append("\r\n", 2);
+        }
+        converter.convertTextCase(run.data(), run.size());
+        const char* at = run.data();
+        for (; i < end; ++i) {
+            const std::string_view line(at, in[i].size());
+            out.appendWith([&](auto& bytes) { note(converter.appendDecorated(line, bytes)); });
+            at += line.size() + 2;
+        }
+    }
+}
+
+} // namespace
+
 SelectionMemory StoreSelection(const LineSelection& selection, bool& overflow) {
     SelectionMemory memory;
     memory.fill(-1);
@@ -127,8 +173,8 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
     const LineList& in = target.lines;
     LineConverter converter(settings, leadBytes);
     bool tooWideShown = false;
-    const auto convert = [&](std::size_t i, auto& bytes) {
-        if (converter.appendConverted(in[i], bytes) && !tooWideShown) {
+    const auto note = [&](bool tooWide) {
+        if (tooWide && !tooWideShown) {
             tooWideShown = true;
             show(kSerialTooWide);
         }
@@ -147,8 +193,7 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
                       std::max<std::size_t>(static_cast<std::size_t>(settings.SerialWidth),
                                             std::to_string(in.size()).size());
         const PageWarmer warm = out.warmReserved(in.fileSize() + in.size() * likely);
-        for (std::size_t i = 0; i < in.size(); ++i)
-            out.appendWith([&](auto& bytes) { convert(i, bytes); });
+        ConvertAll(in, out, converter, note);
     } else {
         // The lines out of scope stay shared with the undo snapshot: only the
         // selected lines cost anything.
@@ -161,7 +206,9 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
         inScope([&](std::size_t i) { bytes += in[i].size() + extra + 2; });
         out = in;
         out.reserveMore(bytes);
-        inScope([&](std::size_t i) { out.replaceWith(i, [&](auto& b) { convert(i, b); }); });
+        inScope([&](std::size_t i) {
+            out.replaceWith(i, [&](auto& b) { note(converter.appendConverted(in[i], b)); });
+        });
     }
     target.lines = std::move(out);
     target.selection = RestoreSelection(memory);
