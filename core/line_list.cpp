@@ -66,15 +66,18 @@ std::uint64_t LineList::Store::entryFor(std::uint64_t position, std::uint64_t le
     return position << kLengthBits | length;
 }
 
+void LineList::Store::addBlock() {
+    // A list that has filled a block goes on in whole blocks.
+    auto fresh = std::make_shared<Block>();
+    fresh->reserve(blocks.empty() ? std::min(std::max<std::size_t>(reservedLines, 16), kBlockLines)
+                                  : kBlockLines);
+    blocks.push_back(std::move(fresh));
+}
+
 void LineList::Store::push(std::uint64_t position, std::uint64_t length) {
     const std::size_t block = lines >> kBlockBits;
-    if (block == blocks.size()) {
-        // A list that has filled a block goes on in whole blocks.
-        auto fresh = std::make_shared<Block>();
-        fresh->reserve(block == 0 ? std::min(std::max<std::size_t>(reservedLines, 16), kBlockLines)
-                                  : kBlockLines);
-        blocks.push_back(std::move(fresh));
-    }
+    if (block == blocks.size())
+        addBlock();
     writableBlock(block).push_back(entryFor(position, length));
     ++lines;
     lineBytes += length;
@@ -119,7 +122,11 @@ void LineList::replace(std::size_t i, std::string_view line) {
 void LineList::reserve(std::size_t lines, std::size_t bytes) {
     Store& s = mutableStore();
     s.reservedLines = lines;
+    // The blocks are made now (their pages come when written), so that the
+    // room can be got ready ahead.
     s.blocks.reserve((lines >> kBlockBits) + 1);
+    while (s.blocks.size() * kBlockLines < lines)
+        s.addBlock();
     ByteBuffer& tail = s.tail();
     const std::size_t held = static_cast<std::size_t>(s.tailStart());
     if (bytes > held)
@@ -132,8 +139,18 @@ void LineList::reserveMore(std::size_t bytes) {
 }
 
 PageWarmer LineList::warmReserved(std::size_t bytes) {
-    ByteBuffer& tail = mutableStore().tail();
-    return PageWarmer(tail.data() + tail.size(), std::min(bytes, tail.capacity() - tail.size()));
+    Store& s = mutableStore();
+    ByteBuffer& tail = s.tail();
+    std::vector<std::span<char>> room{
+        {tail.data() + tail.size(), std::min(bytes, tail.capacity() - tail.size())}};
+    // The index blocks the reserved lines will fill.
+    for (std::size_t b = s.lines >> kBlockBits; b < s.blocks.size(); ++b) {
+        Block& block = *s.blocks[b];
+        if (s.blocks[b].use_count() == 1)
+            room.emplace_back(reinterpret_cast<char*>(block.data() + block.size()),
+                              (block.capacity() - block.size()) * sizeof(std::uint64_t));
+    }
+    return PageWarmer(std::move(room));
 }
 
 std::optional<std::string_view> LineList::fileImage() const {

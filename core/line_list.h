@@ -126,6 +126,7 @@ private:
         ByteBuffer& tail();
         std::uint64_t tailStart() const { return segments.back().start; }
         Block& writableBlock(std::size_t block);
+        void addBlock();
         void push(std::uint64_t position, std::uint64_t length);
         void set(std::size_t i, std::uint64_t position, std::uint64_t length);
         std::uint64_t entryFor(std::uint64_t position, std::uint64_t length);
