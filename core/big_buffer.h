@@ -5,10 +5,15 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <span>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rowsmith {
@@ -42,6 +47,50 @@ template <class T> struct BigBufferAllocator {
 };
 
 using ByteBuffer = std::basic_string<char, std::char_traits<char>, BigBufferAllocator<char>>;
+
+// Faults in the pages of buffers about to be filled, on a thread of its own,
+// so that the writer finds them ready: fresh memory costs the kernel more to
+// hand out than it costs to fill. The buffers are taken a slice of each at a
+// time, as a writer filling them side by side goes. The pages' bytes are not
+// changed (the kernel only populates what is not there yet), so the writer
+// may run into the same pages at any time. Stops and joins on destruction.
+class PageWarmer {
+public:
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    static constexpr std::size_t kStep = 16 * kHugePage;
+
+    PageWarmer() = default;
+    explicit PageWarmer(std::vector<std::span<char>> buffers) {
+        std::size_t largest = 0;
+        for (const std::span<char> b : buffers)
+            largest = std::max(largest, b.size());
+        if (largest < kStep)
+            return;
+        const std::size_t rounds = (largest + kStep - 1) / kStep;
+        thread_ = std::jthread([buffers = std::move(buffers), rounds](std::stop_token stop) {
+            for (std::size_t r = 0; r < rounds && !stop.stop_requested(); ++r) {
+                for (const std::span<char> b : buffers) {
+                    const std::size_t slice = (b.size() + rounds - 1) / rounds;
+                    const std::size_t from = std::min(b.size(), r * slice);
+                    Populate(b.data() + from, std::min(slice, b.size() - from));
+                }
+            }
+        });
+    }
+
+private:
+    static void Populate(char* begin, std::size_t bytes) {
+        // Whole huge pages only: the ends may be shared with other data.
+        const auto first =
+            (reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) / kHugePage * kHugePage;
+        const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / kHugePage * kHugePage;
+        if (first < end)
+            ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
+
+    std::jthread thread_;
+};
+
 template <class T> using BigVector = std::vector<T, BigBufferAllocator<T>>;
 
 } // namespace rowsmith

@@ -80,6 +80,52 @@ void LineConverter::buildPrefix() {
     }
 }
 
+namespace {
+
+// Lines shorter than this go in runs of about this many bytes, whose case is
+// converted at once in a buffer used again for every run; a longer line is
+// converted where it lands.
+constexpr std::size_t kRunBytes = std::size_t{64} << 10;
+
+// Every line of `in`, converted, appended to `out`; note(tooWide) after each.
+template <class Note>
+void ConvertAll(const LineList& in, LineList& out, LineConverter& converter, Note note) {
+    const auto whole = [&](std::size_t i) {
+        out.appendWith([&](auto& bytes) { note(converter.appendConverted(in[i], bytes)); });
+    };
+    if (!converter.convertsText()) {
+        for (std::size_t i = 0; i < in.size(); ++i)
+            whole(i);
+        return;
+    }
+    // A line break ends a character as the start of a line does, so a run
+    // converted whole gives the bytes of its lines converted one by one.
+    ByteBuffer run;
+    run.reserve(2 * kRunBytes);
+    for (std::size_t i = 0; i < in.size();) {
+        if (in[i].size() >= kRunBytes) {
+            whole(i++);
+            continue;
+        }
+        run.clear();
+        std::size_t end = i;
+        for (; end < in.size() && in[end].size() < kRunBytes && run.size() < kRunBytes; ++end) {
+            const std::string_view line = in[end];
+            run.append(line.data(), line.size());
+            run.append("\r\n", 2);
+        }
+        converter.convertTextCase(run.data(), run.size());
+        const char* at = run.data();
+        for (; i < end; ++i) {
+            const std::string_view line(at, in[i].size());
+            out.appendWith([&](auto& bytes) { note(converter.appendDecorated(line, bytes)); });
+            at += line.size() + 2;
+        }
+    }
+}
+
+} // namespace
+
 SelectionMemory StoreSelection(const LineSelection& selection, bool& overflow) {
     SelectionMemory memory;
     memory.fill(-1);
@@ -125,36 +171,44 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
         show(kTooManySelected);
 
     const LineList& in = target.lines;
-    LineList out;
-    std::size_t extra = settings.HeadText.size() + settings.TailText.size();
-    if (settings.SerialEnabled)
-        extra +=
-            settings.AfterSerialText.size() + 12 + static_cast<std::size_t>(settings.SerialWidth);
-    const std::size_t scoped = settings.WholeFile ? in.size() : target.selection.count();
-    out.reserve(in.size(), in.fileSize() + scoped * extra);
-
     LineConverter converter(settings, leadBytes);
     bool tooWideShown = false;
-    const LineSelection& selection = target.selection;
-    auto range = selection.ranges().begin();
-    const auto rangesEnd = selection.ranges().end();
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        bool inScope = settings.WholeFile;
-        if (!inScope) {
-            while (range != rangesEnd && range->last < i)
-                ++range;
-            inScope = range != rangesEnd && range->first <= i;
-        }
-        if (!inScope) {
-            out.append(in[i]);
-            continue;
-        }
-        bool tooWide = false;
-        out.appendWith([&](auto& bytes) { tooWide = converter.appendConverted(in[i], bytes); });
+    const auto note = [&](bool tooWide) {
         if (tooWide && !tooWideShown) {
             tooWideShown = true;
             show(kSerialTooWide);
         }
+    };
+    std::size_t extra = settings.HeadText.size() + settings.TailText.size();
+    if (settings.SerialEnabled)
+        extra +=
+            settings.AfterSerialText.size() + 12 + static_cast<std::size_t>(settings.SerialWidth);
+    LineList out;
+    if (settings.WholeFile) {
+        out.reserve(in.size(), in.fileSize() + in.size() * extra);
+        // Ready ahead only what the lines will likely take, numbers as wide as the last.
+        std::size_t likely = settings.HeadText.size() + settings.TailText.size();
+        if (settings.SerialEnabled)
+            likely += settings.AfterSerialText.size() +
+                      std::max<std::size_t>(static_cast<std::size_t>(settings.SerialWidth),
+                                            std::to_string(in.size()).size());
+        const PageWarmer warm = out.warmReserved(in.fileSize() + in.size() * likely);
+        ConvertAll(in, out, converter, note);
+    } else {
+        // The lines out of scope stay shared with the undo snapshot: only the
+        // selected lines cost anything.
+        const auto inScope = [&](auto each) {
+            for (const auto& range : target.selection.ranges())
+                for (std::size_t i = range.first; i <= range.last && i < in.size(); ++i)
+                    each(i);
+        };
+        std::size_t bytes = 0;
+        inScope([&](std::size_t i) { bytes += in[i].size() + extra + 2; });
+        out = in;
+        out.reserveMore(bytes);
+        inScope([&](std::size_t i) {
+            out.replaceWith(i, [&](auto& b) { note(converter.appendConverted(in[i], b)); });
+        });
     }
     target.lines = std::move(out);
     target.selection = RestoreSelection(memory);

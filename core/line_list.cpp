@@ -27,9 +27,69 @@ LineList::LineList(std::initializer_list<std::string_view> lines) : LineList() {
 }
 
 LineList::Store& LineList::mutableStore() {
+    // The copy shares the segments and index blocks; each is copied or left
+    // behind only when this list changes it.
     if (store_.use_count() > 1)
         store_ = std::make_shared<Store>(*store_);
     return *store_;
+}
+
+ByteBuffer& LineList::Store::tail() {
+    if (segments.empty() || segments.back().bytes.use_count() > 1) {
+        std::uint64_t start = 0;
+        if (!segments.empty()) {
+            const Segment& last = segments.back();
+            start = last.start + last.bytes->size();
+            packed = false;
+        }
+        segments.push_back({start, std::make_shared<ByteBuffer>()});
+    }
+    return *segments.back().bytes;
+}
+
+LineList::Block& LineList::Store::writableBlock(std::size_t block) {
+    std::shared_ptr<Block>& b = blocks[block];
+    if (b.use_count() > 1) {
+        auto copy = std::make_shared<Block>();
+        copy->reserve(b->capacity());
+        copy->assign(b->begin(), b->end());
+        b = std::move(copy);
+    }
+    return *b;
+}
+
+std::uint64_t LineList::Store::entryFor(std::uint64_t position, std::uint64_t length) {
+    if (length >= kLongLength) {
+        longLengths[position] = length;
+        length = kLongLength;
+    }
+    return position << kLengthBits | length;
+}
+
+void LineList::Store::addBlock() {
+    // A list that has filled a block goes on in whole blocks.
+    auto fresh = std::make_shared<Block>();
+    fresh->reserve(blocks.empty() ? std::min(std::max<std::size_t>(reservedLines, 16), kBlockLines)
+                                  : kBlockLines);
+    blocks.push_back(std::move(fresh));
+}
+
+void LineList::Store::push(std::uint64_t position, std::uint64_t length) {
+    const std::size_t block = lines >> kBlockBits;
+    if (block == blocks.size())
+        addBlock();
+    writableBlock(block).push_back(entryFor(position, length));
+    ++lines;
+    lineBytes += length;
+}
+
+void LineList::Store::set(std::size_t i, std::uint64_t position, std::uint64_t length) {
+    std::uint64_t& entry = writableBlock(i >> kBlockBits)[i & kBlockMask];
+    const std::uint64_t oldLength = entry & kLongLength;
+    lineBytes -= oldLength == kLongLength ? longLengths.at(entry >> kLengthBits) : oldLength;
+    entry = entryFor(position, length);
+    lineBytes += length;
+    packed = false;
 }
 
 void LineList::clear() {
@@ -37,45 +97,69 @@ void LineList::clear() {
 }
 
 void LineList::append(std::string_view line) {
-    Store& s = mutableStore();
-    s.spans.push_back({s.bytes.size(), line.size()});
-    s.bytes.append(line);
-    s.bytes.append("\r\n", 2);
+    appendWith([line](ByteBuffer& bytes) { bytes.append(line.data(), line.size()); });
 }
 
 void LineList::replace(std::size_t i, std::string_view line) {
     Store& s = mutableStore();
-    Span& span = s.spans[i];
-    if (line.size() == span.length) {
-        line.copy(s.bytes.data() + span.offset, line.size());
-        return;
+    const std::uint64_t entry = (*s.blocks[i >> kBlockBits])[i & kBlockMask];
+    const std::uint64_t position = entry >> kLengthBits;
+    const std::uint64_t length = entry & kLongLength;
+    if (length == line.size() && length != kLongLength) {
+        // Same length: in place, when no other list reads that segment.
+        auto seg = s.segments.end() - 1;
+        while (position < seg->start)
+            --seg;
+        if (seg->bytes.use_count() == 1) {
+            line.copy(seg->bytes->data() + (position - seg->start), line.size());
+            return;
+        }
     }
-    // The new text goes to the end of the buffer; the old bytes become unused.
-    span = {s.bytes.size(), line.size()};
-    s.bytes.append(line);
-    s.bytes.append("\r\n", 2);
-    s.packed = false;
+    // The new text goes behind every other line; the old bytes become unused.
+    replaceWith(i, [line](ByteBuffer& bytes) { bytes.append(line.data(), line.size()); });
 }
 
 void LineList::reserve(std::size_t lines, std::size_t bytes) {
     Store& s = mutableStore();
-    s.spans.reserve(lines);
-    s.bytes.reserve(bytes);
+    s.reservedLines = lines;
+    // The blocks are made now (their pages come when written), so that the
+    // room can be got ready ahead.
+    s.blocks.reserve((lines >> kBlockBits) + 1);
+    while (s.blocks.size() * kBlockLines < lines)
+        s.addBlock();
+    ByteBuffer& tail = s.tail();
+    const std::size_t held = static_cast<std::size_t>(s.tailStart());
+    if (bytes > held)
+        tail.reserve(bytes - held);
+}
+
+void LineList::reserveMore(std::size_t bytes) {
+    ByteBuffer& tail = mutableStore().tail();
+    tail.reserve(tail.size() + bytes);
+}
+
+PageWarmer LineList::warmReserved(std::size_t bytes) {
+    Store& s = mutableStore();
+    ByteBuffer& tail = s.tail();
+    std::vector<std::span<char>> room{
+        {tail.data() + tail.size(), std::min(bytes, tail.capacity() - tail.size())}};
+    // The index blocks the reserved lines will fill.
+    for (std::size_t b = s.lines >> kBlockBits; b < s.blocks.size(); ++b) {
+        Block& block = *s.blocks[b];
+        if (s.blocks[b].use_count() == 1)
+            room.emplace_back(reinterpret_cast<char*>(block.data() + block.size()),
+                              (block.capacity() - block.size()) * sizeof(std::uint64_t));
+    }
+    return PageWarmer(std::move(room));
 }
 
 std::optional<std::string_view> LineList::fileImage() const {
-    if (!store_->packed)
+    const Store& s = *store_;
+    if (s.segments.empty())
+        return std::string_view();
+    if (!s.packed || s.segments.size() != 1)
         return std::nullopt;
-    return std::string_view(store_->bytes);
-}
-
-std::uint64_t LineList::fileSize() const {
-    if (store_->packed)
-        return store_->bytes.size();
-    std::uint64_t n = 0;
-    for (const Span& s : store_->spans)
-        n += s.length + 2;
-    return n;
+    return std::string_view(*s.segments.front().bytes);
 }
 
 std::vector<std::string> LineList::toVector() const {

@@ -1,9 +1,14 @@
 // An ordered list of lines, each a byte string without its line break.
 //
-// Built for files of many millions of lines: all lines live in one byte buffer
-// (each followed by CR LF, so a list built by appending is its own file image),
-// with a (offset, length) entry per line. Copies share the buffer until one of
-// them changes, so copying a list into a pane or the undo snapshot is O(1).
+// Built for files of many millions of lines. The bytes of the lines live in a
+// few large segments (each line followed by CR LF, so a list built by
+// appending is its own file image); the index holds one 8-byte entry per line,
+// its position and length, in blocks of 256 Ki lines.
+//
+// Copies share everything until one of them changes, so copying a list into a
+// pane or the undo snapshot is O(1). A changed copy still shares what did not
+// change: the segments it only reads, and the index blocks without a changed
+// line; rewriting some lines of a copy costs those lines and their blocks.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "big_buffer.h"
@@ -29,13 +35,18 @@ public:
     LineList(LineList&& other) noexcept;
     LineList& operator=(LineList&& other) noexcept;
 
-    std::size_t size() const { return store_->spans.size(); }
+    std::size_t size() const { return store_->lines; }
     bool empty() const { return size() == 0; }
 
     // Line i (0-based); valid until this list next changes.
     std::string_view operator[](std::size_t i) const {
-        const Span& s = store_->spans[i];
-        return std::string_view(store_->bytes.data() + s.offset, s.length);
+        const Store& s = *store_;
+        const std::uint64_t entry = (*s.blocks[i >> kBlockBits])[i & kBlockMask];
+        const std::uint64_t position = entry >> kLengthBits;
+        std::uint64_t length = entry & kLongLength;
+        if (length == kLongLength) [[unlikely]]
+            length = s.longLengths.at(position);
+        return std::string_view(s.bytesAt(position), length);
     }
     std::string at(std::size_t i) const { return std::string((*this)[i]); }
 
@@ -45,33 +56,80 @@ public:
     // (the list's own buffer, so the line is built in place).
     template <class Write> void appendWith(Write&& write) {
         Store& s = mutableStore();
-        const std::uint64_t start = s.bytes.size();
-        write(s.bytes);
-        s.spans.push_back({start, s.bytes.size() - start});
-        s.bytes.append("\r\n", 2);
+        ByteBuffer& bytes = s.tail();
+        const std::size_t start = bytes.size();
+        write(bytes);
+        s.push(s.tailStart() + start, bytes.size() - start);
+        bytes.append("\r\n", 2);
     }
     // Line i becomes `line`; the others stay as they are.
     void replace(std::size_t i, std::string_view line);
+    // Line i becomes the bytes `write` appends to the string it is given,
+    // built in place behind every other line.
+    template <class Write> void replaceWith(std::size_t i, Write&& write) {
+        Store& s = mutableStore();
+        ByteBuffer& bytes = s.tail();
+        const std::size_t start = bytes.size();
+        write(bytes);
+        s.set(i, s.tailStart() + start, bytes.size() - start);
+        bytes.append("\r\n", 2);
+    }
+    // Room for `lines` lines and `bytes` bytes of lines in all.
     void reserve(std::size_t lines, std::size_t bytes);
+    // Room for `bytes` more bytes of new or replaced lines.
+    void reserveMore(std::size_t bytes);
+    // Gets the first `bytes` of the room reserved for new lines ready while
+    // they are written; the list must not be destroyed while the result lives.
+    PageWarmer warmReserved(std::size_t bytes);
 
     // The whole list as written to a file (every line followed by CR LF),
     // when the buffer holds exactly that; empty otherwise.
     std::optional<std::string_view> fileImage() const;
     // Bytes of the list as written to a file.
-    std::uint64_t fileSize() const;
+    std::uint64_t fileSize() const { return store_->lineBytes + 2 * store_->lines; }
 
     std::vector<std::string> toVector() const;
     friend bool operator==(const LineList& a, const LineList& b);
 
 private:
-    struct Span {
-        std::uint64_t offset;
-        std::uint64_t length;
+    // An index entry: the line's position among all bytes of the list (the
+    // upper 40 bits, up to 1 TiB) and its length (the lower 24); a line of
+    // 16 MiB - 1 or more has kLongLength there and its length in longLengths.
+    static constexpr unsigned kLengthBits = 24;
+    static constexpr std::uint64_t kLongLength = (std::uint64_t{1} << kLengthBits) - 1;
+    static constexpr unsigned kBlockBits = 18;
+    static constexpr std::size_t kBlockLines = std::size_t{1} << kBlockBits;
+    static constexpr std::size_t kBlockMask = kBlockLines - 1;
+    using Block = BigVector<std::uint64_t>;
+
+    struct Segment {
+        std::uint64_t start; // position of its first byte
+        std::shared_ptr<ByteBuffer> bytes;
     };
+
     struct Store {
-        ByteBuffer bytes;
-        BigVector<Span> spans;
-        bool packed = true; // bytes == every line + CR LF, in order
+        std::vector<Segment> segments;
+        std::vector<std::shared_ptr<Block>> blocks;
+        std::unordered_map<std::uint64_t, std::uint64_t> longLengths; // by position
+        std::size_t lines = 0;
+        std::uint64_t lineBytes = 0; // sum of the line lengths
+        std::size_t reservedLines = 0;
+        bool packed = true; // one segment == every line + CR LF, in order
+
+        const char* bytesAt(std::uint64_t position) const {
+            const Segment* seg = &segments.back();
+            while (position < seg->start)
+                --seg;
+            return seg->bytes->data() + (position - seg->start);
+        }
+        // The segment new bytes go to: the last one when no other list shares it.
+        ByteBuffer& tail();
+        std::uint64_t tailStart() const { return segments.back().start; }
+        Block& writableBlock(std::size_t block);
+        void addBlock();
+        void push(std::uint64_t position, std::uint64_t length);
+        void set(std::size_t i, std::uint64_t position, std::uint64_t length);
+        std::uint64_t entryFor(std::uint64_t position, std::uint64_t length);
     };
     Store& mutableStore();
     static const std::shared_ptr<Store>& EmptyStore();

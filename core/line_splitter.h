@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "big_buffer.h"
+
 namespace rowsmith {
 
 class LineSplitter {
@@ -91,7 +93,9 @@ private:
         return end;
     }
 
-    std::string partial_;
+    // A line that spans pieces; as large as the longest such line, so it
+    // takes the allocator of large buffers.
+    ByteBuffer partial_;
     bool skipLf_ = false; // the last chunk ended in CR: an LF that follows belongs to it
 };
 

@@ -156,8 +156,9 @@ bool CopyContent(FileOps& ops, int from, int to) {
 
 } // namespace
 
-void LoadLines(LineList& lines, const std::string& fileName, FileOps& ops) {
-    LoadLines(lines, fileName, Encoding::ShiftJis, ops);
+bool LoadLines(LineList& lines, const std::string& fileName, FileOps& ops,
+               const Progress& progress) {
+    return LoadLines(lines, fileName, Encoding::ShiftJis, ops, progress).has_value();
 }
 
 namespace {
@@ -287,8 +288,8 @@ InputFile OpenForReading(const std::string& fileName, FileOps& ops) {
     return InputFile(ops, fileName, fd, static_cast<std::size_t>(st.st_size));
 }
 
-TextFormat LoadLines(LineList& lines, const std::string& fileName, EncodingChoice choice,
-                     FileOps& ops) {
+std::optional<TextFormat> LoadLines(LineList& lines, const std::string& fileName,
+                                    EncodingChoice choice, FileOps& ops, const Progress& progress) {
     InputFile file = OpenForReading(fileName, ops);
 
     LineList loaded;
@@ -296,18 +297,25 @@ TextFormat LoadLines(LineList& lines, const std::string& fileName, EncodingChoic
     // Every line gains at most one byte of break (a lone CR or LF becomes CR LF);
     // a guess of 40 bytes a line keeps the line table from regrowing too often.
     loaded.reserve(expected / 40 + 16, expected + expected / 8 + 64);
+    const PageWarmer warm = loaded.warmReserved(expected);
     LineReader reader(loaded, choice, fileName);
     // A small file is read in one piece of its own size.
     std::vector<char> buffer(std::clamp<std::size_t>(expected, 1, kChunk));
-    while (const std::size_t n = file.read(buffer))
+    std::uint64_t done = 0;
+    while (const std::size_t n = file.read(buffer)) {
         reader.feed(std::string_view(buffer.data(), n));
+        done += n;
+        if (progress && !progress(done, expected))
+            return std::nullopt;
+    }
     const TextFormat format = reader.finish();
     lines = std::move(loaded);
     return format;
 }
 
-void SaveLines(const LineList& lines, const std::string& fileName, FileOps& ops) {
-    SaveLines(lines, fileName, TextFormat{}, LineBreak::CrLf, ops);
+void SaveLines(const LineList& lines, const std::string& fileName, FileOps& ops,
+               const Progress& progress) {
+    SaveLines(lines, fileName, TextFormat{}, LineBreak::CrLf, ops, progress);
 }
 
 std::string_view LineBreakBytes(LineBreak lineBreak) {
@@ -315,7 +323,7 @@ std::string_view LineBreakBytes(LineBreak lineBreak) {
 }
 
 void SaveLines(const LineList& lines, const std::string& fileName, const TextFormat& format,
-               LineBreak lineBreak, FileOps& ops) {
+               LineBreak lineBreak, FileOps& ops, const Progress& progress) {
     SafeFileWriter writer(fileName, ops);
     if (format.byteOrderMark)
         writer.write(ByteOrderMark(format.encoding));
@@ -331,19 +339,33 @@ void SaveLines(const LineList& lines, const std::string& fileName, const TextFor
             throw EncodingError(fileName, EncodingName(format.encoding));
         writer.write(encoded);
     };
-    const auto image = lines.fileImage();
+    auto image = lines.fileImage();
     if (image && lineBreak == LineBreak::CrLf && !utf16) {
-        writer.write(*image);
+        // In pieces only so that the progress can be told.
+        const std::size_t piece = progress ? kChunk * 16 : image->size();
+        const std::uint64_t total = image->size();
+        while (!image->empty()) {
+            const std::string_view part = image->substr(0, piece);
+            writer.write(part);
+            image->remove_prefix(part.size());
+            if (progress)
+                progress(total - image->size(), total);
+        }
     } else {
         const std::string_view brk = LineBreakBytes(lineBreak);
         std::string chunk;
         chunk.reserve(kChunk + 1024);
+        const std::uint64_t total = lines.fileSize();
+        std::uint64_t done = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             chunk.append(lines[i]);
             chunk.append(brk);
             if (chunk.size() >= kChunk) {
                 put(chunk);
+                done += chunk.size();
                 chunk.clear();
+                if (progress)
+                    progress(done, total);
             }
         }
         put(chunk);

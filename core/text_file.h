@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,29 +48,39 @@ private:
 // endlessly. Throws FileOpenError.
 InputFile OpenForReading(const std::string& fileName, FileOps& ops = FileOps::System());
 
+// Told how many of how many bytes a load or a save has done, now and then;
+// a load stops when it returns false.
+using Progress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
 // Replaces `lines` with the lines of the named file (reading rules of
 // LineSplitter). The file is opened before the list is touched; a file that
 // cannot be opened or read throws FileOpenError and leaves the list as it was.
-void LoadLines(LineList& lines, const std::string& fileName, FileOps& ops = FileOps::System());
+// Returns false, the list as it was, when `progress` stopped it.
+bool LoadLines(LineList& lines, const std::string& fileName, FileOps& ops = FileOps::System(),
+               const Progress& progress = {});
 
 // Replaces `lines` with the lines of the named file read as `choice` says, and
 // returns the file's format. The bytes are read once. A byte-order mark of the
 // encoding read is not part of the first line. Shift-JIS, EUC-JP and UTF-8
 // lines keep the file's bytes; UTF-16 lines are held as UTF-8. Throws
 // FileOpenError, or EncodingError for a UTF-16 file that is not valid UTF-16;
-// the list is then as it was.
-TextFormat LoadLines(LineList& lines, const std::string& fileName, EncodingChoice choice,
-                     FileOps& ops = FileOps::System());
+// the list is then as it was, as it is when `progress` stopped the load
+// (nothing is returned then).
+std::optional<TextFormat> LoadLines(LineList& lines, const std::string& fileName,
+                                    EncodingChoice choice, FileOps& ops = FileOps::System(),
+                                    const Progress& progress = {});
 
 // Writes every line followed by CR LF (an empty list gives a 0-byte file).
 // The file is replaced safely: see SafeFileWriter. Throws FileCreateError or
-// WriteError; on any failure the old file is untouched.
-void SaveLines(const LineList& lines, const std::string& fileName,
-               FileOps& ops = FileOps::System());
+// WriteError; on any failure the old file is untouched. A save always runs
+// to its end; `progress` only hears how far it is.
+void SaveLines(const LineList& lines, const std::string& fileName, FileOps& ops = FileOps::System(),
+               const Progress& progress = {});
 // The same for lines held for a file of `format`: its byte-order mark first,
 // then every line followed by `lineBreak`, in the file's encoding.
 void SaveLines(const LineList& lines, const std::string& fileName, const TextFormat& format,
-               LineBreak lineBreak, FileOps& ops = FileOps::System());
+               LineBreak lineBreak, FileOps& ops = FileOps::System(),
+               const Progress& progress = {});
 // The bytes of a line break.
 std::string_view LineBreakBytes(LineBreak lineBreak);
 

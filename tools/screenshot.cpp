@@ -7,10 +7,10 @@
 //
 // Needs a real display: scripts/screenshot runs it under Xvfb. The window is
 // driven as the window tests drive it, with their dialog answers.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QListView>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -45,7 +45,7 @@ void Type(const QObject& form, const char* name, const char* utf8) {
 }
 
 void ClickLine(const QObject& form, const char* pane, int row, Qt::KeyboardModifiers modifiers) {
-    auto* view = Find<QListView>(form, std::string(pane));
+    auto* view = Find<QAbstractItemView>(form, std::string(pane));
     const QRect place = view->visualRect(view->model()->index(row, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, place.center());
 }

@@ -4,24 +4,27 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QItemSelection>
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
 #include "core/codec.h"
 #include "core/encoding.h"
 #include "core/line_list.h"
-#include "core/line_selection.h"
-
-class QListView;
 
 class LineListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // A row shows at most this many bytes of its line: more than the widest
+    // screen holds at the panes' font, and never more work for a line of
+    // 100 MB than for a short one.
+    static constexpr std::size_t kShownBytes = 1024;
+
     explicit LineListModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The display role is the line's shown text (see ShownText).
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     const rowsmith::LineList& lines() const { return lines_; }
@@ -36,27 +39,11 @@ public:
     // The lines are shown as text held in `encoding` (Shift-JIS at first).
     void setEncoding(rowsmith::Encoding encoding);
 
+    // What a row shows of `line`: its first kShownBytes bytes decoded with the
+    // model's encoding; a character cut at that bound is left out.
+    QString shownText(std::string_view line) const;
+
 private:
     rowsmith::LineList lines_;
     std::unique_ptr<rowsmith::Codec> codec_;
 };
-
-// The operations the commands do on a pane (a QListView over a LineListModel).
-namespace Pane {
-// The pane becomes a copy of `lines`: shown from its first line, nothing
-// selected, redrawn once.
-void Assign(QListView* view, const rowsmith::LineList& lines);
-// The pane's selection as line ranges, and setting it (exactly `selection`).
-rowsmith::LineSelection Selection(const QListView* view);
-void Select(QListView* view, const rowsmith::LineSelection& selection);
-// Line `row` becomes `text`: the new line is not selected, every other line
-// keeps its selection, and the caret line stays where it is.
-void ReplaceLine(QListView* view, int row, std::string_view text);
-// Index of the first line shown, and scrolling so that `row` is shown first.
-// A pane that the splitter has closed to no width still has a first line: it
-// keeps it while closed and shows it first when opened again.
-int TopIndex(const QListView* view);
-void SetTopIndex(QListView* view, int row);
-// Makes the pane keep its first line while it is closed; once, when set up.
-void KeepTopWhileClosed(QListView* view);
-} // namespace Pane

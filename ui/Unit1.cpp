@@ -6,8 +6,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QUrl>
@@ -15,8 +16,9 @@
 
 #include "ExceptionGuard.h"
 #include "FillCharacterValidator.h"
-#include "FixedRowDelegate.h"
 #include "LineListModel.h"
+#include "LinePane.h"
+#include "LongWork.h"
 #include "Unit2.h"
 #include "core/codec.h"
 #include "core/errors.h"
@@ -30,7 +32,6 @@ namespace {
 constexpr char kTextFileFilter[] = "テキストファイル(*.TXT)|*.TXT|すべてのファイル(*.*)|*.*";
 
 constexpr int kFontPixels = 12;
-constexpr int kPaneRowHeight = 12;
 constexpr QSize kMinimumOuterSize(640, 480);
 
 // Typed text in the encoding the lines are held in. A character the encoding
@@ -58,6 +59,23 @@ void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
         control->setEnabled(enabled);
 }
 
+// Return and Enter press the focused push button, as Space does.
+class EnterPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        static_cast<QAbstractButton*>(watched)->click();
+        return true;
+    }
+};
+
 } // namespace
 
 TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
@@ -83,6 +101,9 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     Bind(ui->Button1, &QPushButton::clicked, &TMainForm::Button1Click);
     Bind(ui->Button2, &QPushButton::clicked, &TMainForm::Button2Click);
     Bind(ui->Button3, &QPushButton::clicked, &TMainForm::Button3Click);
+    auto* enterPresses = new EnterPressesButton(this);
+    for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3})
+        button->installEventFilter(enterPresses);
     Bind(ui->CheckBoxT1, &QCheckBox::clicked, &TMainForm::CheckBoxT1Click);
     Bind(ui->CheckBoxT2, &QCheckBox::clicked, &TMainForm::CheckBoxT2Click);
     Bind(ui->CheckBoxT3, &QCheckBox::clicked, &TMainForm::CheckBoxT3Click);
@@ -126,11 +147,8 @@ void TMainForm::BindChosen(QRadioButton* button, Handler handler) {
 }
 
 void TMainForm::SetUpPanes() {
-    for (QListView* pane : {ui->ListBox2, ui->ListBox1}) {
+    for (LinePane* pane : {ui->ListBox2, ui->ListBox1})
         pane->setModel(new LineListModel(pane));
-        pane->setItemDelegate(new FixedRowDelegate(kPaneRowHeight, pane));
-        Pane::KeepTopWhileClosed(pane);
-    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -196,10 +214,18 @@ void TMainForm::OpenFile(const QString& name) {
         ShowErrorMessage(rowsmith::kFileNotFound, false);
         return;
     }
+    LongWork work(this);
+    const rowsmith::Progress progress = work.fileProgress(
+        QStringLiteral("読み込み中"), QStringLiteral("ファイルを読み込んでいます..."),
+        static_cast<std::uint64_t>(QFileInfo(name).size()), true);
     rowsmith::LineList lines;
-    DetectedFormat =
-        rowsmith::LoadLines(lines, QFile::encodeName(name).toStdString(), ChosenEncoding());
-    FileFormat = DetectedFormat;
+    const std::optional<rowsmith::TextFormat> format =
+        rowsmith::LoadLines(lines, QFile::encodeName(name).toStdString(), ChosenEncoding(),
+                            rowsmith::FileOps::System(), progress);
+    // Cancelled: the panes stay as they were.
+    if (!format)
+        return;
+    DetectedFormat = FileFormat = *format;
     ShowFileFormat();
     Pane::Assign(ui->ListBox1, lines);
     Pane::Assign(ui->ListBox2, lines);
@@ -248,8 +274,12 @@ void TMainForm::FormDragDrop(const QList<QUrl>& Urls) {
 void TMainForm::Save1Click() {
     if (!SaveDialog1.Execute(*dialogs_, this))
         return;
+    LongWork work(this);
+    const rowsmith::Progress progress =
+        work.fileProgress(QStringLiteral("保存中"), QStringLiteral("ファイルを保存しています..."),
+                          WorkingLines().fileSize(), false);
     rowsmith::SaveLines(WorkingLines(), QFile::encodeName(SaveDialog1.FileName()).toStdString(),
-                        FileFormat, ChosenLineBreak());
+                        FileFormat, ChosenLineBreak(), rowsmith::FileOps::System(), progress);
     Modified = false;
 }
 
@@ -275,12 +305,15 @@ void TMainForm::Button1Click() {
     rowsmith::LineList lines = WorkingLines();
     rowsmith::LineSelection selection = Pane::Selection(ui->ListBox1);
     bool undoEnabled = ui->Undo1->isEnabled();
+    LongWork work(this);
     rowsmith::RunConversion(
         options, {lines, selection, *UndoList, Modified, undoEnabled},
-        [this](rowsmith::ErrorKind kind) { ShowErrorMessage(kind, false); },
+        [this, &work](rowsmith::ErrorKind kind) {
+            work.withNormalCursor([&] { ShowErrorMessage(kind, false); });
+        },
         rowsmith::LeadBytesFor(HeldEncoding(FileFormat.encoding)));
     ui->Undo1->setEnabled(undoEnabled);
-    static_cast<LineListModel*>(ui->ListBox1->model())->updateLines(lines);
+    Pane::ModelOf(ui->ListBox1)->updateLines(lines);
     Pane::Select(ui->ListBox1, selection);
 }
 
@@ -297,11 +330,11 @@ void TMainForm::Button3Click() {
 }
 
 const rowsmith::LineList& TMainForm::WorkingLines() const {
-    return static_cast<const LineListModel*>(ui->ListBox1->model())->lines();
+    return Pane::ModelOf(ui->ListBox1)->lines();
 }
 
 const rowsmith::LineList& TMainForm::ComparisonLines() const {
-    return static_cast<const LineListModel*>(ui->ListBox2->model())->lines();
+    return Pane::ModelOf(ui->ListBox2)->lines();
 }
 
 int TMainForm::CheckFileAccess(const QString& FileName) const {
@@ -370,8 +403,8 @@ void TMainForm::ComboBoxE1Change() {
 }
 
 void TMainForm::ShowFileFormat() {
-    for (QAbstractItemView* pane : {ui->ListBox1, ui->ListBox2})
-        static_cast<LineListModel*>(pane->model())->setEncoding(FileFormat.encoding);
+    for (LinePane* pane : {ui->ListBox1, ui->ListBox2})
+        Pane::ModelOf(pane)->setEncoding(FileFormat.encoding);
     ui->LabelE3->setText(QString::fromStdString(rowsmith::FormatName(FileFormat)));
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/conversion.h"
 #include "core/errors.h"
 #include "test_util.h"
+#include "tests/support/case_rule.h"
 
 using namespace rowsmith;
 
@@ -77,6 +80,46 @@ TEST(RunConversion, EverythingAtOnceInItsOrder) {
     p.lines = LineList{"aB", "c"};
     p.run(o);
     EXPECT_EQ(p.lines.toVector(), (Lines{"H000-AbT", "H001-CT"}));
+}
+
+// A whole-file pass converts the case of runs of short lines at once and of a
+// long line on its own: lines ending in a lead byte, empty lines and lines
+// of 64 KiB and more, over many runs, come out as the rule gives them line by
+// line, and as a pass over every line selected gives them.
+TEST(RunConversion, WholeFilePassInRunsMatchesTheRuleLineByLine) {
+    std::mt19937 rng(11);
+    const char kBytes[] = {'a', 'Z', 'q', ' ', '\x82', '\x83', '\x88', '\xE0', '\xA0', '\x41'};
+    Lines lines;
+    for (int i = 0; i < 6000; ++i) {
+        const std::size_t length = i % 997 == 5 ? 70'000 + rng() % 70'000 : rng() % 60;
+        std::string line;
+        for (std::size_t k = 0; k < length; ++k)
+            line += kBytes[rng() % sizeof kBytes];
+        lines.push_back(line);
+    }
+    OptionState o;
+    o.CheckBoxT1 = true;
+    o.RadioButtonH1 = false; // swap
+    o.CheckBoxT2 = true;
+    o.CheckBoxT3 = o.CheckBoxM1 = o.CheckBoxM3 = true;
+    o.EditM1 = "H";
+    o.EditM3 = "T";
+    Lines expected;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        expected.push_back("H" + std::to_string(i) +
+                           CaseByRule(lines[i], true, true, LeadByteSet::System()) + "T");
+
+    Pass whole;
+    whole.lines = ListOf(lines);
+    whole.run(o);
+    EXPECT_TRUE(whole.lines.toVector() == expected);
+
+    Pass selected;
+    selected.lines = ListOf(lines);
+    selected.selection.add(0, lines.size() - 1);
+    o.RadioButtonAll = false;
+    selected.run(o);
+    EXPECT_TRUE(selected.lines == whole.lines);
 }
 
 TEST(ReadSettings, FollowsTheControls) {

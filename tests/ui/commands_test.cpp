@@ -12,8 +12,9 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,10 +24,12 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "LineListModel.h"
+#include "LinePane.h"
 #include "tests/support/encoded_text.h"
 #include "ui/Unit2.h"
 #include "window_helpers.h"
@@ -91,7 +94,7 @@ struct Window {
         trigger("Open1");
     }
 
-    QListView* pane(const char* name) const { return w.operator()<QListView>(name); }
+    LinePane* pane(const char* name) const { return w.operator()<LinePane>(name); }
     Lines lines(const char* name) const {
         return static_cast<const LineListModel*>(pane(name)->model())->lines().toVector();
     }
@@ -141,7 +144,7 @@ struct Window {
 
     // Clicks line `row` of a pane, with `modifiers` (Ctrl adds to the selection).
     void clickLine(const char* name, int row, Qt::KeyboardModifiers modifiers = {}) const {
-        QListView* view = pane(name);
+        LinePane* view = pane(name);
         const QRect place = view->visualRect(view->model()->index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, place.center());
     }
@@ -413,7 +416,7 @@ TEST(Commands, CopiesClearTheSelectionAndScrollToTheTop) {
         const std::string target = std::string(command) == "H1" ? "ListBox2" : "ListBox1";
         for (const char* name : {"ListBox1", "ListBox2"}) {
             SCOPED_TRACE(name);
-            QListView* view = win.pane(name);
+            LinePane* view = win.pane(name);
             if (std::string(command) == "Open1" || target == name) {
                 EXPECT_FALSE(view->selectionModel()->hasSelection());
                 EXPECT_EQ(Pane::TopIndex(view), 0);
@@ -450,7 +453,7 @@ TEST(Commands, SynchronisedScrolling) {
         const std::pair<const char*, int> tops[] = {{"ListBox1", c.workingTop},
                                                     {"ListBox2", c.comparisonTop}};
         for (const auto& [name, top] : tops) {
-            QListView* view = win.pane(name);
+            LinePane* view = win.pane(name);
             view->scrollTo(view->model()->index(top, 0), QAbstractItemView::PositionAtTop);
             ASSERT_EQ(view->indexAt(QPoint(0, 0)).row(), top);
         }
@@ -467,6 +470,113 @@ TEST(Commands, SynchronisedScrolling) {
     }
 }
 
+// Return and Enter press the focused button, as Space does.
+TEST(Commands, ReturnAndEnterPressTheFocusedButton) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        std::string bytes;
+        for (int i = 0; i < 100; ++i)
+            bytes += "line " + std::to_string(i) + "\r\n";
+        const Window win;
+        win.open(bytes);
+        win.pane("ListBox1")
+            ->scrollTo(win.pane("ListBox1")->model()->index(40, 0),
+                       QAbstractItemView::PositionAtTop);
+        const auto press = [&](const char* button) {
+            QWidget* control = win.w(button);
+            control->setFocus();
+            QTest::keyClick(control, key);
+            QApplication::processEvents();
+        };
+        press("Button2");
+        EXPECT_EQ(Pane::TopIndex(win.pane("ListBox2")), 40);
+        win.pane("ListBox2")
+            ->scrollTo(win.pane("ListBox2")->model()->index(20, 0),
+                       QAbstractItemView::PositionAtTop);
+        press("Button3");
+        EXPECT_EQ(Pane::TopIndex(win.pane("ListBox1")), 20);
+        win.w.click("CheckBoxT1");
+        press("Button1");
+        EXPECT_EQ(win.lines("ListBox1")[0], "LINE 0");
+        EXPECT_TRUE(win.w.form->modified());
+    }
+}
+
+// What a progress dialog showed while it was up.
+struct ProgressSeen {
+    QString caption, text;
+    bool cancelButton = false;
+    bool busyCursor = false;
+};
+
+// Looks at the progress dialog as soon as the window handles events, and
+// cancels it when `cancel`.
+void WatchProgress(const Window& win, std::optional<ProgressSeen>& seen, bool cancel) {
+    QTimer::singleShot(0, win.w.form.get(), [&win, &seen, cancel] {
+        auto* dialog = win.w.form->findChild<QProgressDialog*>();
+        if (!dialog || !dialog->isVisible())
+            return;
+        const QCursor* cursor = QApplication::overrideCursor();
+        seen = ProgressSeen{dialog->windowTitle(), dialog->labelText(),
+                            !dialog->findChildren<QPushButton*>().isEmpty(),
+                            cursor && cursor->shape() == Qt::WaitCursor};
+        if (cancel)
+            dialog->cancel();
+    });
+}
+
+// A file of more than 64 MB opens and saves with a progress dialog and the
+// busy cursor; cancelling the open leaves the panes as they were.
+TEST(Commands, LargeFilesShowTheirProgress) {
+    const Window win;
+    win.open("ab\r\ncd\r\n");
+    win.w.click("CheckBoxT1");
+    win.w.click("Button1");
+    const std::string line(999, 'q');
+    std::string big;
+    for (int i = 0; i < 68 * 1024; ++i)
+        big += line + "\r\n";
+    ASSERT_GT(big.size(), std::size_t{64} << 20);
+    win.writeFile("big.txt", big);
+
+    std::optional<ProgressSeen> seen;
+    WatchProgress(win, seen, true);
+    win.choose("big.txt");
+    win.trigger("Open1");
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->caption, QStringLiteral("読み込み中"));
+    EXPECT_EQ(seen->text, QStringLiteral("ファイルを読み込んでいます..."));
+    EXPECT_TRUE(seen->cancelButton);
+    EXPECT_TRUE(seen->busyCursor);
+    EXPECT_EQ(win.lines("ListBox1"), (Lines{"AB", "CD"}));
+    EXPECT_EQ(win.lines("ListBox2"), (Lines{"ab", "cd"}));
+    EXPECT_TRUE(win.w.form->modified());
+    EXPECT_TRUE(win.undoEnabled());
+
+    seen.reset();
+    WatchProgress(win, seen, false);
+    win.choose("big.txt");
+    win.trigger("Open1");
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(Pane::ModelOf(win.pane("ListBox1"))->lines().size(), 68u * 1024);
+    EXPECT_FALSE(win.w.form->modified());
+
+    seen.reset();
+    WatchProgress(win, seen, true); // a save has nothing to cancel
+    win.choose("out.txt");
+    win.trigger("Save1");
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->caption, QStringLiteral("保存中"));
+    EXPECT_EQ(seen->text, QStringLiteral("ファイルを保存しています..."));
+    EXPECT_FALSE(seen->cancelButton);
+    EXPECT_TRUE(win.files({"in.txt"}).at("out.txt") == big);
+
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(win.w.form->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_EQ(win.dialogs(), (std::vector<std::string>{"open", "open [$DIR/in.txt]",
+                                                       "open [$DIR/big.txt]", "save"}));
+}
+
 // The splitter can close the comparison pane to no width. It still has a
 // first line: the buttons read and set it, and it shows when the pane opens.
 TEST(Commands, ClosedComparisonPaneKeepsItsFirstLine) {
@@ -475,12 +585,12 @@ TEST(Commands, ClosedComparisonPaneKeepsItsFirstLine) {
     for (int i = 0; i < 100; ++i)
         bytes += "line " + std::to_string(i) + "\r\n";
     win.open(bytes);
-    QListView* working = win.pane("ListBox1");
-    QListView* comparison = win.pane("ListBox2");
-    const auto scroll = [](QListView* view, int top) {
+    LinePane* working = win.pane("ListBox1");
+    LinePane* comparison = win.pane("ListBox2");
+    const auto scroll = [](LinePane* view, int top) {
         view->scrollTo(view->model()->index(top, 0), QAbstractItemView::PositionAtTop);
     };
-    const auto top = [](QListView* view) { return view->indexAt(QPoint(0, 0)).row(); };
+    const auto top = [](LinePane* view) { return view->indexAt(QPoint(0, 0)).row(); };
     const auto drag = [&](int delta) {
         QWidget* splitter = win.w("Splitter1");
         const QPoint from(1, splitter->height() / 2);
@@ -684,7 +794,7 @@ TEST(ConversionButton, TooManySelectedLines) {
         bytes += "x\r\n";
     win.open(bytes);
     win.w.log->shown.clear();
-    QListView* view = win.pane("ListBox1");
+    LinePane* view = win.pane("ListBox1");
     view->selectionModel()->select(
         QItemSelection(view->model()->index(0, 0), view->model()->index(1029, 0)),
         QItemSelectionModel::Select);

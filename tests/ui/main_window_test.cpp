@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -17,6 +16,7 @@
 #include <map>
 
 #include "LineListModel.h"
+#include "LinePane.h"
 #include "UpDown.h"
 #include "window_helpers.h"
 
@@ -104,7 +104,7 @@ TEST(MainWindowStart, ControlsAreInTheirStartState) {
 
     for (const char* pane : {"ListBox1", "ListBox2"}) {
         SCOPED_TRACE(pane);
-        auto* view = w.operator()<QListView>(pane);
+        auto* view = w.operator()<LinePane>(pane);
         EXPECT_EQ(view->model()->rowCount(), 0);
         EXPECT_FALSE(view->selectionModel()->hasSelection());
     }
@@ -254,7 +254,7 @@ TEST(MainWindowPanes, RowsOfTwelvePixelsWithShiftAndCtrlSelection) {
     const ShownForm w;
     for (const char* pane : {"ListBox1", "ListBox2"}) {
         SCOPED_TRACE(pane);
-        auto* view = w.operator()<QListView>(pane);
+        auto* view = w.operator()<LinePane>(pane);
         Pane::Assign(view, rowsmith::LineList{"alpha", "\x93\xfa\x96\x7b", "gamma", "delta", "e"});
         QApplication::processEvents();
         const auto row = [view](int at) { return view->visualRect(view->model()->index(at, 0)); };

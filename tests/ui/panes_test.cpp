@@ -1,14 +1,16 @@
-// Replacing one line of a pane: its selection and caret.
+// The panes: replacing one line, long lines, rows at any line count, keys.
+#include <QApplication>
 #include <QItemSelectionModel>
-#include <QListView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "LineListModel.h"
+#include "LinePane.h"
 
 namespace {
 
 struct PaneFixture {
-    QListView view;
+    LinePane view;
     LineListModel* model = new LineListModel(&view);
 
     PaneFixture() {
@@ -35,4 +37,106 @@ TEST(Pane, ReplaceLineDeselectsOnlyThatLineAndKeepsTheCaret) {
     EXPECT_EQ(Pane::Selection(&pane.view), (rowsmith::LineSelection{0, 3}));
     EXPECT_EQ(pane.view.currentIndex().row(), 1);
     EXPECT_EQ(pane.shown(1), QStringLiteral("bee"));
+}
+
+// A row shows a bounded prefix of its line; a character cut at the bound is
+// left out rather than shown as a broken one. The bytes stay whole.
+TEST(Pane, LongLinesShowABoundedPrefix) {
+    constexpr std::size_t bound = LineListModel::kShownBytes;
+    const std::string kanji = "\x88\x9f"; // 亜
+    struct Case {
+        const char* what;
+        std::string line;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"exactly the bound", std::string(bound, 'a'), QString(bound, QLatin1Char('a'))},
+        {"one byte more", std::string(bound + 1, 'a'), QString(bound, QLatin1Char('a'))},
+        {"a double-byte character across the bound", std::string(bound - 1, 'a') + kanji + "b",
+         QString(bound - 1, QLatin1Char('a'))},
+        {"a double-byte character ending at the bound", std::string(bound - 2, 'a') + kanji + "b",
+         QString(bound - 2, QLatin1Char('a')) + QString::fromUtf8("亜")},
+        {"an undecodable byte inside the prefix", "x\x81",
+         QStringLiteral("x") + QChar(QChar::ReplacementCharacter)},
+        {"10 MB", std::string(10'000'000, 'z'), QString(bound, QLatin1Char('z'))},
+    };
+    PaneFixture pane;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pane::Assign(&pane.view, rowsmith::LineList{c.line});
+        EXPECT_EQ(pane.shown(0), c.shown);
+        EXPECT_EQ(pane.model->lines()[0], c.line);
+    }
+}
+
+// Where rows lie is arithmetic on the fixed row height, at any line count:
+// scrolling to the last of a million lines, clicking it and Shift-clicking
+// far above select exactly those lines.
+TEST(Pane, RowsOfAMillionLines) {
+    PaneFixture pane;
+    rowsmith::LineList lines;
+    constexpr int count = 1'000'000;
+    lines.reserve(count, count * 3);
+    for (int i = 0; i < count; ++i)
+        lines.append("l");
+    Pane::Assign(&pane.view, lines);
+    QApplication::processEvents();
+
+    const int page = pane.view.viewport()->height() / 12;
+    pane.view.scrollTo(pane.model->index(count - 1), QAbstractItemView::PositionAtTop);
+    EXPECT_EQ(Pane::TopIndex(&pane.view), count - page);
+    const QRect last = pane.view.visualRect(pane.model->index(count - 1));
+    EXPECT_EQ(last.top(), (page - 1) * 12);
+    EXPECT_EQ(last.height(), 12);
+    EXPECT_EQ(pane.view.indexAt(last.center()).row(), count - 1);
+    EXPECT_FALSE(pane.view.indexAt(last.center() + QPoint(0, 12)).isValid());
+
+    QTest::mouseClick(pane.view.viewport(), Qt::LeftButton, {}, last.center());
+    Pane::SetTopIndex(&pane.view, 10);
+    QTest::mouseClick(pane.view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      pane.view.visualRect(pane.model->index(12)).center());
+    rowsmith::LineSelection expected;
+    expected.add(12, count - 1);
+    EXPECT_EQ(Pane::Selection(&pane.view), expected);
+    EXPECT_EQ(pane.view.currentIndex().row(), 12);
+}
+
+// A caret key without modifiers leaves the caret line alone selected, also
+// where the caret cannot move; with Shift it extends the selection.
+TEST(Pane, CaretKeysSelectTheCaretLineAlone) {
+    struct Case {
+        int caret; // before the keys, with every line selected (Ctrl+A)
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int caretAfter;
+        std::vector<std::size_t> selected;
+    };
+    const std::vector<std::size_t> all{0, 1, 2, 3, 4};
+    const Case cases[] = {
+        {0, Qt::Key_Home, {}, 0, {0}},
+        {0, Qt::Key_Up, {}, 0, {0}},
+        {0, Qt::Key_PageUp, {}, 0, {0}},
+        {4, Qt::Key_End, {}, 4, {4}},
+        {4, Qt::Key_Down, {}, 4, {4}},
+        {4, Qt::Key_PageDown, {}, 4, {4}},
+        {2, Qt::Key_Left, {}, 2, {2}},
+        {2, Qt::Key_Right, {}, 2, {2}},
+        {1, Qt::Key_Down, {}, 2, {2}},
+        {3, Qt::Key_Home, {}, 0, {0}},
+        {2, Qt::Key_Down, Qt::KeypadModifier, 3, {3}},
+        {0, Qt::Key_Home, Qt::ShiftModifier, 0, all},
+        {0, Qt::Key_Up, Qt::ControlModifier, 0, all},
+    };
+    PaneFixture pane;
+    Pane::Assign(&pane.view, rowsmith::LineList{"a", "b", "c", "d", "e"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.caret) + " key " + std::to_string(c.key) + " modifiers " +
+                     std::to_string(c.modifiers.toInt()));
+        pane.view.setCurrentIndex(pane.model->index(c.caret));
+        QTest::keyClick(&pane.view, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(Pane::Selection(&pane.view).toVector(), all);
+        QTest::keyClick(&pane.view, c.key, c.modifiers);
+        EXPECT_EQ(pane.view.currentIndex().row(), c.caretAfter);
+        EXPECT_EQ(Pane::Selection(&pane.view).toVector(), c.selected);
+    }
 }

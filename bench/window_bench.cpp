@@ -1,0 +1,178 @@
+// Drives the real main window as a user does and times each step: open a
+// file, a whole-file pass with every option, selecting 100,000 lines and a
+// pass over them, undo, both copies between the panes, save, and scrolling
+// the working pane to its end. Each step is timed until the window has
+// handled every event it caused, its repaint included.
+//
+// Prints one line per step, "STEP SECONDS", then "peak KIB" (the peak
+// resident memory of the whole process). Run it on the offscreen platform.
+// Usage: bench_window INPUT OUTPUT
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "ui/AppSetup.h"
+#include "ui/Dialogs.h"
+#include "ui/LinePane.h"
+#include "ui/Unit1.h"
+#include "ui/UpDown.h"
+
+namespace {
+
+// Answers the file dialogs with the names queued; every box is taken as seen.
+class ScriptedDialogs : public Dialogs {
+public:
+    explicit ScriptedDialogs(std::deque<QString>& names) : names_(names) {}
+
+    void message(QWidget*, const QString&, const QString&) override {}
+    bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    void exceptionDialog(QWidget*, const QString& caption, const QString& text) override {
+        throw std::runtime_error(caption.toStdString() + ": " + text.toStdString());
+    }
+    std::optional<QString> openFileName(QWidget*, const FileDialogSettings&) override {
+        return next();
+    }
+    std::optional<QString> saveFileName(QWidget*, const FileDialogSettings&) override {
+        return next();
+    }
+
+private:
+    std::optional<QString> next() {
+        if (names_.empty())
+            return std::nullopt;
+        QString name = names_.front();
+        names_.pop_front();
+        return name;
+    }
+
+    std::deque<QString>& names_;
+};
+
+class Driver {
+public:
+    Driver() : form_(std::make_unique<ScriptedDialogs>(names_)) {
+        form_.resize(1024, 768);
+        form_.show();
+        QApplication::processEvents();
+    }
+
+    template <typename T = QWidget> T* find(const char* name) const {
+        T* found = form_.findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            throw std::runtime_error(std::string("no control named ") + name);
+        return found;
+    }
+
+    void chooseFile(const char* name) { names_.emplace_back(QString::fromLocal8Bit(name)); }
+    void trigger(const char* action) const { find<QAction>(action)->trigger(); }
+    void click(const char* button) const {
+        auto* control = find<QAbstractButton>(button);
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+    }
+    void type(const char* edit, const char* text) const {
+        auto* line = find<QLineEdit>(edit);
+        line->selectAll();
+        line->insert(QString::fromUtf8(text));
+    }
+    void clickLine(int row, Qt::KeyboardModifiers modifiers = {}) const {
+        auto* pane = find<LinePane>("ListBox1");
+        const QRect place = pane->visualRect(pane->model()->index(row, 0));
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, modifiers, place.center());
+    }
+
+    // Runs `step` and the events it causes; prints its time.
+    template <typename Step> void time(const char* name, Step step) const {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        QApplication::processEvents();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::printf("%s %.6f\n", name, took.count());
+        std::fflush(stdout);
+    }
+
+private:
+    std::deque<QString> names_;
+    TMainForm form_;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s INPUT OUTPUT\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    try {
+        Driver window;
+        auto* pane = window.find<LinePane>("ListBox1");
+
+        window.chooseFile(argv[1]);
+        window.time("open", [&] { window.trigger("Open1"); });
+
+        // Every option: swap the case, a zero-filled number of width 7, a
+        // head, a text after the number and a tail.
+        window.click("CheckBoxT1");
+        window.click("RadioButtonH3");
+        window.click("CheckBoxT2");
+        window.click("RadioButtonR3");
+        window.find<UpDown>("UpDownR1")->setPosition(7);
+        window.click("CheckBoxT3");
+        for (const char* box : {"CheckBoxM1", "CheckBoxM2", "CheckBoxM3"})
+            window.click(box);
+        window.type("EditM1", "H");
+        window.type("EditM2", "-");
+        window.type("EditM3", "T");
+        window.time("pass", [&] { window.click("Button1"); });
+
+        const int rows = pane->model()->rowCount();
+        const int last = std::min(rows, 100'000) - 1;
+        window.time("select", [&] {
+            window.clickLine(0);
+            pane->scrollTo(pane->model()->index(last, 0));
+            window.clickLine(last, Qt::ShiftModifier);
+        });
+        window.click("RadioButton9");
+        window.time("pass-selected", [&] { window.click("Button1"); });
+
+        window.time("undo", [&] { window.trigger("Undo1"); });
+        window.time("copy-to-comparison", [&] { window.trigger("H1"); });
+        window.time("copy-to-working", [&] { window.trigger("N2"); });
+
+        window.chooseFile(argv[2]);
+        window.time("save", [&] { window.trigger("Save1"); });
+
+        window.time("scroll-to-end", [&] {
+            pane->setFocus();
+            QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(pane, Qt::Key_PageUp);
+        });
+        // What a user would see: the caret a page above the last line, shown.
+        const int caret = pane->currentIndex().row();
+        if (rows > 1 &&
+            (caret >= rows - 1 ||
+             !pane->visualRect(pane->currentIndex()).intersects(pane->viewport()->rect())))
+            throw std::runtime_error("scrolling to the end left the caret at line " +
+                                     std::to_string(caret));
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak %ld\n", usage.ru_maxrss);
+    return 0;
+}

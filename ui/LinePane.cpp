@@ -1,0 +1,306 @@
+#include "LinePane.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "LineListModel.h"
+
+LinePane::LinePane(QWidget* parent) : QAbstractItemView(parent) {
+    setSelectionMode(ExtendedSelection);
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void LinePane::setRowHeight(int height) {
+    rowHeight_ = std::max(1, height);
+    updateGeometries();
+    viewport()->update();
+}
+
+void LinePane::setRowBackground(RowBackground background) {
+    rowBackground_ = std::move(background);
+    viewport()->update();
+}
+
+int LinePane::rows() const {
+    return model() ? model()->rowCount(rootIndex()) : 0;
+}
+
+int LinePane::topRow() const {
+    return verticalScrollBar()->value();
+}
+
+void LinePane::setTopRow(int row) {
+    updateScrollRange();
+    verticalScrollBar()->setValue(row);
+}
+
+void LinePane::reset() {
+    QAbstractItemView::reset();
+    // Now rather than at the next layout, so that scrolling right after works.
+    updateScrollRange();
+}
+
+int LinePane::pageRows() const {
+    return std::max(1, viewport()->height() / rowHeight_);
+}
+
+int LinePane::rowAt(int y) const {
+    // Rounded down, also above the line area.
+    return topRow() + (y >= 0 ? y / rowHeight_ : -((rowHeight_ - 1 - y) / rowHeight_));
+}
+
+int LinePane::verticalOffset() const {
+    return topRow() * rowHeight_;
+}
+
+QRect LinePane::rowsRect(int first, int last) const {
+    first = std::max(first, 0);
+    last = std::min(last, rows() - 1);
+    if (first > last)
+        return {};
+    return {0, (first - topRow()) * rowHeight_, viewport()->width(),
+            (last - first + 1) * rowHeight_};
+}
+
+void LinePane::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QList<int>& roles) {
+    if (topLeft == bottomRight) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // The base class would ask for the place of every changed row; only the
+    // rows on screen are redrawn.
+    const int first = std::max(topLeft.row(), topRow());
+    const int last = std::min(bottomRight.row(), topRow() + pageRows());
+    if (first <= last)
+        viewport()->update(rowsRect(first, last));
+}
+
+QRect LinePane::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != model())
+        return {};
+    return rowsRect(index.row(), index.row());
+}
+
+QModelIndex LinePane::indexAt(const QPoint& point) const {
+    if (!model() || point.y() < 0 || point.x() < 0 || point.x() >= viewport()->width())
+        return {};
+    const int row = topRow() + point.y() / rowHeight_;
+    return row < rows() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+}
+
+void LinePane::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    const int page = pageRows();
+    int first = topRow();
+    switch (hint) {
+    case EnsureVisible:
+        if (row < first)
+            first = row;
+        else if (row >= first + page)
+            first = row - page + 1;
+        break;
+    case PositionAtTop:
+        first = row;
+        break;
+    case PositionAtBottom:
+        first = row - page + 1;
+        break;
+    case PositionAtCenter:
+        first = row - page / 2;
+        break;
+    }
+    setTopRow(first);
+}
+
+QModelIndex LinePane::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers) {
+    const int count = rows();
+    if (count == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return model()->index(0, 0, rootIndex());
+    int row = current.row();
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= pageRows();
+        break;
+    case MovePageDown:
+        row += pageRows();
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = count - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return model()->index(std::clamp(row, 0, count - 1), 0, rootIndex());
+}
+
+void LinePane::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    if (!selectionModel())
+        return;
+    const QRect area = rect.normalized();
+    const int first = std::max(0, rowAt(area.top()));
+    const int last = std::min(rows() - 1, rowAt(area.bottom()));
+    QItemSelection items;
+    if (first <= last)
+        items.select(model()->index(first, 0, rootIndex()), model()->index(last, 0, rootIndex()));
+    selectionModel()->select(items, command);
+}
+
+QRegion LinePane::visualRegionForSelection(const QItemSelection& selection) const {
+    // Only the part of each range that is on screen.
+    const int first = topRow();
+    const int last = first + pageRows();
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        const int from = std::max(range.top(), first);
+        const int to = std::min(range.bottom(), last);
+        if (from <= to)
+            region += rowsRect(from, to);
+    }
+    return region;
+}
+
+void LinePane::updateScrollRange() {
+    // The scroll bar counts lines; its range depends on the height alone, so a
+    // pane closed to no width keeps its first line.
+    QScrollBar* bar = verticalScrollBar();
+    const int page = pageRows();
+    bar->setSingleStep(1);
+    bar->setPageStep(page);
+    bar->setRange(0, std::max(0, rows() - page));
+}
+
+void LinePane::updateGeometries() {
+    updateScrollRange();
+    QAbstractItemView::updateGeometries();
+}
+
+void LinePane::scrollContentsBy(int, int dy) {
+    if (std::abs(dy) < pageRows())
+        viewport()->scroll(0, dy * rowHeight_);
+    else
+        viewport()->update();
+}
+
+void LinePane::paintEvent(QPaintEvent* event) {
+    if (!model())
+        return;
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int first = std::max(0, rowAt(area.top()));
+    const int last = std::min(rows() - 1, rowAt(area.bottom()));
+
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex current = currentIndex();
+    const bool focused = hasFocus();
+    const QItemSelectionModel* selection = selectionModel();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        QStyleOptionViewItem rowOption = option;
+        rowOption.rect = rowsRect(row, row);
+        if (selection && selection->isSelected(index))
+            rowOption.state |= QStyle::State_Selected;
+        if (focused && index == current)
+            rowOption.state |= QStyle::State_HasFocus;
+        if (rowBackground_) {
+            const QBrush background = rowBackground_(row);
+            if (background.style() != Qt::NoBrush)
+                painter.fillRect(rowOption.rect, background);
+        }
+        itemDelegateForIndex(index)->paint(&painter, rowOption, index);
+    }
+}
+
+void LinePane::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex before = currentIndex();
+    QAbstractItemView::keyPressEvent(event);
+    // A caret key without modifiers leaves the caret line alone selected,
+    // also when the caret is already at its end and does not move.
+    const bool caretKey = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
+                          event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
+                          event->key() == Qt::Key_Home || event->key() == Qt::Key_End ||
+                          event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (caretKey && plain && before.isValid() && currentIndex() == before)
+        setCurrentIndex(before);
+}
+
+namespace Pane {
+
+LineListModel* ModelOf(const LinePane* view) {
+    return qobject_cast<LineListModel*>(view->model());
+}
+
+void Assign(LinePane* view, const rowsmith::LineList& lines) {
+    view->setUpdatesEnabled(false);
+    if (view->selectionModel())
+        view->selectionModel()->clear();
+    ModelOf(view)->setLines(lines);
+    view->setTopRow(0);
+    view->setUpdatesEnabled(true);
+}
+
+rowsmith::LineSelection Selection(const LinePane* view) {
+    rowsmith::LineSelection result;
+    if (!view->selectionModel())
+        return result;
+    for (const QItemSelectionRange& range : view->selectionModel()->selection())
+        result.add(static_cast<std::size_t>(range.top()), static_cast<std::size_t>(range.bottom()));
+    return result;
+}
+
+void Select(LinePane* view, const rowsmith::LineSelection& selection) {
+    QItemSelectionModel* model = view->selectionModel();
+    QItemSelection items;
+    const int rows = view->model()->rowCount();
+    for (const auto& range : selection.ranges()) {
+        if (range.first >= static_cast<std::size_t>(rows))
+            break;
+        const int last = static_cast<int>(std::min<std::size_t>(range.last, rows - 1));
+        items.select(view->model()->index(static_cast<int>(range.first), 0),
+                     view->model()->index(last, 0));
+    }
+    // Keeps the caret line where it is.
+    model->select(items, QItemSelectionModel::ClearAndSelect);
+}
+
+void ReplaceLine(LinePane* view, int row, std::string_view text) {
+    ModelOf(view)->replaceLine(row, text);
+    if (QItemSelectionModel* selection = view->selectionModel())
+        selection->select(view->model()->index(row, 0), QItemSelectionModel::Deselect);
+}
+
+int TopIndex(const LinePane* view) {
+    return view->topRow();
+}
+
+void SetTopIndex(LinePane* view, int row) {
+    const int rows = view->model()->rowCount();
+    if (rows == 0)
+        return;
+    view->setTopRow(std::clamp(row, 0, rows - 1));
+}
+
+} // namespace Pane

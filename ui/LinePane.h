@@ -1,0 +1,93 @@
+// A pane of lines: a list view over a LineListModel whose rows all have one
+// fixed height, so that where a row lies is arithmetic and nothing is ever
+// laid out per line. Opening, assigning or refreshing ten million lines costs
+// the same as ten; only the rows on screen are painted, each from a bounded
+// prefix of its line.
+//
+// The vertical scroll bar counts lines: its value is the first line shown,
+// also while the pane is closed to no width by a splitter.
+#pragma once
+
+#include <QAbstractItemView>
+#include <QBrush>
+
+#include <functional>
+#include <string_view>
+
+#include "core/line_list.h"
+#include "core/line_selection.h"
+
+class LineListModel;
+
+class LinePane : public QAbstractItemView {
+    Q_OBJECT
+    Q_PROPERTY(int rowHeight READ rowHeight WRITE setRowHeight)
+
+public:
+    explicit LinePane(QWidget* parent = nullptr);
+
+    int rowHeight() const { return rowHeight_; }
+    void setRowHeight(int height);
+
+    // The background of a row, painted under its text; none by default.
+    using RowBackground = std::function<QBrush(int row)>;
+    void setRowBackground(RowBackground background);
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void reset() override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
+    // The first line shown, and scrolling so that `row` is shown first (as
+    // far as the lines below it fill the pane).
+    int topRow() const;
+    void setTopRow(int row);
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int rows() const;
+    // The scroll bar's range for the line count and the height.
+    void updateScrollRange();
+    // Lines that fit whole in the line area (at least one).
+    int pageRows() const;
+    // The line at height `y` of the line area, counted on past either end.
+    int rowAt(int y) const;
+    // Rows first..last (clamped to the lines there are) as one area of the viewport.
+    QRect rowsRect(int first, int last) const;
+
+    int rowHeight_ = 12;
+    RowBackground rowBackground_;
+};
+
+// The operations the commands do on a pane.
+namespace Pane {
+// The pane becomes a copy of `lines`: shown from its first line, nothing
+// selected, redrawn once.
+void Assign(LinePane* view, const rowsmith::LineList& lines);
+// The pane's selection as line ranges, and setting it (exactly `selection`).
+rowsmith::LineSelection Selection(const LinePane* view);
+void Select(LinePane* view, const rowsmith::LineSelection& selection);
+// Line `row` becomes `text`: the new line is not selected, every other line
+// keeps its selection, and the caret line stays where it is.
+void ReplaceLine(LinePane* view, int row, std::string_view text);
+// Index of the first line shown, and scrolling so that `row` is shown first.
+// A pane that the splitter has closed to no width still has a first line: it
+// keeps it while closed and shows it first when opened again.
+int TopIndex(const LinePane* view);
+void SetTopIndex(LinePane* view, int row);
+// The pane's model.
+LineListModel* ModelOf(const LinePane* view);
+} // namespace Pane

@@ -1,0 +1,55 @@
+#include "LongWork.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+namespace {
+constexpr int kSteps = 1000;
+}
+
+LongWork::LongWork(QWidget* window) : window_(window) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+LongWork::~LongWork() {
+    dialog_.reset();
+    QApplication::restoreOverrideCursor();
+}
+
+LongWork::Pause::Pause() {
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+LongWork::Pause::~Pause() {
+    QApplication::restoreOverrideCursor();
+}
+
+rowsmith::Progress LongWork::fileProgress(const QString& caption, const QString& text,
+                                          std::uint64_t bytes, bool cancellable) {
+    if (bytes <= kProgressBytes)
+        return {};
+    dialog_ = std::make_unique<QProgressDialog>(window_);
+    dialog_->setWindowTitle(caption);
+    dialog_->setLabelText(text);
+    if (cancellable)
+        dialog_->setCancelButtonText(QStringLiteral("キャンセル"));
+    else
+        dialog_->setCancelButton(nullptr);
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setRange(0, kSteps);
+    dialog_->setMinimumDuration(0);
+    dialog_->setValue(0);
+    dialog_->show();
+    QApplication::processEvents();
+    return [dialog = dialog_.get()](std::uint64_t done, std::uint64_t total) {
+        const int step =
+            total == 0 ? kSteps : static_cast<int>(std::min(done, total) * kSteps / total);
+        if (step != dialog->value())
+            dialog->setValue(step); // handles the window's events, the cancel button's too
+        else
+            QApplication::processEvents();
+        return !dialog->wasCanceled();
+    };
+}

@@ -1,0 +1,44 @@
+// Feedback while a command works: the busy cursor for as long as the object
+// lives and, for a file of more than kProgressBytes, a progress dialog.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "core/text_file.h"
+
+class QProgressDialog;
+class QWidget;
+
+class LongWork {
+public:
+    static constexpr std::uint64_t kProgressBytes = std::uint64_t{64} << 20;
+
+    explicit LongWork(QWidget* window);
+    ~LongWork();
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
+
+    // The progress of reading or writing a file of `bytes`: a dialog with the
+    // caption and text shown at once when the file is large, with a cancel
+    // button when `cancellable` (the work then stops at the next report).
+    rowsmith::Progress fileProgress(const QString& caption, const QString& text,
+                                    std::uint64_t bytes, bool cancellable);
+
+    // Runs `show` (a message box) with the ordinary cursor.
+    template <class Show> void withNormalCursor(Show&& show) {
+        Pause pause;
+        show();
+    }
+
+private:
+    struct Pause {
+        Pause();
+        ~Pause();
+    };
+
+    QWidget* window_;
+    std::unique_ptr<QProgressDialog> dialog_;
+};
