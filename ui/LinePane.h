@@ -32,6 +32,8 @@ public:
     // The background of a row, painted under its text; none by default.
     using RowBackground = std::function<QBrush(int row)>;
     void setRowBackground(RowBackground background);
+    // The background row `row` is painted on (no brush: the pane's own).
+    QBrush rowBackground(int row) const { return rowBackground_ ? rowBackground_(row) : QBrush(); }
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "ChangeMarks.h"
 #include "ExceptionGuard.h"
 #include "FillCharacterValidator.h"
 #include "LineListModel.h"
@@ -149,6 +150,7 @@ void TMainForm::BindChosen(QRadioButton* button, Handler handler) {
 void TMainForm::SetUpPanes() {
     for (LinePane* pane : {ui->ListBox2, ui->ListBox1})
         pane->setModel(new LineListModel(pane));
+    new ChangeMarks(ui->ListBox1, ui->ListBox2, this);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "ChangeMarks.h"
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "tests/support/encoded_text.h"
@@ -1078,6 +1079,72 @@ TEST(Commands, DroppingFiles) {
         EXPECT_EQ(win.dialogs(), c.dialogs);
         EXPECT_EQ(win.files({"in.txt", "b.txt"}), c.written);
     }
+}
+
+// The changed lines at a glance: after a pass over selected lines exactly
+// those rows are tinted in both panes (the working pane more strongly); the
+// tints follow undo, the copies and open, and lines only one pane has count
+// as changed.
+TEST(Commands, ChangedLinesAreMarked) {
+    const Window win;
+    win.open("ab\r\ncd\r\nef\r\ngh\r\n");
+    auto* working = win.pane("ListBox1");
+    auto* comparison = win.pane("ListBox2");
+    const auto marked = [&](LinePane* pane) {
+        std::vector<int> rows;
+        for (int row = 0; row < 6; ++row) {
+            if (pane->rowBackground(row).style() != Qt::NoBrush)
+                rows.push_back(row);
+        }
+        return rows;
+    };
+    const std::vector<int> none = {4, 5}; // past the end of both panes
+    EXPECT_EQ(marked(working), none);
+
+    win.w.click("CheckBoxT1"); // upper case: "AB" for "ab"
+    win.w.click("RadioButton9");
+    win.clickLine("ListBox1", 1);
+    win.clickLine("ListBox1", 3, Qt::ControlModifier);
+    win.w.click("Button1");
+    ASSERT_EQ(win.lines("ListBox1"), (Lines{"ab", "CD", "ef", "GH"}));
+    EXPECT_EQ(marked(working), (std::vector<int>{1, 3, 4, 5}));
+    EXPECT_EQ(marked(comparison), (std::vector<int>{1, 3, 4, 5}));
+    EXPECT_EQ(working->rowBackground(1).color(), ChangeMarks::kWorkingTint);
+    EXPECT_EQ(comparison->rowBackground(1).color(), ChangeMarks::kComparisonTint);
+
+    // Painted: a changed row shows its tint beside its text, an unchanged one
+    // the pane's own background (the pane's focus moved off the lines first).
+    win.w("Button1")->setFocus();
+    working->selectionModel()->clearSelection();
+    QApplication::processEvents();
+    const QImage shot = working->viewport()->grab().toImage();
+    const int x = shot.width() - 3;
+    EXPECT_EQ(
+        QColor(shot.pixel(x, working->visualRect(working->model()->index(1, 0)).center().y())),
+        ChangeMarks::kWorkingTint);
+    EXPECT_NE(
+        QColor(shot.pixel(x, working->visualRect(working->model()->index(2, 0)).center().y())),
+        ChangeMarks::kWorkingTint);
+
+    win.trigger("Undo1");
+    EXPECT_EQ(marked(working), none);
+    EXPECT_EQ(marked(comparison), none);
+    win.w.click("Button1"); // nothing selected now: nothing changes, nothing is marked
+    EXPECT_EQ(marked(working), none);
+    win.w.click("RadioButtonAll");
+    win.w.click("Button1");
+    EXPECT_EQ(marked(working), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    win.trigger("H1");
+    EXPECT_EQ(marked(comparison), none);
+    win.w.click("CheckBoxT3");
+    win.w.click("CheckBoxM3");
+    win.type("EditM3", "!");
+    win.w.click("Button1");
+    EXPECT_EQ(marked(working), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    win.trigger("N2");
+    EXPECT_EQ(marked(working), none);
+    win.open("one\r\n");
+    EXPECT_EQ(marked(working), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 // What the version dialog shows, for comparing one showing with the next.
