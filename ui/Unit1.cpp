@@ -9,6 +9,7 @@
 
 #include "ExceptionGuard.h"
 #include "FixedRowDelegate.h"
+#include "LineBreakGuard.h"
 #include "LineListModel.h"
 #include "app/Unit2.h"
 #include "core/codec.h"
@@ -57,6 +58,7 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     windowFont.setPixelSize(kFontPixels);
     setFont(windowFont);
     SetUpPanes();
+    RefuseLineBreaks({ui->EditM1, ui->EditM2, ui->EditM3, ui->EditR2});
 
     Bind(ui->Open1, &QAction::triggered, &TMainForm::Open1Click);
     Bind(ui->Save1, &QAction::triggered, &TMainForm::Save1Click);
