@@ -1,11 +1,13 @@
 # Sourced by the other scripts: installs the Debian packages the build, the
-# tests and the program need, when any of them is missing.
+# tests and the program need, when any of them is missing (clang and its
+# run-time libraries for libFuzzer and the sanitizers: scripts/fuzz, .ci/run).
 ROWSMITH_PACKAGES=(
   cmake g++ make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   xvfb xauth mawk gawk perl
+  clang libclang-rt-14-dev
 )
 
 rowsmith_install_deps() {
