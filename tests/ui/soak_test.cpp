@@ -76,12 +76,16 @@ TEST(Soak, ThousandCyclesKeepBytesAndMemory) {
         QApplication::processEvents();
         ASSERT_TRUE(ReadAll(dir.filePath("out.txt")) == saved) << "cycle " << cycle;
         ASSERT_TRUE(w.log->choices.empty());
+        // The open and save dialogs only; the log starts afresh so that its
+        // own growth is not counted as the window's.
+        ASSERT_EQ(w.log->shown.size(), 2u);
+        w.log->shown.clear();
+        w.log->shown.shrink_to_fit();
         if (cycle == std::min(100, cycles))
             at100 = ResidentKiB();
     }
     const long atEnd = ResidentKiB();
     std::printf("resident memory: %ld KiB at cycle %d, %ld KiB at cycle %d (%+ld KiB)\n", at100,
                 std::min(100, cycles), atEnd, cycles, atEnd - at100);
-    EXPECT_LT(atEnd - at100, 4096) << "resident memory grew";
-    EXPECT_TRUE(w.log->shown.size() == static_cast<std::size_t>(2 * cycles));
+    EXPECT_LT(atEnd - at100, 1024) << "resident memory grew";
 }
