@@ -280,8 +280,12 @@ TEST(Faults, Save) {
              return "locked/out.txt";
          },
          "ファイル $DIR/locked/out.txt" + created, true},
-        {"onto a file without write permission in that folder",
-         [](FaultWindow& win, std::string&) -> std::string {
+        {"onto another user's file without write permission for others",
+         [](FaultWindow& win, std::string& skipped) -> std::string {
+             if (::geteuid() != 0) {
+                 skipped = "only the superuser can make a file of another user's";
+                 return "";
+             }
              win.write("mine.txt", "old");
              QFile::setPermissions(win.path("mine.txt"), QFile::Permissions(0x6644));
              return "mine.txt";
