@@ -383,7 +383,10 @@ pass of Rowsmith's "変換開始" does, and writes each line followed by CR LF
 
 Output:
   -o, --output FILE   write FILE, replaced safely (a temporary file renamed
-                      over it, its permission bits kept); default: standard output
+                      over it, its permission bits, owner, group and hard
+                      links kept; a read-only FILE is refused; ended by
+                      SIGINT, SIGTERM or SIGHUP, FILE stays as it was);
+                      default: standard output
       --in-place      convert each FILE into itself, replaced safely as -o
                       does; a file that fails is named and left as it was,
                       and the others are still converted

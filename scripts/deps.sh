@@ -1,5 +1,6 @@
 # Sourced by the other scripts: installs the Debian packages the build, the
-# tests and the program need, when any of them is missing.
+# tests and the program need, when any of them is missing (clang and its
+# run-time libraries for libFuzzer and the sanitizers: scripts/fuzz, .ci/run).
 ROWSMITH_PACKAGES=(
   cmake g++ make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -7,6 +8,7 @@ ROWSMITH_PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   xvfb xauth mawk gawk perl
   desktop-file-utils appstream file dpkg-dev
+  clang libclang-rt-14-dev
 )
 
 rowsmith_install_deps() {

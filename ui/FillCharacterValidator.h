@@ -1,6 +1,7 @@
 // Keeps the fill character of the serial number to one byte in the encoding
 // of the lines shown: ASCII, and in Shift-JIS also half-width katakana. A
-// character of more bytes would put half a character into every padded line.
+// character of more bytes would put half a character into every padded line,
+// and a line break would split it.
 #pragma once
 
 #include <QValidator>

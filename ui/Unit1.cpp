@@ -17,6 +17,7 @@
 #include "ChangeMarks.h"
 #include "ExceptionGuard.h"
 #include "FillCharacterValidator.h"
+#include "LineBreakGuard.h"
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "LongWork.h"
@@ -90,6 +91,8 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     windowFont.setPixelSize(kFontPixels);
     setFont(windowFont);
     SetUpPanes();
+    // (The fill character's own validator keeps line breaks out of EditR2.)
+    RefuseLineBreaks({ui->EditM1, ui->EditM2, ui->EditM3});
 
     Bind(ui->Open1, &QAction::triggered, &TMainForm::Open1Click);
     Bind(ui->Save1, &QAction::triggered, &TMainForm::Save1Click);

@@ -48,10 +48,11 @@ public:
 
 private:
     template <typename T> static std::optional<T> Next(std::deque<T>& queue) {
-        if (queue.empty())
-            return std::nullopt;
-        T next = std::move(queue.front());
-        queue.pop_front();
+        std::optional<T> next;
+        if (!queue.empty()) {
+            next.emplace(std::move(queue.front()));
+            queue.pop_front();
+        }
         return next;
     }
 

@@ -1,0 +1,91 @@
+// Long use of one window: open, pass, undo, both copies and save, cycle after
+// cycle on a 10,000-line file. Every save gives the exact bytes, and resident
+// memory stays flat from cycle 100 on. ROWSMITH_SOAK_CYCLES sets the number of
+// cycles (1,000 unless given).
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "LineListModel.h"
+#include "window_helpers.h"
+
+namespace {
+
+long ResidentKiB() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+std::string ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+} // namespace
+
+TEST(Soak, ThousandCyclesKeepBytesAndMemory) {
+    const int cycles = qEnvironmentVariableIsSet("ROWSMITH_SOAK_CYCLES")
+                           ? qEnvironmentVariableIntValue("ROWSMITH_SOAK_CYCLES")
+                           : 1000;
+    QTemporaryDir dir;
+    std::string bytes;
+    for (int i = 0; i < 10000; ++i)
+        bytes += "line " + std::to_string(i) + " \x82\xa0 aBc\n";
+    std::string saved; // what every save must write: the same lines with CR LF
+    for (int i = 0; i < 10000; ++i)
+        saved += "line " + std::to_string(i) + " \x82\xa0 aBc\r\n";
+    {
+        QFile in(dir.filePath("in.txt"));
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+        in.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+
+    ShownForm w;
+    w.click("CheckBoxT1");
+    w.click("RadioButtonH3");
+    w.click("CheckBoxT2");
+    w.click("CheckBoxT3");
+    w.click("CheckBoxM3");
+    w.operator()<QLineEdit>("EditM3")->insert("!");
+    const auto trigger = [&](const char* action) { Find<QAction>(*w.form, action)->trigger(); };
+    const auto working = [&] {
+        return Find<QObject>(*w.form, "ListBox1")->findChild<LineListModel*>()->lines();
+    };
+
+    long at100 = 0;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        w.log->choices.push_back(dir.filePath("in.txt"));
+        trigger("Open1");
+        w.click("Button1");
+        ASSERT_EQ(working().size(), 10000u);
+        ASSERT_EQ(std::string(working()[9999]), "9999LINE 9999 \x82\xa0 AbC!");
+        trigger("Undo1");
+        trigger("N2");
+        trigger("H1");
+        w.log->choices.push_back(dir.filePath("out.txt"));
+        trigger("Save1");
+        QApplication::processEvents();
+        ASSERT_TRUE(ReadAll(dir.filePath("out.txt")) == saved) << "cycle " << cycle;
+        ASSERT_TRUE(w.log->choices.empty());
+        // The open and save dialogs only; the log starts afresh so that its
+        // own growth is not counted as the window's.
+        ASSERT_EQ(w.log->shown.size(), 2u);
+        w.log->shown.clear();
+        w.log->shown.shrink_to_fit();
+        if (cycle == std::min(100, cycles))
+            at100 = ResidentKiB();
+    }
+    const long atEnd = ResidentKiB();
+    std::printf("resident memory: %ld KiB at cycle %d, %ld KiB at cycle %d (%+ld KiB)\n", at100,
+                std::min(100, cycles), atEnd, cycles, atEnd - at100);
+    EXPECT_LT(atEnd - at100, 1024) << "resident memory grew";
+}
