@@ -47,6 +47,19 @@ Encoding JapaneseEncodingOf(std::string_view sample) {
                                                                           : Encoding::ShiftJis;
 }
 
+// Past the ASCII bytes from `i` on, eight at a time: where the first group of
+// eight holding a non-ASCII byte, or the last bytes, begin.
+std::size_t SkipAscii(std::string_view bytes, std::size_t i) {
+    while (i + 8 <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        i += 8;
+    }
+    return i;
+}
+
 } // namespace
 
 void FormatDetector::feed(std::string_view bytes) {
@@ -54,14 +67,8 @@ void FormatDetector::feed(std::string_view bytes) {
         head_.append(bytes.substr(0, 3 - head_.size()));
     std::size_t i = 0;
     if (!nonAscii_) {
-        // The common case: ASCII, eight bytes at a time.
-        while (i + 8 <= bytes.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            i += 8;
-        }
+        // The common case: ASCII throughout.
+        i = SkipAscii(bytes, 0);
         while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
             ++i;
         if (i == bytes.size())
@@ -81,14 +88,8 @@ void FormatDetector::feed(std::string_view bytes) {
         return;
     for (; i < bytes.size(); ++i) {
         if (utf8Due_ == 0) {
-            // Runs of ASCII between the characters, eight bytes at a time.
-            while (i + 8 <= bytes.size()) {
-                std::uint64_t word;
-                std::memcpy(&word, bytes.data() + i, 8);
-                if (word & 0x8080808080808080ull)
-                    break;
-                i += 8;
-            }
+            // Runs of ASCII between the characters.
+            i = SkipAscii(bytes, i);
             if (i == bytes.size())
                 break;
         }
