@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineList lines{"before"};
     TextFormat format;
     try {
-        format = LoadLines(lines, in, choice);
+        format = LoadLines(lines, in, choice).value(); // no progress: never stopped
     } catch (const EncodingError&) {
         // Refused: only a file that claims UTF-16 or was chosen as UTF-16, and
         // the lines are as they were.
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SaveLines(lines, out, format, lineBreak);
     LineList again;
-    if (!(LoadLines(again, out, format.encoding) == format) || !(again == lines))
+    if (LoadLines(again, out, format.encoding) != format || !(again == lines))
         __builtin_trap();
     return 0;
 }
