@@ -241,6 +241,9 @@ std::vector<std::string> InPlaceFiles(const RawArgs& raw) {
     for (const std::string_view name : raw.inputs) {
         if (name == "-")
             throw UsageError("--in-place: standard input cannot be replaced");
+        // An empty name would read standard input and write standard output.
+        if (name.empty())
+            throw UsageError("--in-place: a file name is empty");
         files.emplace_back(name);
     }
     return files;

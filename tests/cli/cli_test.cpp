@@ -270,6 +270,7 @@ std::vector<Case> Cases() {
         Fails("TwoInputs", {"a.txt", "b.txt"}, "more than one input", 2),
         Fails("InPlaceWithoutFiles", {"--serial", "--in-place"}, "needs at least one file", 2),
         Fails("InPlaceStandardInput", {"--serial", "--in-place", "@IN", "-"}, "standard input", 2),
+        Fails("InPlaceEmptyName", {"--serial", "--in-place", "@IN", ""}, "file name is empty", 2),
         Fails("InPlaceWithOutput", {"--serial", "--in-place", "-o", "out.txt", "@IN"},
               "cannot be used together", 2),
 
