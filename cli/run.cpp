@@ -490,6 +490,10 @@ TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ah
                 if (IsUtf16(e))
                     utf16.emplace("UTF-8", IconvName(utf16Encoding = e));
             }
+            // A UTF-16 file is checked to its end; for the others reading
+            // stops once the rest cannot change what they are.
+            if (!utf16 && detector.settled())
+                break;
             ignored.clear();
             if (utf16 && !utf16->convert(bytes, ignored))
                 throw IoFailure(NotValid(input, utf16Encoding, "a lone surrogate"));

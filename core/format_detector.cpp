@@ -127,6 +127,14 @@ void FormatDetector::feed(std::string_view bytes) {
     }
 }
 
+bool FormatDetector::settled() const {
+    for (Encoding e : {Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE}) {
+        if (head_.size() >= 3 && std::string_view(head_).starts_with(ByteOrderMark(e)))
+            return true;
+    }
+    return nonAscii_ && !utf8Valid_ && sample_.size() >= kSampleBytes;
+}
+
 TextFormat FormatDetector::result(bool complete) const {
     const std::string_view head = head_;
     for (Encoding e : {Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE}) {

@@ -27,6 +27,9 @@ public:
     // What the text fed so far is. With `complete` false the text goes on
     // beyond it, so a character cut off at its end is no fault.
     TextFormat result(bool complete = true) const;
+    // Whether no more bytes can change the result: a byte-order mark decided,
+    // or the text is no UTF-8 and the sample is full.
+    bool settled() const;
 
 private:
     std::string head_; // the first bytes, for the byte-order mark

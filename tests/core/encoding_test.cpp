@@ -117,6 +117,19 @@ TEST(FormatDetector, Table) {
             detector.feed(std::string_view(&b, 1));
         EXPECT_EQ(detector.result(), c.format);
     }
+    // Shift-JIS past the sample is settled: nothing behind it changes the
+    // result. UTF-8 never is, as a byte further on may break it.
+    FormatDetector shiftJis;
+    const std::string sentence = Encode(kSentences[0] + "\r\n", Encoding::ShiftJis);
+    while (!shiftJis.settled())
+        shiftJis.feed(sentence);
+    EXPECT_EQ(shiftJis.result(), (TextFormat{Encoding::ShiftJis, false}));
+    shiftJis.feed(Encode("日本語abc", Encoding::EucJp));
+    EXPECT_EQ(shiftJis.result(), (TextFormat{Encoding::ShiftJis, false}));
+    FormatDetector utf8;
+    for (int i = 0; i < 2000; ++i)
+        utf8.feed(kSentences[0]);
+    EXPECT_FALSE(utf8.settled());
     // A beginning of UTF-8 that stops inside a character still reads as UTF-8.
     EXPECT_EQ(DetectFormat(Encode("あい", Encoding::Utf8).substr(0, 5), false),
               (TextFormat{Encoding::Utf8, false}));
