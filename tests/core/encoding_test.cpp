@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/format_detector.h"
 #include "core/text_file.h"
+#include "test_util.h"
 #include "tests/support/encoded_text.h"
 
 using namespace rowsmith;
@@ -20,27 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Files : public ::testing::Test {
+class Files : public TempDir {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/rowsmith-enc-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string write(const std::string& bytes) const {
-        const std::string path = (dir_ / "in.txt").string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        TempDir::write("in.txt", bytes);
+        return path("in.txt");
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string out() const { return (dir_ / "out.txt").string(); }
-
-    fs::path dir_;
+    std::string out() const { return path("out.txt"); }
 };
 
 // Every encoding with either line break: found without being told, read into
