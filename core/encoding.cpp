@@ -36,6 +36,13 @@ std::string_view ByteOrderMark(Encoding e) {
     return FactsOf(e).mark;
 }
 
+std::string_view HeadBytes(const TextFormat& format) {
+    if (!format.byteOrderMark)
+        return {};
+    const std::string_view own = ByteOrderMark(format.encoding);
+    return own.empty() ? ByteOrderMark(Encoding::Utf8) : own;
+}
+
 const char* IconvName(Encoding e) {
     return FactsOf(e).iconvName;
 }

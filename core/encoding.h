@@ -17,7 +17,9 @@ namespace rowsmith {
 enum class Encoding { ShiftJis, EucJp, Utf8, Utf16LE, Utf16BE };
 
 // What a file was found to be: its encoding and whether it began with a
-// byte-order mark.
+// byte-order mark. A mark read stays with the file when another encoding is
+// chosen for its lines; in one that has no mark of its own (Shift-JIS,
+// EUC-JP) its bytes stay at the head of the file (see HeadBytes).
 struct TextFormat {
     Encoding encoding = Encoding::ShiftJis;
     bool byteOrderMark = false;
@@ -39,6 +41,10 @@ inline Encoding HeldEncoding(Encoding e) {
 }
 // The bytes of the encoding's byte-order mark (none for Shift-JIS, EUC-JP).
 std::string_view ByteOrderMark(Encoding e);
+// What a file of `format` holds in front of its first line: nothing without a
+// mark; the mark of its encoding; in an encoding without one, the bytes of the
+// mark that was read (UTF-8's: a UTF-16 file never takes another encoding).
+std::string_view HeadBytes(const TextFormat& format);
 // The iconv code set of the encoding.
 const char* IconvName(Encoding e);
 // The lead bytes the pass uses for lines held in `e`: CP932's for Shift-JIS;

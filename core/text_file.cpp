@@ -325,8 +325,7 @@ std::string_view LineBreakBytes(LineBreak lineBreak) {
 void SaveLines(const LineList& lines, const std::string& fileName, const TextFormat& format,
                LineBreak lineBreak, FileOps& ops, const Progress& progress) {
     SafeFileWriter writer(fileName, ops);
-    if (format.byteOrderMark)
-        writer.write(ByteOrderMark(format.encoding));
+    writer.write(HeadBytes(format));
     std::optional<Transcoder> utf16;
     if (IsUtf16(format.encoding))
         utf16.emplace(IconvName(format.encoding), "UTF-8");

@@ -76,8 +76,9 @@ std::optional<TextFormat> LoadLines(LineList& lines, const std::string& fileName
 // to its end; `progress` only hears how far it is.
 void SaveLines(const LineList& lines, const std::string& fileName, FileOps& ops = FileOps::System(),
                const Progress& progress = {});
-// The same for lines held for a file of `format`: its byte-order mark first,
-// then every line followed by `lineBreak`, in the file's encoding.
+// The same for lines held for a file of `format`: its byte-order mark (or the
+// bytes of the mark read, see HeadBytes) first, then every line followed by `lineBreak`, in the
+// file's encoding.
 void SaveLines(const LineList& lines, const std::string& fileName, const TextFormat& format,
                LineBreak lineBreak, FileOps& ops = FileOps::System(),
                const Progress& progress = {});

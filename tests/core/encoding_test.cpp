@@ -162,6 +162,25 @@ TEST_F(Files, ChosenEncodingKeepsTheBytes) {
     EXPECT_EQ(read("out.txt"), bytes);
 }
 
+// A mark read stays with the file whatever encoding its lines are then taken
+// in: as the mark of that encoding, or as the mark's bytes where the encoding
+// has none of its own.
+TEST_F(Files, SavedMarkFollowsTheEncodingChosen) {
+    const std::string utf8Mark = "\xEF\xBB\xBF";
+    const std::pair<TextFormat, std::string> cases[] = {
+        {{Encoding::Utf8, true}, utf8Mark},      {{Encoding::ShiftJis, true}, utf8Mark},
+        {{Encoding::EucJp, true}, utf8Mark},     {{Encoding::Utf8, false}, ""},
+        {{Encoding::ShiftJis, false}, ""},       {{Encoding::Utf16LE, true}, "\xFF\xFE"},
+        {{Encoding::Utf16BE, true}, "\xFE\xFF"},
+    };
+    for (const auto& [format, head] : cases) {
+        SCOPED_TRACE(FormatName(format));
+        EXPECT_EQ(HeadBytes(format), head);
+        SaveLines(LineList{"a"}, out(), format, LineBreak::Lf);
+        EXPECT_EQ(read("out.txt"), head + Encode("a\n", format.encoding));
+    }
+}
+
 // Random text in each encoding through a pass in every case mode with every
 // string: no byte (or UTF-16 code unit) of a non-ASCII character changes, the
 // ASCII letters change as asked, and open then save gives the input back.

@@ -929,6 +929,66 @@ TEST(Encodings, ChoiceOverridesTheGuess) {
     EXPECT_TRUE(win.files({"in.txt"})["out.txt"] == "a\0\r\0\n\0b\0\r\0\n\0"s);
 }
 
+// A byte-order mark read stays at the head of the file whatever encoding is
+// chosen for its lines afterwards: as the mark of an encoding that has one, as
+// its bytes in one that has none; never twice, never lost.
+TEST(Encodings, ByteOrderMarkStaysAcrossChoices) {
+    struct Case {
+        const char* what;
+        std::string file;
+        int openedAs;            // ComboBoxE1 entry at open (0: 自動判定)
+        std::vector<int> chosen; // ComboBoxE1 entries chosen after the open, in order
+        const char* label;
+        std::string saved;
+    };
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string text = "\xE3\x81\x82"
+                             "a\r\n"; // "あa" in UTF-8
+    const Case cases[] = {
+        {"UTF-8 with a mark, Shift_JIS chosen",
+         mark + text,
+         0,
+         {1},
+         "Shift_JIS (BOM付き)",
+         mark + text},
+        {"UTF-8 with a mark, EUC-JP chosen", mark + text, 0, {2}, "EUC-JP (BOM付き)", mark + text},
+        {"UTF-8 with a mark, Shift_JIS then UTF-8",
+         mark + text,
+         0,
+         {1, 3},
+         "UTF-8 (BOM付き)",
+         mark + text},
+        {"opened as UTF-8, EUC-JP chosen", mark + text, 3, {2}, "EUC-JP (BOM付き)", mark + text},
+        {"UTF-8 without a mark, Shift_JIS chosen", text, 0, {1}, "Shift_JIS", text},
+        {"opened as Shift_JIS: the mark is bytes of the first line",
+         mark + text,
+         1,
+         {3},
+         "UTF-8",
+         mark + text},
+        {"UTF-16LE, Shift_JIS chosen: stays UTF-16LE",
+         "\xFF\xFE\x42\x30\r\0\n\0"s,
+         0,
+         {1},
+         "UTF-16LE (BOM付き)",
+         "\xFF\xFE\x42\x30\r\0\n\0"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Window win;
+        auto* choice = win.w.operator()<QComboBox>("ComboBoxE1");
+        choice->setCurrentIndex(c.openedAs);
+        win.open(c.file);
+        for (int entry : c.chosen)
+            choice->setCurrentIndex(entry);
+        EXPECT_EQ(Utf8(win.w("LabelE3")->property("text").toString()), c.label);
+        win.choose("out.txt");
+        win.trigger("Save1");
+        EXPECT_EQ(win.dialogs(), (std::vector<std::string>{"open", "save"}));
+        EXPECT_TRUE(win.files({"in.txt"})["out.txt"] == c.saved);
+    }
+}
+
 // A file that claims UTF-16 by its mark but is none is refused naming the
 // file; the panes stay as they were.
 TEST(Encodings, InvalidUtf16IsRefused) {
