@@ -197,19 +197,21 @@ void TMainForm::FormDestroy() {
 // The commands behind the menu and the buttons, and the save prompt on close.
 
 void TMainForm::FormClose(QCloseEvent* Action) {
-    if (!Modified)
-        return;
-    if (!dialogs_->askYesNo(this, QStringLiteral("変換保存確認"),
-                            QStringLiteral("保存されていません、保存しますか？")))
-        return;
-    Save1Click();
     // Asked to save but the save dialog was cancelled: the conversion stays.
-    if (Modified)
+    if (!OfferToSave())
         Action->ignore();
 }
 
+bool TMainForm::OfferToSave() {
+    if (!Modified || !dialogs_->askYesNo(this, QStringLiteral("変換保存確認"),
+                                         QStringLiteral("保存されていません、保存しますか？")))
+        return true;
+    Save1Click();
+    return !Modified;
+}
+
 void TMainForm::Open1Click() {
-    if (!OpenDialog1.Execute(*dialogs_, this))
+    if (!OfferToSave() || !OpenDialog1.Execute(*dialogs_, this))
         return;
     OpenFile(OpenDialog1.FileName());
 }
@@ -265,15 +267,8 @@ void TMainForm::FormDragDrop(const QList<QUrl>& Urls) {
                               .arg(Urls.front().toDisplayString()));
         return;
     }
-    // An unsaved conversion is offered for saving first, as at close; a save
-    // that does not happen leaves everything as it was.
-    if (Modified && dialogs_->askYesNo(this, QStringLiteral("変換保存確認"),
-                                       QStringLiteral("保存されていません、保存しますか？"))) {
-        Save1Click();
-        if (Modified)
-            return;
-    }
-    OpenFile(Urls.front().toLocalFile());
+    if (OfferToSave())
+        OpenFile(Urls.front().toLocalFile());
 }
 
 void TMainForm::Save1Click() {

@@ -47,6 +47,7 @@ public slots:
     // `Action` accepted unless the user asked to save and the save did not
     // happen.
     void FormClose(QCloseEvent* Action);
+    // OfferToSave, then the open dialog, then the file into both panes.
     void Open1Click();
     void Save1Click();
     void Undo1Click();
@@ -87,11 +88,16 @@ private:
     void KeepOuterMinimumSize();
 
     void ShowErrorMessage(rowsmith::ErrorKind Kind, bool CloseAfter);
+    // The close prompt's question when a conversion is unsaved, before the
+    // window closes or other lines replace the working ones. Yes runs the save
+    // command. False when the lines must stay: Yes, and the save did not
+    // happen (a save that fails throws).
+    bool OfferToSave();
     // Opens the named file into both panes, as the open command does once its
     // dialog has given the name.
     void OpenFile(const QString& FileName);
     // Files dropped on the window: one is opened as the open command opens it,
-    // after the close prompt's question when a conversion is unsaved.
+    // after the close prompt's question (OfferToSave).
     void FormDragDrop(const QList<QUrl>& Urls);
     int CheckFileAccess(const QString& FileName) const;
     const rowsmith::LineList& WorkingLines() const;

@@ -231,15 +231,23 @@ void RunFaults(const char* command, const std::vector<Fault>& faults) {
         State before = StateOf(win);
         const std::size_t shown = win.w.log->shown.size();
         win.w.log->choices.push_back(win.path(name));
+        // Opening over the unsaved pass asks first: No.
+        const bool open = std::string(command) == "Open1";
+        std::vector<std::string> messages;
+        if (open) {
+            win.w.log->answers.push_back(false);
+            messages.push_back("変換保存確認: 保存されていません、保存しますか？");
+        }
+        messages.push_back("Rowsmith: " + f.message);
         {
             std::optional<AsOrdinaryUser> user;
             if (f.asOrdinaryUser)
                 user.emplace();
             win.trigger(command);
         }
-        EXPECT_EQ(win.messagesAfter(shown), std::vector<std::string>{"Rowsmith: " + f.message});
+        EXPECT_EQ(win.messagesAfter(shown), messages);
         State after = StateOf(win);
-        if (std::string(command) == "Open1") {
+        if (open) {
             // The file opened is changed by the fault itself, not by the window.
             before.disk.erase(Utf8(win.path(name)));
             after.disk.erase(Utf8(win.path(name)));
