@@ -1,8 +1,10 @@
 #include "Dialogs.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 #include <utility>
@@ -14,6 +16,34 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, co
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
+
+// A question that only Yes or No answers: Escape and the close button of the
+// title bar (which the box does not offer) do nothing, so that neither can be
+// taken for No.
+class YesNoBox : public QMessageBox {
+public:
+    YesNoBox(const QString& caption, const QString& text, QWidget* parent)
+        : QMessageBox(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No,
+                      parent) {
+        setWindowModality(Qt::ApplicationModal);
+        setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel))
+            return;
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        // Closing after an answer is the box's own doing.
+        if (!clickedButton()) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
 
 // The open dialog takes a name whether or not the file exists, but not one
 // whose folder is missing.
@@ -60,8 +90,7 @@ void QtDialogs::message(QWidget* parent, const QString& caption, const QString& 
 }
 
 bool QtDialogs::askYesNo(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setWindowModality(Qt::ApplicationModal);
+    YesNoBox box(caption, text, parent);
     return box.exec() == QMessageBox::Yes;
 }
 

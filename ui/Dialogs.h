@@ -23,7 +23,8 @@ public:
     // A box with the caption, the text and one OK button, no icon; modal to
     // the whole application. Returns when the user has dismissed it.
     virtual void message(QWidget* parent, const QString& caption, const QString& text) = 0;
-    // A question with the buttons Yes and No, no icon; true for Yes.
+    // A question with the buttons Yes and No, no icon; true for Yes. Only the
+    // two buttons answer it: Escape and closing the box do nothing.
     virtual bool askYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
     // The exception dialog: one OK button and the stop icon.
     virtual void exceptionDialog(QWidget* parent, const QString& caption, const QString& text) = 0;

@@ -1,5 +1,5 @@
 // The file dialogs: their filters, the name each one remembers, and how the
-// real dialogs take a name.
+// real dialogs take a name; the real Yes/No question.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -190,6 +192,44 @@ TEST(FileDialogs, SaveDialogAsksBeforeOverwriting) {
     });
     EXPECT_EQ(dialogs.saveFileName(nullptr, settings), existing);
     EXPECT_TRUE(script.done());
+}
+
+// The question of the close and open prompts is answered by its two buttons
+// only: Escape and a close request (the title bar's close, which the box does
+// not offer) leave it up and are never taken for No.
+TEST(QuestionBox, OnlyYesOrNoAnswers) {
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+        QtDialogs dialogs;
+        ModalScript script({
+            [&](QWidget* top) {
+                auto* box = qobject_cast<QMessageBox*>(top);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->windowTitle(), QStringLiteral("変換保存確認"));
+                EXPECT_EQ(box->text(), QStringLiteral("保存されていません、保存しますか？"));
+                EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+                EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+                EXPECT_FALSE(box->windowFlags() & Qt::WindowCloseButtonHint);
+                // Where the keyboard focus is, as a user's key press goes.
+                QWidget* focused = QApplication::focusWidget();
+                QTest::keyClick(focused && box->isAncestorOf(focused) ? focused : box,
+                                Qt::Key_Escape);
+            },
+            [&](QWidget* top) {
+                EXPECT_TRUE(top->isVisible()) << "after Escape";
+                EXPECT_FALSE(top->close());
+                top->windowHandle()->close();
+            },
+            [&](QWidget* top) {
+                EXPECT_TRUE(top->isVisible()) << "after a close request";
+                qobject_cast<QMessageBox*>(top)->button(answer)->click();
+            },
+        });
+        const bool yes = dialogs.askYesNo(nullptr, QStringLiteral("変換保存確認"),
+                                          QStringLiteral("保存されていません、保存しますか？"));
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(yes, answer == QMessageBox::Yes);
+    }
 }
 
 } // namespace
