@@ -24,6 +24,7 @@
 #include "Unit2.h"
 #include "core/codec.h"
 #include "core/errors.h"
+#include "core/line_format.h"
 #include "core/text_file.h"
 #include "ui_Unit1.h"
 
@@ -232,7 +233,7 @@ void TMainForm::OpenFile(const QString& name) {
     // Cancelled: the panes stay as they were.
     if (!format)
         return;
-    DetectedFormat = FileFormat = *format;
+    FileFormat = *format;
     ShowFileFormat();
     Pane::Assign(ui->ListBox1, lines);
     Pane::Assign(ui->ListBox2, lines);
@@ -395,10 +396,19 @@ rowsmith::LineBreak TMainForm::ChosenLineBreak() const {
 void TMainForm::ComboBoxE1Change() {
     // UTF-16 lines are held as UTF-8 and other lines as the file's bytes: a
     // change to or from UTF-16 waits for the next open.
-    const rowsmith::Encoding wanted = ChosenEncoding().value_or(DetectedFormat.encoding);
-    if (rowsmith::IsUtf16(wanted) || rowsmith::IsUtf16(FileFormat.encoding))
+    if (rowsmith::IsUtf16(FileFormat.encoding))
         return;
-    FileFormat.encoding = wanted;
+    rowsmith::EncodingChoice wanted = ChosenEncoding();
+    if (!wanted) {
+        // Found afresh from the lines as they are held, as an open finds it.
+        LongWork work(this);
+        wanted = rowsmith::DetectLineFormat(WorkingLines(), rowsmith::HeadBytes(FileFormat),
+                                            rowsmith::LineBreakBytes(ChosenLineBreak()))
+                     .encoding;
+    }
+    if (rowsmith::IsUtf16(*wanted))
+        return;
+    FileFormat.encoding = *wanted;
     ShowFileFormat();
 }
 

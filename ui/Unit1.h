@@ -65,7 +65,8 @@ public slots:
     void CheckBoxM3Click();
     void RadioButtonR1Click();
     // The encoding chosen: the shown lines are read again in it (their bytes
-    // stay as they are), and the next open reads a file in it.
+    // stay as they are), and the next open reads a file in it. "自動判定"
+    // finds the encoding afresh from the working lines.
     void ComboBoxE1Change();
 
 protected:
@@ -116,8 +117,7 @@ private:
     FileDialog SaveDialog1;
 
     bool Modified = false;
-    // What the last open found the file to be, and how its lines are taken now.
-    rowsmith::TextFormat DetectedFormat;
+    // How the lines of the file opened are taken now.
     rowsmith::TextFormat FileFormat;
     rowsmith::SelectionMemory SelectionMemory{};
     std::unique_ptr<rowsmith::LineList> UndoList;

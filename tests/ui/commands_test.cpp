@@ -1033,6 +1033,88 @@ TEST(Encodings, ByteOrderMarkStaysAcrossChoices) {
     }
 }
 
+// "自動判定" chosen again finds the encoding afresh from the lines held, as
+// an open would, and the lines then read and convert as if it had been chosen
+// by hand; a mark read stays, and UTF-16 stays for the next open to decide.
+TEST(Encodings, AutomaticChosenAgainFindsTheEncodingFromTheLines) {
+    using namespace encoded_text;
+    using rowsmith::Encoding;
+    struct Case {
+        const char* what;
+        std::string file;
+        int openedAs;            // ComboBoxE1 entry at open
+        std::vector<int> chosen; // after the open; "自動判定" (0) last
+        const char* label;
+        std::string shown;  // the first line, as the pane shows it
+        std::string passed; // the first line after an upper-case pass
+    };
+    const std::string sjis = Encode("ヂa", Encoding::ShiftJis) + "\r\n"; // 83 61 61
+    const std::string mark = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"Shift-JIS opened as UTF-8",
+         sjis,
+         3,
+         {0},
+         "Shift_JIS",
+         "ヂa",
+         Encode("ヂA", Encoding::ShiftJis)},
+        {"EUC-JP opened as Shift_JIS",
+         Encode("日本語abc\r\n", Encoding::EucJp),
+         1,
+         {0},
+         "EUC-JP",
+         "日本語abc",
+         Encode("日本語ABC", Encoding::EucJp)},
+        {"Shift-JIS opened as EUC-JP, UTF-8 chosen, then found",
+         sjis,
+         2,
+         {3, 0},
+         "Shift_JIS",
+         "ヂa",
+         Encode("ヂA", Encoding::ShiftJis)},
+        {"UTF-8 with a mark, Shift_JIS chosen, then found: the mark stays",
+         mark + "abc\r\n",
+         0,
+         {1, 0},
+         "UTF-8 (BOM付き)",
+         "abc",
+         "ABC"},
+        {"UTF-16LE stays UTF-16LE",
+         "\xFF\xFE\x42\x30\r\0\n\0"s,
+         0,
+         {1, 0},
+         "UTF-16LE (BOM付き)",
+         "あ",
+         "あ"},
+        {"bytes of a UTF-16 mark, opened as Shift_JIS: UTF-16 waits for the next open",
+         "\xFF\xFE"
+         "a\r\n"s,
+         1,
+         {0},
+         "Shift_JIS",
+         "\xEF\xBF\xBD\xEF\xBF\xBD"
+         "a",
+         "\xFF\xFE"
+         "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Window win;
+        auto* choice = win.w.operator()<QComboBox>("ComboBoxE1");
+        choice->setCurrentIndex(c.openedAs);
+        win.open(c.file);
+        for (int entry : c.chosen)
+            choice->setCurrentIndex(entry);
+        EXPECT_EQ(Utf8(win.w("LabelE3")->property("text").toString()), c.label);
+        for (const char* pane : {"ListBox1", "ListBox2"})
+            EXPECT_EQ(Utf8(win.pane(pane)->model()->index(0, 0).data().toString()), c.shown);
+        win.w.click("CheckBoxT1");
+        win.w.click("Button1");
+        EXPECT_EQ(win.lines("ListBox1")[0], c.passed);
+        EXPECT_EQ(win.dialogs(), std::vector<std::string>{"open"});
+    }
+}
+
 // A file that claims UTF-16 by its mark but is none is refused naming the
 // file; the panes stay as they were.
 TEST(Encodings, InvalidUtf16IsRefused) {
