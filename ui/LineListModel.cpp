@@ -54,3 +54,38 @@ void LineListModel::replaceLine(int row, std::string_view text) {
     const QModelIndex at = index(row);
     emit dataChanged(at, at, {Qt::DisplayRole});
 }
+
+QString LineListModel::text(const rowsmith::LineSelection& rows) const {
+    // Decoded a run of lines at a time into a text reserved once: never more
+    // than one run of bytes held beside the text.
+    constexpr std::size_t kRunBytes = std::size_t{1} << 20;
+    const auto inRange = [this](const rowsmith::LineSelection::Range& range, auto each) {
+        for (std::size_t i = range.first; i <= range.last && i < lines_.size(); ++i)
+            each(lines_[i]);
+    };
+    // A byte never decodes into more than one UTF-16 unit, a line feed is one.
+    std::size_t units = 0;
+    for (const auto& range : rows.ranges())
+        inRange(range, [&](std::string_view line) { units += line.size() + 1; });
+    QString text;
+    text.reserve(static_cast<qsizetype>(units));
+    std::string run;
+    const auto decodeRun = [&] {
+        const std::string utf8 = codec_->toUtf8(run);
+        text.append(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+        run.clear();
+    };
+    bool first = true;
+    for (const auto& range : rows.ranges()) {
+        inRange(range, [&](std::string_view line) {
+            if (!first)
+                run.push_back('\n');
+            first = false;
+            run.append(line);
+            if (run.size() >= kRunBytes)
+                decodeRun();
+        });
+    }
+    decodeRun();
+    return text;
+}

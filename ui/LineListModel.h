@@ -12,6 +12,7 @@
 #include "core/codec.h"
 #include "core/encoding.h"
 #include "core/line_list.h"
+#include "core/line_selection.h"
 
 class LineListModel : public QAbstractListModel {
     Q_OBJECT
@@ -42,6 +43,10 @@ public:
     // What a row shows of `line`: its first kShownBytes bytes decoded with the
     // model's encoding; a character cut at that bound is left out.
     QString shownText(std::string_view line) const;
+    // The lines of `rows` whole, decoded with the model's encoding, in their
+    // order, with a line feed between two lines. Rows past the last line are
+    // left out. Work and memory grow with the text alone.
+    QString text(const rowsmith::LineSelection& rows) const;
 
 private:
     rowsmith::LineList lines_;

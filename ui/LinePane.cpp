@@ -1,5 +1,7 @@
 #include "LinePane.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -7,6 +9,7 @@
 #include <algorithm>
 
 #include "LineListModel.h"
+#include "LongWork.h"
 
 LinePane::LinePane(QWidget* parent) : QAbstractItemView(parent) {
     setSelectionMode(ExtendedSelection);
@@ -233,7 +236,22 @@ void LinePane::paintEvent(QPaintEvent* event) {
     }
 }
 
+void LinePane::copyLines() {
+    rowsmith::LineSelection rows = Pane::Selection(this);
+    if (rows.empty() && currentIndex().isValid())
+        rows.add(static_cast<std::size_t>(currentIndex().row()));
+    if (rows.empty() || !Pane::ModelOf(this))
+        return;
+    LongWork work(window());
+    QGuiApplication::clipboard()->setText(Pane::ModelOf(this)->text(rows));
+}
+
 void LinePane::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copyLines();
+        event->accept();
+        return;
+    }
     const QModelIndex before = currentIndex();
     QAbstractItemView::keyPressEvent(event);
     // A caret key without modifiers leaves the caret line alone selected,

@@ -47,6 +47,11 @@ public:
     int topRow() const;
     void setTopRow(int row);
 
+    // Puts the selected lines, or with none selected the caret line, on the
+    // clipboard: whole, decoded as shown, one per line in their order (what
+    // Ctrl+C does).
+    void copyLines();
+
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override { return 0; }

@@ -1,5 +1,7 @@
-// The panes: replacing one line, long lines, rows at any line count, keys.
+// The panes: replacing one line, long lines, rows at any line count, keys,
+// copying lines.
 #include <QApplication>
+#include <QClipboard>
 #include <QItemSelectionModel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -139,4 +141,70 @@ TEST(Pane, CaretKeysSelectTheCaretLineAlone) {
         EXPECT_EQ(pane.view.currentIndex().row(), c.caretAfter);
         EXPECT_EQ(Pane::Selection(&pane.view).toVector(), c.selected);
     }
+}
+
+// Ctrl+C puts the selected lines on the clipboard whole and decoded, one per
+// line in the order of the lines; with none selected, the caret line; with
+// neither, the clipboard stays as it was.
+TEST(Pane, CtrlCCopiesTheSelectedLinesWhole) {
+    const std::string longLine = std::string(2000, 'b') + "\x88\x9f"; // past the bound shown
+    const QString longText = QString(2000, QLatin1Char('b')) + QString::fromUtf8("亜");
+    struct Case {
+        const char* what;
+        std::vector<int> clicked; // with Ctrl, in this order; -1: nothing selected, no caret
+        int caret;                // set without selecting, when nothing is clicked
+        QString copied;
+    };
+    const Case cases[] = {
+        {"lines clicked bottom first; a cut character, then an empty line",
+         {4, 3, 1},
+         0,
+         QStringLiteral("亜\nx") + QChar(QChar::ReplacementCharacter) + QStringLiteral("\n")},
+        {"a long line whole", {2}, 0, longText},
+        {"a run of lines", {0, 1, 2}, 0, QStringLiteral("a\n亜\n") + longText},
+        {"none selected: the caret line", {}, 1, QStringLiteral("亜")},
+        {"an empty line", {4}, 0, QString()},
+        {"none selected, no caret: nothing copied", {}, -1, QStringLiteral("kept")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaneFixture pane;
+        Pane::Assign(&pane.view, rowsmith::LineList{"a", "\x88\x9f", longLine, "x\x81", ""});
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        for (int row : c.clicked)
+            QTest::mouseClick(pane.view.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              pane.view.visualRect(pane.model->index(row)).center());
+        if (c.clicked.empty() && c.caret >= 0)
+            pane.view.selectionModel()->setCurrentIndex(pane.model->index(c.caret),
+                                                        QItemSelectionModel::NoUpdate);
+        QTest::keyClick(&pane.view, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), c.copied);
+    }
+}
+
+// Lines are decoded in the encoding the model holds them in; a selection of
+// millions of lines is copied whole, with the busy cursor.
+TEST(Pane, CtrlCCopiesManyLinesInTheirEncoding) {
+    PaneFixture pane;
+    pane.model->setEncoding(rowsmith::Encoding::EucJp);
+    constexpr int count = 2'000'000;
+    rowsmith::LineList lines;
+    lines.reserve(count, count * 8);
+    for (int i = 0; i < count; ++i)
+        lines.append(i % 2 ? "\xC6\xFC" : std::to_string(i)); // 日 in EUC-JP
+    Pane::Assign(&pane.view, lines);
+    QTest::keyClick(&pane.view, Qt::Key_A, Qt::ControlModifier);
+    bool busy = false;
+    const auto watch = QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [&] {
+        busy = QApplication::overrideCursor() &&
+               QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    QTest::keyClick(&pane.view, Qt::Key_C, Qt::ControlModifier);
+    QObject::disconnect(watch);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const QStringList copied = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(copied.size(), count);
+    for (int i : {0, 1, 2, count / 2, count - 2, count - 1})
+        EXPECT_EQ(copied[i], i % 2 ? QStringLiteral("日") : QString::number(i)) << i;
 }
