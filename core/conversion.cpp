@@ -126,33 +126,6 @@ void ConvertAll(const LineList& in, LineList& out, LineConverter& converter, Not
 
 } // namespace
 
-SelectionMemory StoreSelection(const LineSelection& selection, bool& overflow) {
-    SelectionMemory memory;
-    memory.fill(-1);
-    std::size_t stored = 0;
-    overflow = false;
-    for (const auto& range : selection.ranges()) {
-        for (std::size_t i = range.first; i <= range.last; ++i) {
-            if (stored == memory.size()) {
-                overflow = true;
-                return memory;
-            }
-            memory[stored++] = static_cast<std::int32_t>(i);
-        }
-    }
-    return memory;
-}
-
-LineSelection RestoreSelection(const SelectionMemory& memory) {
-    LineSelection selection;
-    for (std::int32_t line : memory) {
-        if (line == -1)
-            break;
-        selection.add(static_cast<std::size_t>(line));
-    }
-    return selection;
-}
-
 void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
                    const LeadByteSet& leadBytes) {
     if (!options.CheckBoxT1 && !options.CheckBoxT2 && !options.CheckBoxT3)
@@ -164,11 +137,6 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
 
     target.modified = true;
     target.undoEnabled = true;
-
-    bool overflow = false;
-    const SelectionMemory memory = StoreSelection(target.selection, overflow);
-    if (overflow)
-        show(kTooManySelected);
 
     const LineList& in = target.lines;
     LineConverter converter(settings, leadBytes);
@@ -211,7 +179,6 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
         });
     }
     target.lines = std::move(out);
-    target.selection = RestoreSelection(memory);
 }
 
 } // namespace rowsmith

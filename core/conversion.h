@@ -1,9 +1,8 @@
 // The conversion pass: letter case, serial number and inserted strings over
-// every line or the selected ones, with a one-step undo snapshot and the
-// selection kept across the rewrite.
+// every line or the selected ones, with a one-step undo snapshot; the
+// selection is kept across the rewrite.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -130,36 +129,26 @@ private:
     bool prefixTooWide_ = false;
 };
 
-// The selected lines a pass carries over: at most 1024, ascending; -1 marks
-// an unused entry.
-inline constexpr std::size_t kSelectionMemorySize = 1024;
-using SelectionMemory = std::array<std::int32_t, kSelectionMemorySize>;
-
-// Stores the first 1024 selected lines; `overflow` tells whether there were more.
-SelectionMemory StoreSelection(const LineSelection& selection, bool& overflow);
-// The lines stored, up to the first unused entry.
-LineSelection RestoreSelection(const SelectionMemory& memory);
-
 // What a pass works on: the working lines and their selection, the undo
-// snapshot and the two flags the window shows.
+// snapshot and the two flags the window shows. The selection decides the scope
+// of a pass over the selected lines; the pass keeps it whole, however many
+// lines it holds: the lines selected before are those selected after.
 struct PassTarget {
     LineList& lines;
-    LineSelection& selection;
+    const LineSelection& selection;
     LineList& undoList;
     bool& modified;
     bool& undoEnabled;
 };
 
 // Called at the moment a message box belongs in the pass: kind 2 before the
-// snapshot, kind 3 while the selection is stored, kind 4 at the first number
-// too wide. Kinds 3 and 4 come at most once per pass.
+// snapshot, kind 4 at the first number too wide (at most once per pass).
 using MessageSink = std::function<void(ErrorKind)>;
 
 // One pass, in this order: the enabled test (kind 2 when no conversion is on;
 // the pass goes on and leaves every line as it is), the undo snapshot, the
 // settings (a failure here throws with only the snapshot replaced), modified
-// and undo enabled, the selection stored, every line in scope rewritten, the
-// selection restored (the first 1024 selected lines).
+// and undo enabled, every line in scope rewritten.
 void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
                    const LeadByteSet& leadBytes = LeadByteSet::System());
 

@@ -1,6 +1,6 @@
 // One conversion pass with random settings over random lines and a random
-// selection (more than 1,024 lines at times). Whatever the settings: the line
-// count stays; a line out of scope stays as it was; a line in scope reads head
+// selection (of thousands of lines at times). Whatever the settings: the line
+// count and the selection stay; a line out of scope stays as it was; a line in scope reads head
 // text, number, after-number text, the line with its case converted, tail
 // text; and only ASCII letters standing as single-byte characters change case.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Check(modified && undoEnabled && undo.toVector() == before);
-    Check(selection.count() <= kSelectionMemorySize);
+    Check(selection == selected);
 
     const bool caseOn = options.CheckBoxT1;
     const bool up = caseOn && !options.RadioButtonH2;

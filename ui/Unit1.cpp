@@ -304,7 +304,7 @@ void TMainForm::About1Click() {
 void TMainForm::Button1Click() {
     const rowsmith::OptionState options = ReadOptions();
     rowsmith::LineList lines = WorkingLines();
-    rowsmith::LineSelection selection = Pane::Selection(ui->ListBox1);
+    const rowsmith::LineSelection selection = Pane::Selection(ui->ListBox1);
     bool undoEnabled = ui->Undo1->isEnabled();
     LongWork work(this);
     rowsmith::RunConversion(
@@ -314,8 +314,9 @@ void TMainForm::Button1Click() {
         },
         rowsmith::LeadBytesFor(HeldEncoding(FileFormat.encoding)));
     ui->Undo1->setEnabled(undoEnabled);
+    // As many lines as before: the pane keeps its selection, whatever its
+    // size, its caret line and its scroll position.
     Pane::ModelOf(ui->ListBox1)->updateLines(lines);
-    Pane::Select(ui->ListBox1, selection);
 }
 
 void TMainForm::Button2Click() {

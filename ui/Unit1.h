@@ -119,7 +119,6 @@ private:
     bool Modified = false;
     // How the lines of the file opened are taken now.
     rowsmith::TextFormat FileFormat;
-    rowsmith::SelectionMemory SelectionMemory{};
     std::unique_ptr<rowsmith::LineList> UndoList;
 };
 

@@ -237,27 +237,53 @@ TEST(RunConversion, NothingEnabledIsShownBeforeTheSnapshot) {
     EXPECT_EQ(p.undo.toVector(), Lines{"x"});
 }
 
-TEST(RunConversion, SelectionOfMoreThan1024LinesKeepsTheFirst1024) {
-    for (std::size_t selected : {1024u, 1030u}) {
+// The selection is kept whole through a pass, whatever its size and however
+// scattered, with no message; every selected line is converted.
+TEST(RunConversion, SelectionOfAnySizeIsKept) {
+    constexpr std::size_t kLines = 1'000'000;
+    LineSelection scattered; // every third line: a range for each
+    for (std::size_t i = 1; i < 30'000; i += 3)
+        scattered.add(i);
+    LineSelection many;
+    many.add(5, 600'000);
+    many.add(700'000, kLines - 1);
+    const std::pair<const char*, LineSelection> selections[] = {
+        {"1,024 lines",
+         [] {
+             LineSelection s;
+             s.add(5, 5 + 1023);
+             return s;
+         }()},
+        {"1,030 lines",
+         [] {
+             LineSelection s;
+             s.add(5, 5 + 1029);
+             return s;
+         }()},
+        {"10,000 lines one by one", scattered},
+        {"nearly a million lines in two ranges", many},
+    };
+    LineList numbered;
+    numbered.reserve(kLines, kLines * 8);
+    for (std::size_t i = 0; i < kLines; ++i)
+        numbered.append("l" + std::to_string(i));
+    for (const auto& [what, selection] : selections) {
         for (bool whole : {true, false}) {
-            SCOPED_TRACE(std::to_string(selected) + (whole ? " whole file" : " selected lines"));
+            SCOPED_TRACE(std::string(what) + (whole ? ", whole file" : ", selected lines"));
             OptionState o;
             o.CheckBoxT3 = o.CheckBoxM3 = true;
             o.EditM3 = "!";
             o.RadioButtonAll = whole;
             Pass p;
-            p.lines = ListOf(Numbered(selected + 10));
-            p.selection.add(5, 5 + selected - 1);
+            p.lines = numbered;
+            p.selection = selection;
             p.run(o);
-            EXPECT_EQ(p.shown, selected > 1024 ? std::vector<ErrorKind>{kTooManySelected}
-                                               : std::vector<ErrorKind>{});
-            LineSelection first1024;
-            first1024.add(5, 5 + 1023);
-            EXPECT_EQ(p.selection, first1024);
-            // Every selected line is converted, kept in the selection or not.
-            for (std::size_t i = 5; i < 5 + selected; ++i)
-                ASSERT_EQ(p.lines[i], "l" + std::to_string(i) + "!");
-            EXPECT_EQ(p.lines[4], whole ? "l4!" : "l4");
+            EXPECT_TRUE(p.shown.empty());
+            EXPECT_EQ(p.selection, selection);
+            for (std::size_t i = 0; i < kLines; ++i) {
+                const bool converted = whole || selection.contains(i);
+                ASSERT_EQ(p.lines[i], "l" + std::to_string(i) + (converted ? "!" : "")) << i;
+            }
         }
     }
 }

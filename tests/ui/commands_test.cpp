@@ -43,7 +43,6 @@ using namespace std::string_literals;
 const std::string kPrompt = "question 変換保存確認: 保存されていません、保存しますか？";
 const std::string kFileMissing = "message ファイルロードエラー: ファイルにアクセスできません";
 const std::string kNothingEnabled = "message 設定エラー: 変換項目が選択されていません";
-const std::string kTooManySelected = "message 選択範囲エラー: 選択項目が多すぎます";
 const std::string kSerialTooWide = "message 連番挿入エラー: 挿入番号が桁合わせ幅を超えました";
 
 std::string Utf8(const QString& text) {
@@ -830,33 +829,37 @@ TEST(ConversionButton, EmptyFillCharacterStopsThePass) {
     EXPECT_EQ(win.lines("ListBox1"), (Lines{"0ab", "1cd"}));
 }
 
-// More selected lines than the pass can keep: one box, all of them converted,
-// the first 1024 selected afterwards.
-TEST(ConversionButton, TooManySelectedLines) {
+// A selection of any size and shape is kept whole through a pass, with no
+// box: a run of lines, and lines selected one by one, each line in scope
+// converted; the caret line stays.
+TEST(ConversionButton, SelectionOfAnySizeIsKept) {
     const Window win;
     std::string bytes;
-    for (int i = 0; i < 1100; ++i)
+    for (int i = 0; i < 20'000; ++i)
         bytes += "x\r\n";
     win.open(bytes);
     win.w.log->shown.clear();
     LinePane* view = win.pane("ListBox1");
-    view->selectionModel()->select(
-        QItemSelection(view->model()->index(0, 0), view->model()->index(1029, 0)),
-        QItemSelectionModel::Select);
+    win.clickLine("ListBox1", 3);
+    QItemSelection chosen(view->model()->index(0, 0), view->model()->index(1029, 0));
+    for (int row = 1100; row < 20'000; row += 2)
+        chosen.select(view->model()->index(row, 0), view->model()->index(row, 0));
+    view->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    const rowsmith::LineSelection before = Pane::Selection(view);
+    ASSERT_EQ(before.count(), 1030u + 9450u);
     win.w.click("RadioButton9");
     win.w.click("CheckBoxT3");
     win.w.click("CheckBoxM3");
     win.type("EditM3", "!");
     win.w.click("Button1");
 
-    EXPECT_EQ(win.dialogs(), std::vector<std::string>{kTooManySelected});
+    EXPECT_EQ(win.dialogs(), std::vector<std::string>{});
+    EXPECT_EQ(Pane::Selection(view), before);
+    EXPECT_EQ(view->currentIndex().row(), 3);
     const Lines after = win.lines("ListBox1");
-    ASSERT_EQ(after.size(), 1100u);
+    ASSERT_EQ(after.size(), 20'000u);
     for (std::size_t i = 0; i < after.size(); ++i)
-        ASSERT_EQ(after[i], i < 1030 ? "x!" : "x") << "line " << i;
-    rowsmith::LineSelection first1024;
-    first1024.add(0, 1023);
-    EXPECT_EQ(Pane::Selection(view), first1024);
+        ASSERT_EQ(after[i], before.contains(i) ? "x!" : "x") << "line " << i;
 }
 
 // Lines are bytes: the panes show them decoded from CP932, and an open and a
