@@ -239,6 +239,9 @@ void TMainForm::OpenFile(const QString& name) {
     Pane::Assign(ui->ListBox2, lines);
     Modified = false;
     ui->Undo1->setEnabled(false);
+    // Undo is off until the next pass takes a snapshot of its own: the lines
+    // of the last one need no memory any more.
+    *UndoList = rowsmith::LineList();
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -435,6 +435,27 @@ TEST(Commands, SequencesOfCommands) {
     }
 }
 
+// An open frees the snapshot of the last pass, which undo can no longer
+// restore; an open that does not happen keeps it.
+TEST(Commands, OpenFreesTheUndoSnapshot) {
+    const Window win;
+    win.open("ab\r\ncd\r\n");
+    win.w.click("CheckBoxT1");
+    win.w.click("Button1");
+    ASSERT_EQ(win.w.form->undoList()->toVector(), (Lines{"ab", "cd"}));
+    win.w.log->answers = {false, false};
+    win.choose("missing.txt");
+    win.trigger("Open1");
+    EXPECT_EQ(win.w.form->undoList()->toVector(), (Lines{"ab", "cd"}));
+    EXPECT_TRUE(win.undoEnabled());
+    win.open("ef\r\n");
+    EXPECT_TRUE(win.w.form->undoList()->empty());
+    EXPECT_FALSE(win.undoEnabled());
+    EXPECT_EQ(win.dialogs(),
+              (std::vector<std::string>{"open", kPrompt, "open [$DIR/in.txt]", kFileMissing,
+                                        kPrompt, "open [$DIR/missing.txt]"}));
+}
+
 // A copy into a pane starts it afresh: nothing selected, shown from its first line.
 TEST(Commands, CopiesClearTheSelectionAndScrollToTheTop) {
     std::string bytes;
