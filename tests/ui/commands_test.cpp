@@ -94,6 +94,19 @@ struct Window {
         trigger("Open1");
     }
 
+    // Opens a file holding `bytes` with ComboBoxE1 at entry `openedAs`, then
+    // chooses the entries `chosen` in order.
+    void openChoosing(const std::string& bytes, int openedAs,
+                      const std::vector<int>& chosen) const {
+        auto* choice = w.operator()<QComboBox>("ComboBoxE1");
+        choice->setCurrentIndex(openedAs);
+        open(bytes);
+        for (int entry : chosen)
+            choice->setCurrentIndex(entry);
+    }
+    // The format LabelE3 shows.
+    std::string formatLabel() const { return Utf8(w("LabelE3")->property("text").toString()); }
+
     LinePane* pane(const char* name) const { return w.operator()<LinePane>(name); }
     Lines lines(const char* name) const {
         return static_cast<const LineListModel*>(pane(name)->model())->lines().toVector();
@@ -1044,12 +1057,8 @@ TEST(Encodings, ByteOrderMarkStaysAcrossChoices) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Window win;
-        auto* choice = win.w.operator()<QComboBox>("ComboBoxE1");
-        choice->setCurrentIndex(c.openedAs);
-        win.open(c.file);
-        for (int entry : c.chosen)
-            choice->setCurrentIndex(entry);
-        EXPECT_EQ(Utf8(win.w("LabelE3")->property("text").toString()), c.label);
+        win.openChoosing(c.file, c.openedAs, c.chosen);
+        EXPECT_EQ(win.formatLabel(), c.label);
         win.choose("out.txt");
         win.trigger("Save1");
         EXPECT_EQ(win.dialogs(), (std::vector<std::string>{"open", "save"}));
@@ -1124,12 +1133,8 @@ TEST(Encodings, AutomaticChosenAgainFindsTheEncodingFromTheLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Window win;
-        auto* choice = win.w.operator()<QComboBox>("ComboBoxE1");
-        choice->setCurrentIndex(c.openedAs);
-        win.open(c.file);
-        for (int entry : c.chosen)
-            choice->setCurrentIndex(entry);
-        EXPECT_EQ(Utf8(win.w("LabelE3")->property("text").toString()), c.label);
+        win.openChoosing(c.file, c.openedAs, c.chosen);
+        EXPECT_EQ(win.formatLabel(), c.label);
         for (const char* pane : {"ListBox1", "ListBox2"})
             EXPECT_EQ(Utf8(win.pane(pane)->model()->index(0, 0).data().toString()), c.shown);
         win.w.click("CheckBoxT1");
