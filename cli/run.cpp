@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -41,8 +42,9 @@ constexpr std::string_view kProgram = "rowsmith-cli";
 // small enough to stay in the cache.
 constexpr std::size_t kReadChunk = std::size_t{1} << 17;
 constexpr std::size_t kFlushAt = std::size_t{1} << 17;
-// How much of standard input its encoding is found from.
-constexpr std::size_t kLookAtStandardInput = std::size_t{1} << 20;
+// Standard input held back until its encoding is found stays in memory up
+// to this size; the rest waits in an unlinked temporary file.
+constexpr std::size_t kHoldInMemory = std::size_t{8} << 20;
 
 // A file could not be read or written; the message names it and the reason.
 class IoFailure : public std::runtime_error {
@@ -189,6 +191,8 @@ public:
     ~Input() {
         if (owned_)
             ops_.close(fd_);
+        if (heldBack_ >= 0)
+            ops_.close(heldBack_);
     }
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -212,23 +216,72 @@ public:
         return got;
     }
 
-    // Up to `buffer.size()` bytes; 0 at the end of the input.
+    // Up to `buffer.size()` bytes; 0 at the end of the input. The bytes held
+    // back come first.
     std::size_t read(std::span<char> buffer) {
-        while (true) {
-            const ssize_t n = ops_.read(fd_, buffer.data(), buffer.size());
-            if (n >= 0)
-                return static_cast<std::size_t>(n);
-            if (errno != EINTR)
-                throw IoFailure("cannot read " + name_ + ": " + Reason(errno));
+        if (replaying_) {
+            if (const std::size_t n = readFrom(heldBack_, buffer, "its temporary file"))
+                return n;
+            replaying_ = false;
+            ops_.close(std::exchange(heldBack_, -1));
         }
+        return readFrom(fd_, buffer, "");
+    }
+
+    // Keeps bytes already read in an unlinked temporary file (in $TMPDIR, or
+    // /tmp), to be read again after replayHeldBack().
+    void holdBack(std::string_view bytes) {
+        if (heldBack_ < 0)
+            heldBack_ = UnlinkedTemporary();
+        WriteAll(ops_, heldBack_, bytes, name_ + "'s temporary file");
+    }
+    bool holdingBack() const { return heldBack_ >= 0; }
+    // From now on read() gives the bytes held back first.
+    void replayHeldBack() {
+        if (heldBack_ < 0)
+            return;
+        if (ops_.lseek(heldBack_, 0, SEEK_SET) != 0)
+            throw IoFailure("cannot read " + name_ + "'s temporary file: " + Reason(errno));
+        replaying_ = true;
     }
 
 private:
+    std::size_t readFrom(int fd, std::span<char> buffer, std::string_view what) {
+        while (true) {
+            const ssize_t n = ops_.read(fd, buffer.data(), buffer.size());
+            if (n >= 0)
+                return static_cast<std::size_t>(n);
+            if (errno != EINTR)
+                throw IoFailure("cannot read " + name_ + (what.empty() ? "" : "'s ") +
+                                std::string(what) + ": " + Reason(errno));
+        }
+    }
+
+    int UnlinkedTemporary() {
+        const char* env = std::getenv("TMPDIR");
+        const std::string folder = env && *env ? env : "/tmp";
+        int fd = ops_.open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != ENOENT && errno != ENOTDIR && errno != EACCES) {
+            // A file system without O_TMPFILE: a named file, unlinked at once.
+            std::string name = folder + "/rowsmith-cli-XXXXXX";
+            fd = ops_.mkstemp(name.data());
+            if (fd >= 0)
+                ops_.unlink(name.c_str());
+        }
+        if (fd < 0)
+            throw IoFailure("cannot hold " + name_ +
+                            " back until its encoding is found: no temporary file in " +
+                            Quoted(folder) + ": " + Reason(errno));
+        return fd;
+    }
+
     FileOps& ops_;
     int fd_ = -1;
     bool owned_ = false;
     bool regularFile_ = false;
     std::string name_;
+    int heldBack_ = -1;
+    bool replaying_ = false;
 };
 
 // The output of a UTF-16 file: the lines come as UTF-8 and go out as UTF-16.
@@ -470,9 +523,11 @@ std::string NotValid(const Input& input, Encoding encoding, std::string_view why
 }
 
 // The input's format, and the bytes read ahead to find it (to be converted
-// first). A file is looked at whole and read again (a UTF-16 file is checked
-// whole then, so that nothing is written of a file that is no UTF-16);
-// standard input is looked at on its first mebibyte.
+// first). A file is read until its encoding is settled (a UTF-16 file is
+// checked whole, so that nothing is written of a file that is no UTF-16) and
+// read again from its start. Standard input is held back until its encoding
+// is settled: in memory up to kHoldInMemory, the rest in a temporary file
+// that is read again before the rest of the input.
 TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ahead) {
     std::vector<char> chunk(kReadChunk);
     if (input.rereadable() && (!cl.encoding || IsUtf16(*cl.encoding))) {
@@ -506,13 +561,29 @@ TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ah
             throw IoFailure(NotValid(input, utf16Encoding, "an odd byte count"));
         if (!cl.encoding)
             return format;
+    } else if (!cl.encoding) {
+        FormatDetector detector;
+        bool ended = false;
+        while (!detector.settled()) {
+            const std::size_t n = input.read(chunk);
+            if (n == 0) {
+                ended = true;
+                break;
+            }
+            const std::string_view bytes(chunk.data(), n);
+            detector.feed(bytes);
+            if (!input.holdingBack() && ahead.size() + n <= kHoldInMemory)
+                ahead.insert(ahead.end(), bytes.begin(), bytes.end());
+            else
+                input.holdBack(bytes);
+        }
+        input.replayHeldBack();
+        return detector.result(ended);
     } else {
-        ahead.resize(cl.encoding ? 3 : kLookAtStandardInput);
+        ahead.resize(3);
         ahead.resize(input.fill(ahead));
     }
     const std::string_view head(ahead.data(), ahead.size());
-    if (!cl.encoding)
-        return DetectFormat(head, ahead.size() < kLookAtStandardInput);
     return {*cl.encoding,
             !ByteOrderMark(*cl.encoding).empty() && head.starts_with(ByteOrderMark(*cl.encoding))};
 }
