@@ -420,9 +420,11 @@ Scope and encoding:
                       input is held back until then: up to 8 MiB in memory,
                       the rest in an unlinked temporary file in $TMPDIR (or
                       /tmp); if none can be made, nothing is written and the
-                      exit status is 1. A byte-order mark stays first in
-                      the output; UTF-16 is written back as UTF-16. TEXT and
-                      C are taken as UTF-8 and converted into the encoding
+                      exit status is 1. ASCII at its start beyond those 8 MiB
+                      is converted as it comes when TEXT and C are ASCII.
+                      A byte-order mark stays first in the output; UTF-16
+                      is written back as UTF-16. TEXT and C are taken as
+                      UTF-8 and converted into the encoding
   --eol crlf|lf       the line break written after every line (default crlf)
 
   -h, --help          show this help

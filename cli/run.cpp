@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -231,9 +232,12 @@ public:
     // Keeps bytes already read in an unlinked temporary file (in $TMPDIR, or
     // /tmp), to be read again after replayHeldBack().
     void holdBack(std::string_view bytes) {
+        makeHoldingFile();
+        WriteAll(ops_, heldBack_, bytes, name_ + "'s temporary file");
+    }
+    void makeHoldingFile() {
         if (heldBack_ < 0)
             heldBack_ = UnlinkedTemporary();
-        WriteAll(ops_, heldBack_, bytes, name_ + "'s temporary file");
     }
     bool holdingBack() const { return heldBack_ >= 0; }
     // From now on read() gives the bytes held back first.
@@ -456,6 +460,12 @@ public:
         wholeText_ = !scope_ && converter_.convertsText();
     }
 
+    // The input is in `encoding` after all: only while every byte fed so far
+    // is ASCII, which converts alike in every encoding but UTF-16.
+    void setEncoding(Encoding encoding) {
+        converter_.setLeadBytes(LeadBytesFor(HeldEncoding(encoding)));
+    }
+
     // Takes the next piece of the input; its bytes may be changed in place.
     void feed(std::span<char> chunk) {
         if (wholeText_)
@@ -522,13 +532,29 @@ std::string NotValid(const Input& input, Encoding encoding, std::string_view why
            std::string(EncodingName(encoding)) + " (" + std::string(why) + ")";
 }
 
+// How many bytes at the start of `bytes` are ASCII.
+std::size_t AsciiLength(std::span<const char> bytes) {
+    return static_cast<std::size_t>(
+        std::find_if(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; }) - bytes.begin());
+}
+
+// Whether every text typed for the file is ASCII, and so the same bytes in
+// every encoding but UTF-16.
+bool TypedTextsAreAscii(const OptionState& o) {
+    const auto ascii = [](const std::string& text) { return AsciiLength(text) == text.size(); };
+    return (!o.RadioButtonR4 || ascii(o.EditR2)) && (!o.CheckBoxM1 || ascii(o.EditM1)) &&
+           (!o.CheckBoxM2 || ascii(o.EditM2)) && (!o.CheckBoxM3 || ascii(o.EditM3));
+}
+
 // The input's format, and the bytes read ahead to find it (to be converted
 // first). A file is read until its encoding is settled (a UTF-16 file is
 // checked whole, so that nothing is written of a file that is no UTF-16) and
 // read again from its start. Standard input is held back until its encoding
 // is settled: in memory up to kHoldInMemory, the rest in a temporary file
-// that is read again before the rest of the input.
-TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ahead) {
+// that is read again before the rest of the input; but an ASCII beginning
+// longer than kHoldInMemory goes to `goAhead` (if set) as it comes.
+TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ahead,
+                      const std::function<void(std::span<char>)>& goAhead) {
     std::vector<char> chunk(kReadChunk);
     if (input.rereadable() && (!cl.encoding || IsUtf16(*cl.encoding))) {
         FormatDetector detector;
@@ -564,18 +590,38 @@ TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ah
     } else if (!cl.encoding) {
         FormatDetector detector;
         bool ended = false;
+        // Past kHoldInMemory of ASCII, that ASCII goes ahead (when `goAhead`
+        // takes it) until the first byte above 0x7F; from there on the input
+        // is held back again.
+        bool goingAhead = false;
         while (!detector.settled()) {
             const std::size_t n = input.read(chunk);
             if (n == 0) {
                 ended = true;
                 break;
             }
-            const std::string_view bytes(chunk.data(), n);
-            detector.feed(bytes);
-            if (!input.holdingBack() && ahead.size() + n <= kHoldInMemory)
+            std::span<char> bytes(chunk.data(), n);
+            detector.feed(std::string_view(bytes.data(), bytes.size()));
+            if (!goingAhead && !input.holdingBack() && ahead.size() + n > kHoldInMemory) {
+                // The temporary file is made before anything is written.
+                input.makeHoldingFile();
+                if (goAhead && AsciiLength(ahead) == ahead.size()) {
+                    goingAhead = true;
+                    goAhead(ahead);
+                    ahead.clear();
+                }
+            }
+            if (goingAhead) {
+                const std::size_t ascii = AsciiLength(bytes);
+                goAhead(bytes.first(ascii));
+                bytes = bytes.subspan(ascii);
+                if (!bytes.empty())
+                    goingAhead = false;
+            }
+            if (!input.holdingBack())
                 ahead.insert(ahead.end(), bytes.begin(), bytes.end());
             else
-                input.holdBack(bytes);
+                input.holdBack(std::string_view(bytes.data(), bytes.size()));
         }
         input.replayHeldBack();
         return detector.result(ended);
@@ -598,40 +644,60 @@ void Warn(const Io& io, ErrorKind kind) {
 int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
     FileOps& ops = *io.files;
     Input input(ops, cl, io.standardInput);
-    std::vector<char> ahead;
-    const TextFormat format = FindFormat(cl, input, ahead);
-    EncodeTexts(cl, HeldEncoding(format.encoding));
-
     std::unique_ptr<Output> output;
-    if (cl.output.empty())
-        output = std::make_unique<StandardOutput>(ops, io.standardOutput);
-    else
-        output = std::make_unique<FileOutput>(ops, cl.output);
-
-    if (warnNothingEnabled && cl.nothingEnabled())
-        Warn(io, kNothingEnabled);
+    const auto openOutput = [&] {
+        if (cl.output.empty())
+            output = std::make_unique<StandardOutput>(ops, io.standardOutput);
+        else
+            output = std::make_unique<FileOutput>(ops, cl.output);
+        if (warnNothingEnabled && cl.nothingEnabled())
+            Warn(io, kNothingEnabled);
+    };
+    // Declared before the stream, which writes into them until it ends.
+    std::optional<Utf16Output> utf16Output;
+    std::optional<Transcoder> utf16Input;
+    std::optional<LineStream> stream;
+    // Standard input that begins with much ASCII converts it as it comes when
+    // the typed texts are ASCII too: it comes out alike in every encoding but
+    // UTF-16, which a byte-order mark announces at the very start.
+    std::function<void(std::span<char>)> goAhead;
+    if (cl.usesStandardInput() && !cl.encoding && TypedTextsAreAscii(cl.options)) {
+        goAhead = [&](std::span<char> bytes) {
+            if (!stream) {
+                openOutput();
+                stream.emplace(cl, Encoding::ShiftJis, *output, io);
+            }
+            stream->feed(bytes);
+        };
+    }
+    std::vector<char> ahead;
+    const TextFormat format = FindFormat(cl, input, ahead, goAhead);
+    EncodeTexts(cl, HeldEncoding(format.encoding));
+    if (!output)
+        openOutput();
 
     // The byte-order mark belongs to the file: it goes out first, as it was.
     const std::string_view mark = format.byteOrderMark ? ByteOrderMark(format.encoding) : "";
     if (!mark.empty())
         output->write(mark);
-    std::optional<Utf16Output> utf16Output;
-    std::optional<Transcoder> utf16Input;
     if (IsUtf16(format.encoding)) {
         utf16Output.emplace(*output, format.encoding);
         utf16Input.emplace("UTF-8", IconvName(format.encoding));
     }
     Output& lineOutput = utf16Output ? static_cast<Output&>(*utf16Output) : *output;
 
-    LineStream stream(cl, format.encoding, lineOutput, io);
+    if (stream)
+        stream->setEncoding(format.encoding);
+    else
+        stream.emplace(cl, format.encoding, lineOutput, io);
     std::string text;
     const auto feed = [&](std::span<char> bytes) {
         if (!utf16Input)
-            return stream.feed(bytes);
+            return stream->feed(bytes);
         text.clear();
         if (!utf16Input->convert(std::string_view(bytes.data(), bytes.size()), text))
             throw IoFailure(NotValid(input, format.encoding, "a lone surrogate"));
-        stream.feed(std::span<char>(text.data(), text.size()));
+        stream->feed(std::span<char>(text.data(), text.size()));
     };
     feed(std::span<char>(ahead).subspan(mark.size()));
     std::vector<char> chunk(kReadChunk);
@@ -639,7 +705,7 @@ int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
         feed(std::span<char>(chunk.data(), n));
     if (utf16Input && !utf16Input->finished())
         throw IoFailure(NotValid(input, format.encoding, "an odd byte count"));
-    stream.finish();
+    stream->finish();
     output->finish();
     return kExitOk;
 }

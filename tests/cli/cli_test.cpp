@@ -553,9 +553,10 @@ TEST(CliOutputFile, EndingSignalsRemoveTheTemporaryFile) {
         ::close(input[0]);
 
         // Several output blocks, with the input left open: the program is
-        // writing its temporary file when the signal comes.
+        // writing its temporary file when the signal comes (ASCII goes out
+        // past the 8 MiB of standard input held back to find the encoding).
         std::string lines;
-        for (std::size_t i = 0; i < kMiB; ++i)
+        for (std::size_t i = 0; i < 3 * kMiB; ++i)
             lines += "ab\n";
         std::string_view rest = lines;
         while (!rest.empty()) {
@@ -729,60 +730,66 @@ TEST(CliInPlace, UnwritableFileIsNamedAndKept) {
 }
 
 // ---------------------------------------------------------------------------
-// Streaming: converted lines come out while the input is still open.
-
+// Streaming: converted lines come out while the input is still open, once
+// its encoding is settled (here after 21,846 lines of UTF-8), or past the
+// 8 MiB of ASCII held back meanwhile.
 TEST(CliStreaming, OutputStartsBeforeInputEnds) {
-    int toChild[2];
-    int fromChild[2];
-    ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(fromChild, O_CLOEXEC), 0);
+    const std::pair<std::string, std::string_view> cases[] = {{"あline\n", "0あline"},
+                                                              {"line\n", "0line\r\n1"}};
+    for (const auto& [line, first] : cases) {
+        SCOPED_TRACE(first);
+        int toChild[2];
+        int fromChild[2];
+        ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(fromChild, O_CLOEXEC), 0);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    std::string program = ROWSMITH_CLI_PATH;
-    std::string option = "--serial";
-    char* argv[] = {program.data(), option.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        std::string program = ROWSMITH_CLI_PATH;
+        std::string option = "--serial";
+        char* argv[] = {program.data(), option.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
 
-    // More lines than one output block holds; the input stays open meanwhile.
-    std::jthread feeder([fd = toChild[1]] {
-        std::string lines;
-        for (int i = 0; i < 300000; ++i)
-            lines += "line\n";
-        std::string_view rest = lines;
-        while (!rest.empty()) {
-            const ssize_t n = ::write(fd, rest.data(), rest.size());
-            if (n <= 0)
-                return;
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
-    });
+        // 10 MB of lines; the input stays open meanwhile.
+        std::jthread feeder([fd = toChild[1], &line] {
+            std::string lines;
+            while (lines.size() < 10'000'000)
+                lines += line;
+            std::string_view rest = lines;
+            while (!rest.empty()) {
+                const ssize_t n = ::write(fd, rest.data(), rest.size());
+                if (n <= 0)
+                    return;
+                rest.remove_prefix(static_cast<std::size_t>(n));
+            }
+        });
 
-    pollfd p{fromChild[0], POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 20000), 1) << "no output while the input was open";
-    char first[16];
-    ASSERT_GT(::read(fromChild[0], first, sizeof first), 0);
-    EXPECT_EQ(std::string_view(first, 8), "0line\r\n1");
+        pollfd p{fromChild[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 20000), 1) << "no output while the input was open";
+        char head[16];
+        ASSERT_GE(::read(fromChild[0], head, sizeof head), static_cast<ssize_t>(first.size()));
+        EXPECT_EQ(std::string_view(head, first.size()), first);
 
-    // Drain the rest so that the child can finish, then end its input.
-    std::jthread drain([fd = fromChild[0]] {
-        char buffer[65536];
-        while (::read(fd, buffer, sizeof buffer) > 0) {
-        }
-    });
-    feeder.join();
-    ::close(toChild[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    drain.join();
-    ::close(fromChild[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // Drain the rest so that the child can finish, then end its input.
+        std::jthread drain([fd = fromChild[0]] {
+            char buffer[65536];
+            while (::read(fd, buffer, sizeof buffer) > 0) {
+            }
+        });
+        feeder.join();
+        ::close(toChild[1]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        drain.join();
+        ::close(fromChild[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 }
 
 } // namespace
