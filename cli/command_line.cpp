@@ -412,12 +412,19 @@ Scope and encoding:
   --lines LIST        convert only these lines (0-based, e.g. 2,5,9-12); the
                       numbers run over them; the other lines pass unchanged
   --encoding auto|cp932|euc-jp|utf-8|utf-16le|utf-16be
-                      the input's encoding (default auto: a byte-order mark
-                      decides, then valid UTF-8, then Shift-JIS or EUC-JP; a
-                      file is looked at whole, standard input on its first
-                      mebibyte). A byte-order mark stays first in the output;
-                      UTF-16 is written back as UTF-16. TEXT and C are taken
-                      as UTF-8 and converted into the encoding
+                      the input's encoding (default auto, as the window finds
+                      it: a byte-order mark decides; else the text up to its
+                      65,536th byte above 0x7F does: valid UTF-8 there is
+                      UTF-8, else Shift-JIS or EUC-JP, whichever byte grammar
+                      it follows and reads more like Japanese text). Standard
+                      input is held back until then: up to 8 MiB in memory,
+                      the rest in an unlinked temporary file in $TMPDIR (or
+                      /tmp); if none can be made, nothing is written and the
+                      exit status is 1. ASCII at its start beyond those 8 MiB
+                      is converted as it comes when TEXT and C are ASCII.
+                      A byte-order mark stays first in the output; UTF-16
+                      is written back as UTF-16. TEXT and C are taken as
+                      UTF-8 and converted into the encoding
   --eol crlf|lf       the line break written after every line (default crlf)
 
   -h, --help          show this help

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,8 +43,9 @@ constexpr std::string_view kProgram = "rowsmith-cli";
 // small enough to stay in the cache.
 constexpr std::size_t kReadChunk = std::size_t{1} << 17;
 constexpr std::size_t kFlushAt = std::size_t{1} << 17;
-// How much of standard input its encoding is found from.
-constexpr std::size_t kLookAtStandardInput = std::size_t{1} << 20;
+// Standard input held back until its encoding is found stays in memory up
+// to this size; the rest waits in an unlinked temporary file.
+constexpr std::size_t kHoldInMemory = std::size_t{8} << 20;
 
 // A file could not be read or written; the message names it and the reason.
 class IoFailure : public std::runtime_error {
@@ -189,6 +192,8 @@ public:
     ~Input() {
         if (owned_)
             ops_.close(fd_);
+        if (heldBack_ >= 0)
+            ops_.close(heldBack_);
     }
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -212,23 +217,75 @@ public:
         return got;
     }
 
-    // Up to `buffer.size()` bytes; 0 at the end of the input.
+    // Up to `buffer.size()` bytes; 0 at the end of the input. The bytes held
+    // back come first.
     std::size_t read(std::span<char> buffer) {
-        while (true) {
-            const ssize_t n = ops_.read(fd_, buffer.data(), buffer.size());
-            if (n >= 0)
-                return static_cast<std::size_t>(n);
-            if (errno != EINTR)
-                throw IoFailure("cannot read " + name_ + ": " + Reason(errno));
+        if (replaying_) {
+            if (const std::size_t n = readFrom(heldBack_, buffer, "its temporary file"))
+                return n;
+            replaying_ = false;
+            ops_.close(std::exchange(heldBack_, -1));
         }
+        return readFrom(fd_, buffer, "");
+    }
+
+    // Keeps bytes already read in an unlinked temporary file (in $TMPDIR, or
+    // /tmp), to be read again after replayHeldBack().
+    void holdBack(std::string_view bytes) {
+        makeHoldingFile();
+        WriteAll(ops_, heldBack_, bytes, name_ + "'s temporary file");
+    }
+    void makeHoldingFile() {
+        if (heldBack_ < 0)
+            heldBack_ = UnlinkedTemporary();
+    }
+    bool holdingBack() const { return heldBack_ >= 0; }
+    // From now on read() gives the bytes held back first.
+    void replayHeldBack() {
+        if (heldBack_ < 0)
+            return;
+        if (ops_.lseek(heldBack_, 0, SEEK_SET) != 0)
+            throw IoFailure("cannot read " + name_ + "'s temporary file: " + Reason(errno));
+        replaying_ = true;
     }
 
 private:
+    std::size_t readFrom(int fd, std::span<char> buffer, std::string_view what) {
+        while (true) {
+            const ssize_t n = ops_.read(fd, buffer.data(), buffer.size());
+            if (n >= 0)
+                return static_cast<std::size_t>(n);
+            if (errno != EINTR)
+                throw IoFailure("cannot read " + name_ + (what.empty() ? "" : "'s ") +
+                                std::string(what) + ": " + Reason(errno));
+        }
+    }
+
+    int UnlinkedTemporary() {
+        const char* env = std::getenv("TMPDIR");
+        const std::string folder = env && *env ? env : "/tmp";
+        int fd = ops_.open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != ENOENT && errno != ENOTDIR && errno != EACCES) {
+            // A file system without O_TMPFILE: a named file, unlinked at once.
+            std::string name = folder + "/rowsmith-cli-XXXXXX";
+            fd = ops_.mkstemp(name.data());
+            if (fd >= 0)
+                ops_.unlink(name.c_str());
+        }
+        if (fd < 0)
+            throw IoFailure("cannot hold " + name_ +
+                            " back until its encoding is found: no temporary file in " +
+                            Quoted(folder) + ": " + Reason(errno));
+        return fd;
+    }
+
     FileOps& ops_;
     int fd_ = -1;
     bool owned_ = false;
     bool regularFile_ = false;
     std::string name_;
+    int heldBack_ = -1;
+    bool replaying_ = false;
 };
 
 // The output of a UTF-16 file: the lines come as UTF-8 and go out as UTF-16.
@@ -403,6 +460,12 @@ public:
         wholeText_ = !scope_ && converter_.convertsText();
     }
 
+    // The input is in `encoding` after all: only while every byte fed so far
+    // is ASCII, which converts alike in every encoding but UTF-16.
+    void setEncoding(Encoding encoding) {
+        converter_.setLeadBytes(LeadBytesFor(HeldEncoding(encoding)));
+    }
+
     // Takes the next piece of the input; its bytes may be changed in place.
     void feed(std::span<char> chunk) {
         if (wholeText_)
@@ -469,11 +532,29 @@ std::string NotValid(const Input& input, Encoding encoding, std::string_view why
            std::string(EncodingName(encoding)) + " (" + std::string(why) + ")";
 }
 
+// How many bytes at the start of `bytes` are ASCII.
+std::size_t AsciiLength(std::span<const char> bytes) {
+    return static_cast<std::size_t>(
+        std::find_if(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; }) - bytes.begin());
+}
+
+// Whether every text typed for the file is ASCII, and so the same bytes in
+// every encoding but UTF-16.
+bool TypedTextsAreAscii(const OptionState& o) {
+    const auto ascii = [](const std::string& text) { return AsciiLength(text) == text.size(); };
+    return (!o.RadioButtonR4 || ascii(o.EditR2)) && (!o.CheckBoxM1 || ascii(o.EditM1)) &&
+           (!o.CheckBoxM2 || ascii(o.EditM2)) && (!o.CheckBoxM3 || ascii(o.EditM3));
+}
+
 // The input's format, and the bytes read ahead to find it (to be converted
-// first). A file is looked at whole and read again (a UTF-16 file is checked
-// whole then, so that nothing is written of a file that is no UTF-16);
-// standard input is looked at on its first mebibyte.
-TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ahead) {
+// first). A file is read until its encoding is settled (a UTF-16 file is
+// checked whole, so that nothing is written of a file that is no UTF-16) and
+// read again from its start. Standard input is held back until its encoding
+// is settled: in memory up to kHoldInMemory, the rest in a temporary file
+// that is read again before the rest of the input; but an ASCII beginning
+// longer than kHoldInMemory goes to `goAhead` (if set) as it comes.
+TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ahead,
+                      const std::function<void(std::span<char>)>& goAhead) {
     std::vector<char> chunk(kReadChunk);
     if (input.rereadable() && (!cl.encoding || IsUtf16(*cl.encoding))) {
         FormatDetector detector;
@@ -506,13 +587,49 @@ TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ah
             throw IoFailure(NotValid(input, utf16Encoding, "an odd byte count"));
         if (!cl.encoding)
             return format;
+    } else if (!cl.encoding) {
+        FormatDetector detector;
+        bool ended = false;
+        // Past kHoldInMemory of ASCII, that ASCII goes ahead (when `goAhead`
+        // takes it) until the first byte above 0x7F; from there on the input
+        // is held back again.
+        bool goingAhead = false;
+        while (!detector.settled()) {
+            const std::size_t n = input.read(chunk);
+            if (n == 0) {
+                ended = true;
+                break;
+            }
+            std::span<char> bytes(chunk.data(), n);
+            detector.feed(std::string_view(bytes.data(), bytes.size()));
+            if (!goingAhead && !input.holdingBack() && ahead.size() + n > kHoldInMemory) {
+                // The temporary file is made before anything is written.
+                input.makeHoldingFile();
+                if (goAhead && AsciiLength(ahead) == ahead.size()) {
+                    goingAhead = true;
+                    goAhead(ahead);
+                    ahead.clear();
+                }
+            }
+            if (goingAhead) {
+                const std::size_t ascii = AsciiLength(bytes);
+                goAhead(bytes.first(ascii));
+                bytes = bytes.subspan(ascii);
+                if (!bytes.empty())
+                    goingAhead = false;
+            }
+            if (!input.holdingBack())
+                ahead.insert(ahead.end(), bytes.begin(), bytes.end());
+            else
+                input.holdBack(std::string_view(bytes.data(), bytes.size()));
+        }
+        input.replayHeldBack();
+        return detector.result(ended);
     } else {
-        ahead.resize(cl.encoding ? 3 : kLookAtStandardInput);
+        ahead.resize(3);
         ahead.resize(input.fill(ahead));
     }
     const std::string_view head(ahead.data(), ahead.size());
-    if (!cl.encoding)
-        return DetectFormat(head, ahead.size() < kLookAtStandardInput);
     return {*cl.encoding,
             !ByteOrderMark(*cl.encoding).empty() && head.starts_with(ByteOrderMark(*cl.encoding))};
 }
@@ -527,40 +644,60 @@ void Warn(const Io& io, ErrorKind kind) {
 int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
     FileOps& ops = *io.files;
     Input input(ops, cl, io.standardInput);
-    std::vector<char> ahead;
-    const TextFormat format = FindFormat(cl, input, ahead);
-    EncodeTexts(cl, HeldEncoding(format.encoding));
-
     std::unique_ptr<Output> output;
-    if (cl.output.empty())
-        output = std::make_unique<StandardOutput>(ops, io.standardOutput);
-    else
-        output = std::make_unique<FileOutput>(ops, cl.output);
-
-    if (warnNothingEnabled && cl.nothingEnabled())
-        Warn(io, kNothingEnabled);
+    const auto openOutput = [&] {
+        if (cl.output.empty())
+            output = std::make_unique<StandardOutput>(ops, io.standardOutput);
+        else
+            output = std::make_unique<FileOutput>(ops, cl.output);
+        if (warnNothingEnabled && cl.nothingEnabled())
+            Warn(io, kNothingEnabled);
+    };
+    // Declared before the stream, which writes into them until it ends.
+    std::optional<Utf16Output> utf16Output;
+    std::optional<Transcoder> utf16Input;
+    std::optional<LineStream> stream;
+    // Standard input that begins with much ASCII converts it as it comes when
+    // the typed texts are ASCII too: it comes out alike in every encoding but
+    // UTF-16, which a byte-order mark announces at the very start.
+    std::function<void(std::span<char>)> goAhead;
+    if (cl.usesStandardInput() && !cl.encoding && TypedTextsAreAscii(cl.options)) {
+        goAhead = [&](std::span<char> bytes) {
+            if (!stream) {
+                openOutput();
+                stream.emplace(cl, Encoding::ShiftJis, *output, io);
+            }
+            stream->feed(bytes);
+        };
+    }
+    std::vector<char> ahead;
+    const TextFormat format = FindFormat(cl, input, ahead, goAhead);
+    EncodeTexts(cl, HeldEncoding(format.encoding));
+    if (!output)
+        openOutput();
 
     // The byte-order mark belongs to the file: it goes out first, as it was.
     const std::string_view mark = format.byteOrderMark ? ByteOrderMark(format.encoding) : "";
     if (!mark.empty())
         output->write(mark);
-    std::optional<Utf16Output> utf16Output;
-    std::optional<Transcoder> utf16Input;
     if (IsUtf16(format.encoding)) {
         utf16Output.emplace(*output, format.encoding);
         utf16Input.emplace("UTF-8", IconvName(format.encoding));
     }
     Output& lineOutput = utf16Output ? static_cast<Output&>(*utf16Output) : *output;
 
-    LineStream stream(cl, format.encoding, lineOutput, io);
+    if (stream)
+        stream->setEncoding(format.encoding);
+    else
+        stream.emplace(cl, format.encoding, lineOutput, io);
     std::string text;
     const auto feed = [&](std::span<char> bytes) {
         if (!utf16Input)
-            return stream.feed(bytes);
+            return stream->feed(bytes);
         text.clear();
         if (!utf16Input->convert(std::string_view(bytes.data(), bytes.size()), text))
             throw IoFailure(NotValid(input, format.encoding, "a lone surrogate"));
-        stream.feed(std::span<char>(text.data(), text.size()));
+        stream->feed(std::span<char>(text.data(), text.size()));
     };
     feed(std::span<char>(ahead).subspan(mark.size()));
     std::vector<char> chunk(kReadChunk);
@@ -568,7 +705,7 @@ int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
         feed(std::span<char>(chunk.data(), n));
     if (utf16Input && !utf16Input->finished())
         throw IoFailure(NotValid(input, format.encoding, "an odd byte count"));
-    stream.finish();
+    stream->finish();
     output->finish();
     return kExitOk;
 }

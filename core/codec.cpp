@@ -1,7 +1,10 @@
 #include "codec.h"
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
+
+#include "japanese_grammar.h"
 
 namespace rowsmith {
 
@@ -50,7 +53,12 @@ bool Convert(iconv_t cd, std::string_view in, std::string& result, OnBad onBad) 
 } // namespace
 
 Codec::Codec(const char* encoding)
-    : decode_(Open("UTF-8", encoding)), encode_(Open(encoding, "UTF-8")) {}
+    : decode_(Open("UTF-8", encoding)), encode_(Open(encoding, "UTF-8")) {
+    if (std::strcmp(encoding, "CP932") == 0)
+        grammar_ = JapaneseReading::Grammar::ShiftJis;
+    else if (std::strncmp(encoding, "EUC-JP", 6) == 0)
+        grammar_ = JapaneseReading::Grammar::EucJp;
+}
 
 Codec::~Codec() {
     ::iconv_close(decode_);
@@ -59,13 +67,17 @@ Codec::~Codec() {
 
 std::string Codec::toUtf8(std::string_view bytes) const {
     std::string out;
-    Convert(decode_, bytes, out, [](char*& in, std::size_t& inLeft, char*& o, std::size_t& oLeft) {
+    // A character the table lacks (such as one of JIS X 0213 in EUC-JP) is
+    // stepped over whole, so that its trail byte does not show as another.
+    Convert(decode_, bytes, out, [&](char*& in, std::size_t& inLeft, char*& o, std::size_t& oLeft) {
         static constexpr char kReplacement[] = "\xEF\xBF\xBD";
         for (char c : std::string_view(kReplacement, 3))
             *o++ = c;
         oLeft -= 3;
-        ++in;
-        --inLeft;
+        const std::size_t step =
+            grammar_ ? CharacterLength(*grammar_, std::string_view(in, inLeft)) : 1;
+        in += step;
+        inLeft -= step;
         return true;
     });
     return out;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "japanese_grammar.h"
+
 namespace rowsmith {
 
 class Codec {
@@ -19,8 +21,9 @@ public:
     Codec(const Codec&) = delete;
     Codec& operator=(const Codec&) = delete;
 
-    // The text as UTF-8; a byte sequence that does not decode shows as U+FFFD
-    // and decoding goes on behind it.
+    // The text as UTF-8; a character that does not decode shows as one U+FFFD
+    // (for CP932 and EUC-JP a whole character of the encoding's grammar, else
+    // a byte) and decoding goes on behind it.
     std::string toUtf8(std::string_view bytes) const;
     // UTF-8 text in the code page; nothing when a character has no place in it
     // (or the text is no valid UTF-8).
@@ -32,6 +35,7 @@ public:
 private:
     iconv_t decode_;
     iconv_t encode_;
+    std::optional<JapaneseReading::Grammar> grammar_;
 };
 
 // Converts a text that arrives in pieces from one encoding into another,

@@ -91,6 +91,12 @@ public:
 
     const ConversionSettings& settings() const { return settings_; }
 
+    // Another encoding's lead bytes from here on; the counter goes on.
+    void setLeadBytes(const LeadByteSet& leadBytes) {
+        caseMapper_ = CaseMapper(settings_.CaseEnabled && settings_.LowerToUpper,
+                                 settings_.CaseEnabled && settings_.UpperToLower, leadBytes);
+    }
+
 private:
     template <class Out> bool append(std::string_view line, Out& out, bool convertCase) {
         const bool tooWide = prefixTooWide_;

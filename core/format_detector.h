@@ -1,9 +1,14 @@
-// Finding out what encoding a text file is in, from its bytes alone.
+// Finding out what encoding a text is in, from its bytes alone.
 //
-// A byte-order mark decides. Otherwise strictly valid UTF-8 holding at least
-// one non-ASCII byte is UTF-8. Otherwise the choice between Shift-JIS and
-// EUC-JP goes to the encodings the bytes decode in and, where both do, to
-// ICU's charset detector; when in doubt, and for pure ASCII, Shift-JIS.
+// A byte-order mark decides. Everything else is decided on the sample: the
+// text up to and including its 65,536th byte above 0x7F (the whole text when
+// it has fewer), however the text was cut into pieces on its way in; nothing
+// behind the sample changes the answer. A sample with a byte above 0x7F that
+// is strictly valid UTF-8 makes the text UTF-8 (a character cut at the
+// sample's end is no fault; one cut at the text's end is). Otherwise the text
+// is read in the byte grammars of EUC-JP and Shift-JIS, each reading scored
+// by how Japanese it looks and by how often it breaks its grammar, and the
+// better reading wins; Shift-JIS on a tie and for pure ASCII.
 #pragma once
 
 #include <cstddef>
@@ -12,14 +17,13 @@
 #include <string_view>
 
 #include "encoding.h"
+#include "japanese_grammar.h"
 
 namespace rowsmith {
 
 class FormatDetector {
 public:
-    // How much of the text, from its first non-ASCII byte on, decides between
-    // Shift-JIS and EUC-JP (the rest is checked for UTF-8 only): far more than
-    // the detector needs to be sure, and quick to decode twice.
+    // How many bytes above 0x7F the sample holds.
     static constexpr std::size_t kSampleBytes = std::size_t{64} << 10;
 
     // Takes the next piece of the text (cut anywhere).
@@ -28,18 +32,26 @@ public:
     // beyond it, so a character cut off at its end is no fault.
     TextFormat result(bool complete = true) const;
     // Whether no more bytes can change the result: a byte-order mark decided,
-    // or the text is no UTF-8 and the sample is full.
+    // or the sample is full.
     bool settled() const;
 
+    // The two readings of the sample so far, for measuring.
+    const JapaneseReading& eucJp() const { return eucJp_; }
+    const JapaneseReading& shiftJis() const { return shiftJis_; }
+
 private:
+    bool sampleFull() const { return nonAscii_ >= kSampleBytes; }
+    void take(std::uint8_t b);
+
     std::string head_; // the first bytes, for the byte-order mark
-    bool nonAscii_ = false;
+    std::size_t nonAscii_ = 0;
     bool utf8Valid_ = true;
     // The UTF-8 character under way: continuation bytes still due, and the
     // range the next one must lie in.
     int utf8Due_ = 0;
     std::uint8_t utf8Low_ = 0x80, utf8High_ = 0xBF;
-    std::string sample_;
+    JapaneseReading eucJp_{JapaneseReading::Grammar::EucJp};
+    JapaneseReading shiftJis_{JapaneseReading::Grammar::ShiftJis};
 };
 
 // The format of a whole text, or with `complete` false, of a text's beginning.

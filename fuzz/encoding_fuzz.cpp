@@ -1,7 +1,8 @@
 // Reading files in every encoding: any bytes, found or read as chosen, either
 // load or are refused with the program's own message; what loads, written in
 // the format it was found in and read again in it, gives the same lines; and
-// finding the format of the whole bytes at once agrees with reading them.
+// finding the format of the whole bytes at once agrees with reading them and
+// with the same bytes fed in pieces cut where the first byte says.
 #include <unistd.h>
 
 #include <cstddef>
@@ -58,6 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!choice && !(DetectFormat(bytes) == format))
+        __builtin_trap();
+    // Cut into pieces of 1 to 8 bytes, and at every 8th of those one empty.
+    FormatDetector pieces;
+    const std::size_t step = (data[0] >> 4 & 7) + 1;
+    for (std::size_t i = 0; i < bytes.size(); i += step) {
+        pieces.feed(bytes.substr(i, step));
+        if (i / step % 8 == 7)
+            pieces.feed({});
+    }
+    if (!(pieces.result() == DetectFormat(bytes)))
         __builtin_trap();
     if (choice && format.encoding != *choice)
         __builtin_trap();

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/run.h"
+#include "core/line_list.h"
+#include "core/text_file.h"
 #include "tests/support/encoded_text.h"
 
 extern char** environ;
@@ -82,9 +84,17 @@ struct Outcome {
     int code = -1;
 };
 
-// Runs the program with its standard streams bound to the given files.
+// Runs the program with its standard streams bound to the given files, and
+// `environment` ("NAME=value") put before the test's own.
 Outcome RunProgram(const std::vector<std::string>& args, const std::string& stdinPath,
-                   const std::string& stdoutPath, const std::string& stderrPath) {
+                   const std::string& stdoutPath, const std::string& stderrPath,
+                   std::vector<std::string> environment = {}) {
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     std::string program = ROWSMITH_CLI_PATH;
     argv.push_back(program.data());
@@ -101,7 +111,7 @@ Outcome RunProgram(const std::vector<std::string>& args, const std::string& stdi
     posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         throw std::runtime_error("cannot start " + program);
@@ -123,7 +133,7 @@ struct ProgramRun {
     Outcome outcome;
 
     ProgramRun(std::vector<std::string> args, std::string_view input,
-               const std::string& stdoutPath = "") {
+               const std::string& stdoutPath = "", std::vector<std::string> environment = {}) {
         bool inputAsFile = false;
         for (std::string& a : args) {
             if (a == "@IN") {
@@ -132,9 +142,9 @@ struct ProgramRun {
             }
         }
         WriteFile(dir.file("input.txt"), input);
-        outcome =
-            RunProgram(args, inputAsFile ? "/dev/null" : dir.file("input.txt"),
-                       stdoutPath.empty() ? dir.file("stdout") : stdoutPath, dir.file("stderr"));
+        outcome = RunProgram(args, inputAsFile ? "/dev/null" : dir.file("input.txt"),
+                             stdoutPath.empty() ? dir.file("stdout") : stdoutPath,
+                             dir.file("stderr"), std::move(environment));
     }
 };
 
@@ -543,9 +553,10 @@ TEST(CliOutputFile, EndingSignalsRemoveTheTemporaryFile) {
         ::close(input[0]);
 
         // Several output blocks, with the input left open: the program is
-        // writing its temporary file when the signal comes.
+        // writing its temporary file when the signal comes (ASCII goes out
+        // past the 8 MiB of standard input held back to find the encoding).
         std::string lines;
-        for (std::size_t i = 0; i < kMiB; ++i)
+        for (std::size_t i = 0; i < 3 * kMiB; ++i)
             lines += "ab\n";
         std::string_view rest = lines;
         while (!rest.empty()) {
@@ -719,60 +730,66 @@ TEST(CliInPlace, UnwritableFileIsNamedAndKept) {
 }
 
 // ---------------------------------------------------------------------------
-// Streaming: converted lines come out while the input is still open.
-
+// Streaming: converted lines come out while the input is still open, once
+// its encoding is settled (here after 21,846 lines of UTF-8), or past the
+// 8 MiB of ASCII held back meanwhile.
 TEST(CliStreaming, OutputStartsBeforeInputEnds) {
-    int toChild[2];
-    int fromChild[2];
-    ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(fromChild, O_CLOEXEC), 0);
+    const std::pair<std::string, std::string_view> cases[] = {{"あline\n", "0あline"},
+                                                              {"line\n", "0line\r\n1"}};
+    for (const auto& [line, first] : cases) {
+        SCOPED_TRACE(first);
+        int toChild[2];
+        int fromChild[2];
+        ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(fromChild, O_CLOEXEC), 0);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    std::string program = ROWSMITH_CLI_PATH;
-    std::string option = "--serial";
-    char* argv[] = {program.data(), option.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        std::string program = ROWSMITH_CLI_PATH;
+        std::string option = "--serial";
+        char* argv[] = {program.data(), option.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
 
-    // More lines than one output block holds; the input stays open meanwhile.
-    std::jthread feeder([fd = toChild[1]] {
-        std::string lines;
-        for (int i = 0; i < 300000; ++i)
-            lines += "line\n";
-        std::string_view rest = lines;
-        while (!rest.empty()) {
-            const ssize_t n = ::write(fd, rest.data(), rest.size());
-            if (n <= 0)
-                return;
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
-    });
+        // 10 MB of lines; the input stays open meanwhile.
+        std::jthread feeder([fd = toChild[1], &line] {
+            std::string lines;
+            while (lines.size() < 10'000'000)
+                lines += line;
+            std::string_view rest = lines;
+            while (!rest.empty()) {
+                const ssize_t n = ::write(fd, rest.data(), rest.size());
+                if (n <= 0)
+                    return;
+                rest.remove_prefix(static_cast<std::size_t>(n));
+            }
+        });
 
-    pollfd p{fromChild[0], POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 20000), 1) << "no output while the input was open";
-    char first[16];
-    ASSERT_GT(::read(fromChild[0], first, sizeof first), 0);
-    EXPECT_EQ(std::string_view(first, 8), "0line\r\n1");
+        pollfd p{fromChild[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 20000), 1) << "no output while the input was open";
+        char head[16];
+        ASSERT_GE(::read(fromChild[0], head, sizeof head), static_cast<ssize_t>(first.size()));
+        EXPECT_EQ(std::string_view(head, first.size()), first);
 
-    // Drain the rest so that the child can finish, then end its input.
-    std::jthread drain([fd = fromChild[0]] {
-        char buffer[65536];
-        while (::read(fd, buffer, sizeof buffer) > 0) {
-        }
-    });
-    feeder.join();
-    ::close(toChild[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    drain.join();
-    ::close(fromChild[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // Drain the rest so that the child can finish, then end its input.
+        std::jthread drain([fd = fromChild[0]] {
+            char buffer[65536];
+            while (::read(fd, buffer, sizeof buffer) > 0) {
+            }
+        });
+        feeder.join();
+        ::close(toChild[1]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        drain.join();
+        ::close(fromChild[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 }
 
 } // namespace
@@ -820,21 +837,76 @@ TEST(CliEncodings, EachFormatConvertsAndComesBackByteExact) {
     }
 }
 
-// Standard input is looked at on its first mebibyte: EUC-JP text behind a
-// mebibyte of ASCII reads as Shift-JIS there (its last kanji takes the "a" as
-// a trail byte), and as EUC-JP from a file or when it comes early.
-TEST(CliEncodings, StandardInputIsJudgedOnItsFirstMebibyte) {
+// Standard input is held back until its encoding is settled, however much
+// ASCII comes first (past 8 MiB in a temporary file), and converts as the same
+// bytes from a file: the "a" after the last kanji of the EUC-JP line is a
+// letter, not a Shift-JIS trail byte.
+TEST(CliEncodings, StandardInputIsHeldBackUntilItsEncodingIsSettled) {
     const std::string eucJp = "\xC6\xFC\xCB\xDC\xB8\xEC"
                               "abc\r\n";
-    const std::string late = std::string(kMiB, 'x') + "\r\n" + eucJp;
-    const std::string early = "x\r\n" + eucJp;
-    const ProgramRun fromFile({"--case", "upper", "@IN"}, late);
-    EXPECT_TRUE(fromFile.outcome.out.ends_with("\xB8\xEC"
-                                               "ABC\r\n"));
-    const ProgramRun lateOnPipe({"--case", "upper"}, late);
-    EXPECT_TRUE(lateOnPipe.outcome.out.ends_with("\xB8\xEC"
-                                                 "aBC\r\n"));
-    const ProgramRun earlyOnPipe({"--case", "upper"}, early);
-    EXPECT_TRUE(earlyOnPipe.outcome.out.ends_with("\xB8\xEC"
-                                                  "ABC\r\n"));
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"early", 1}, {"behind 1 MiB", kMiB}, {"behind 9 MiB", 9 * kMiB}};
+    for (const auto& [what, ascii] : cases) {
+        SCOPED_TRACE(what);
+        const std::string input = std::string(ascii, 'x') + "\r\n" + eucJp + "x\r\n";
+        const std::string expected = std::string(ascii, 'X') + "\r\n" +
+                                     "\xC6\xFC\xCB\xDC\xB8\xEC"
+                                     "ABC\r\nX\r\n";
+        for (bool fromFile : {true, false}) {
+            std::vector<std::string> args = {"--case", "upper"};
+            if (fromFile)
+                args.push_back("@IN");
+            const ProgramRun run(args, input);
+            EXPECT_EQ(run.outcome.code, 0) << run.outcome.err;
+            EXPECT_TRUE(run.outcome.out == expected) << (fromFile ? "file" : "stdin");
+        }
+    }
+}
+
+// With no temporary file to be had, standard input that needs one is refused
+// and nothing is written.
+TEST(CliEncodings, NoTemporaryFileForStandardInputIsAnError) {
+    const std::string input = std::string(9 * kMiB, 'x') + "\n\xC6\xFC\n";
+    const std::vector<std::string> noFolder = {"TMPDIR=/nonexistent/rowsmith"};
+    const ProgramRun toStdout({"--case", "upper"}, input, "", noFolder);
+    TempDir dir;
+    WriteFile(dir.file("out.txt"), "old");
+    const ProgramRun toFile({"--case", "upper", "-o", dir.file("out.txt")}, input, "", noFolder);
+    for (const ProgramRun* run : {&toStdout, &toFile}) {
+        EXPECT_EQ(run->outcome.code, 1);
+        EXPECT_EQ(run->outcome.out, "");
+        EXPECT_EQ(run->outcome.err, "rowsmith-cli: cannot hold standard input back until its "
+                                    "encoding is found: no temporary file in "
+                                    "'/nonexistent/rowsmith': No such file or directory\n");
+    }
+    EXPECT_EQ(ReadFile(dir.file("out.txt")), "old");
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"out.txt"});
+}
+
+// The window's load, the batch command on a named file and on standard input
+// find the same encoding for real files: the typed head of each line comes
+// out in the encoding the window found.
+TEST(CliEncodings, FileStandardInputAndWindowAgree) {
+    using namespace encoded_text;
+    const char* names[] = {"Others.csv.euc-jp",      "SKK-JISYO.JIS2004.euc-jis-2004",
+                           "pubdic2list.euc-jp",     "shinonome-TODO.euc-jp",
+                           "test1.tex.euc-jp",       "wnn2skk.sed.euc-jp",
+                           "wnn2skk.sed.cp932-copy", "wx2skk.pl.cp932",
+                           "kakasi-TODO.utf-8"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(ROWSMITH_FIXTURES) + "/japanese/" + name;
+        rowsmith::LineList lines;
+        const rowsmith::Encoding found = rowsmith::LoadLines(lines, path, std::nullopt)->encoding;
+        const std::string head = Encode("あ", found);
+        const std::string input = ReadFile(path);
+        for (bool fromFile : {true, false}) {
+            std::vector<std::string> args = {"--head", "あ", "--eol", "lf"};
+            if (fromFile)
+                args.push_back("@IN");
+            const ProgramRun run(args, input);
+            EXPECT_EQ(run.outcome.code, 0) << run.outcome.err;
+            EXPECT_TRUE(run.outcome.out.starts_with(head)) << (fromFile ? "file" : "stdin");
+        }
+    }
 }

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <random>
 
+#include "core/codec.h"
 #include "core/conversion.h"
 #include "core/errors.h"
 #include "core/format_detector.h"
 #include "core/text_file.h"
+#include "core/transforms.h"
 #include "test_util.h"
 #include "tests/support/encoded_text.h"
 
@@ -104,22 +106,127 @@ TEST(FormatDetector, Table) {
             detector.feed(std::string_view(&b, 1));
         EXPECT_EQ(detector.result(), c.format);
     }
-    // Shift-JIS past the sample is settled: nothing behind it changes the
-    // result. UTF-8 never is, as a byte further on may break it.
-    FormatDetector shiftJis;
-    const std::string sentence = Encode(kSentences[0] + "\r\n", Encoding::ShiftJis);
-    while (!shiftJis.settled())
-        shiftJis.feed(sentence);
-    EXPECT_EQ(shiftJis.result(), (TextFormat{Encoding::ShiftJis, false}));
-    shiftJis.feed(Encode("日本語abc", Encoding::EucJp));
-    EXPECT_EQ(shiftJis.result(), (TextFormat{Encoding::ShiftJis, false}));
-    FormatDetector utf8;
-    for (int i = 0; i < 2000; ++i)
-        utf8.feed(kSentences[0]);
-    EXPECT_FALSE(utf8.settled());
+    // Past the sample, nothing changes the result: neither bytes of another
+    // encoding nor a fault in UTF-8.
+    for (const auto& [encoding, behind] :
+         {std::pair{Encoding::ShiftJis, Encode("日本語abc", Encoding::EucJp)},
+          std::pair{Encoding::EucJp, Encode("日本語abc", Encoding::ShiftJis)},
+          std::pair{Encoding::Utf8, std::string("\xFF")}}) {
+        SCOPED_TRACE(EncodingName(encoding));
+        FormatDetector detector;
+        const std::string sentence = Encode(kSentences[0] + "\r\n", encoding);
+        while (!detector.settled())
+            detector.feed(sentence);
+        EXPECT_EQ(detector.result(), (TextFormat{encoding, false}));
+        detector.feed(behind);
+        EXPECT_EQ(detector.result(), (TextFormat{encoding, false}));
+    }
     // A beginning of UTF-8 that stops inside a character still reads as UTF-8.
     EXPECT_EQ(DetectFormat(Encode("あい", Encoding::Utf8).substr(0, 5), false),
               (TextFormat{Encoding::Utf8, false}));
+}
+
+// The answer for `bytes` whole, fed in pieces of a few sizes, and cut at
+// random places.
+void ExpectTheSameInAnyCutting(const std::string& bytes, const TextFormat& expected) {
+    EXPECT_EQ(DetectFormat(bytes), expected);
+    std::mt19937 random(static_cast<unsigned>(bytes.size()));
+    for (std::size_t piece : {1, 2, 3, 7, 4096, 0}) {
+        SCOPED_TRACE(piece == 0 ? "random cuts" : "pieces of " + std::to_string(piece));
+        FormatDetector detector;
+        for (std::size_t i = 0; i < bytes.size();) {
+            const std::size_t n =
+                piece ? piece : std::uniform_int_distribution<std::size_t>(0, 300)(random);
+            detector.feed(std::string_view(bytes).substr(i, n));
+            i += n;
+        }
+        EXPECT_EQ(detector.result(), expected);
+    }
+}
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(ROWSMITH_FIXTURES) + "/japanese/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Real files from Debian's packages: short EUC-JP texts that CP932 decodes
+// too, EUC-JP with JIS X 0213 characters that EUC-JP-MS does not decode, and
+// Shift-JIS and UTF-8 beside them. Found alike whole, in pieces, and by the
+// window's load.
+TEST_F(Files, RealJapaneseFilesAreFoundInTheirEncoding) {
+    const std::pair<const char*, Encoding> cases[] = {
+        {"Others.csv.euc-jp", Encoding::EucJp},
+        {"SKK-JISYO.JIS2004.euc-jis-2004", Encoding::EucJp},
+        {"pubdic2list.euc-jp", Encoding::EucJp},
+        {"shinonome-TODO.euc-jp", Encoding::EucJp},
+        {"test1.tex.euc-jp", Encoding::EucJp},
+        {"wnn2skk.sed.euc-jp", Encoding::EucJp},
+        {"wnn2skk.sed.cp932-copy", Encoding::ShiftJis},
+        {"wx2skk.pl.cp932", Encoding::ShiftJis},
+        {"kakasi-TODO.utf-8", Encoding::Utf8},
+    };
+    for (const auto& [name, encoding] : cases) {
+        SCOPED_TRACE(name);
+        const std::string bytes = Fixture(name);
+        ASSERT_FALSE(bytes.empty());
+        ExpectTheSameInAnyCutting(bytes, {encoding, false});
+        LineList lines;
+        EXPECT_EQ(LoadLines(lines, write(bytes), std::nullopt), (TextFormat{encoding, false}));
+    }
+    // The JIS X 0213 dictionary is no EUC-JP-MS: the grammar, not the table, decides.
+    EXPECT_FALSE(Codec("EUC-JP-MS").decodes(Fixture("SKK-JISYO.JIS2004.euc-jis-2004")));
+}
+
+// Texts that neither table decodes go to the encoding whose byte grammar they
+// follow; the sample is the text up to its 65,536th non-ASCII byte, however
+// far into the text that lies.
+TEST(FormatDetector, GrammarAndSample) {
+    const std::string euc = Encode(kSentences[0] + "\n", Encoding::EucJp);
+    const std::string sjis = Encode(kSentences[0] + "\n", Encoding::ShiftJis);
+    const std::string ascii(std::size_t{3} << 19, 'a'); // 1.5 MiB
+    const DetectCase cases[] = {
+        // JIS X 0213 row 14 and plane 2 among kana: EUC-JP by its grammar.
+        {"EUC-JIS-2004",
+         B({0xAE, 0xA2, 0xA4, 0xA2, 0x8F, 0xA1, 0xA1, 0x61}) + euc,
+         {Encoding::EucJp, false}},
+        // Shift-JIS row 9 (no CP932 character) among kana: Shift-JIS.
+        {"Shift-JIS outside CP932",
+         B({0x85, 0x40, 0x82, 0xA0, 0x61}) + sjis,
+         {Encoding::ShiftJis, false}},
+        {"EUC-JP after 1.5 MiB of ASCII", ascii + "\n" + euc, {Encoding::EucJp, false}},
+        {"Shift-JIS after 1.5 MiB of ASCII", ascii + "\n" + sjis, {Encoding::ShiftJis, false}},
+        {"UTF-8 after 1.5 MiB of ASCII", ascii + "\n" + kSentences[0], {Encoding::Utf8, false}},
+    };
+    for (const DetectCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectTheSameInAnyCutting(c.bytes, c.format);
+    }
+    // A fault within the sample: no UTF-8.
+    EXPECT_NE(DetectFormat(kSentences[0] + "\xFF" + kSentences[0]).encoding, Encoding::Utf8);
+    // A fault behind the sample: still UTF-8, and settled at the sample's end.
+    std::string utf8;
+    while (std::count_if(utf8.begin(), utf8.end(), [](char c) { return c & 0x80; }) <=
+           static_cast<std::ptrdiff_t>(FormatDetector::kSampleBytes))
+        utf8 += kSentences[0] + "\n";
+    ExpectTheSameInAnyCutting(utf8 + "\xFF", {Encoding::Utf8, false});
+}
+
+// A character of JIS X 0213 that EUC-JP-MS lacks shows as one replacement
+// character, and what follows it shows and converts as it is.
+TEST(Codec, CharacterNoTableHoldsIsSteppedOverWhole) {
+    const Codec eucJp(IconvName(Encoding::EucJp));
+    const std::string row14 = B({0xAE, 0xA2});
+    const std::string plane2 = B({0x8F, 0xA1, 0xA1});
+    const std::string a = Encode("あ", Encoding::EucJp);
+    EXPECT_EQ(eucJp.toUtf8(row14 + a + "x"), "\uFFFDあx");
+    EXPECT_EQ(eucJp.toUtf8(plane2 + a + "x"), "\uFFFDあx");
+    EXPECT_EQ(eucJp.toUtf8(row14), "\uFFFD");
+    const Codec cp932(IconvName(Encoding::ShiftJis));
+    EXPECT_EQ(cp932.toUtf8(B({0x85, 0x40}) + Encode("あ", Encoding::ShiftJis) + "x"), "\uFFFDあx");
+    EXPECT_EQ(
+        ConvertLetterCase(row14 + "ab" + plane2 + "c", true, false, LeadBytesFor(Encoding::EucJp)),
+        row14 + "AB" + plane2 + "C");
 }
 
 // A file that claims UTF-16 by its mark but is not UTF-16 is refused, naming

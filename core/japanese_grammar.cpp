@@ -1,0 +1,152 @@
+#include "japanese_grammar.h"
+
+namespace rowsmith {
+
+namespace {
+
+constexpr bool In(std::uint8_t b, std::uint8_t low, std::uint8_t high) {
+    return b >= low && b <= high;
+}
+
+constexpr bool EucByte(std::uint8_t b) {
+    return In(b, 0xA1, 0xFE);
+}
+constexpr bool SjisLead(std::uint8_t b) {
+    return In(b, 0x81, 0x9F) || In(b, 0xE0, 0xFC);
+}
+constexpr bool SjisTrail(std::uint8_t b) {
+    return In(b, 0x40, 0x7E) || In(b, 0x80, 0xFC);
+}
+
+// The weight of a two-byte character by its row (1-94 in JIS X 0208 and
+// JIS X 0213 plane 1; Shift-JIS goes on to row 120 with the user-defined rows
+// 95-114 and the IBM extensions). Japanese prose is about a third hiragana,
+// with katakana, punctuation and level-1 kanji for most of the rest; the
+// other rows hold what is rare in any text.
+constexpr long RowWeight(int row) {
+    if (row == 4) // hiragana
+        return 5;
+    if (row == 5) // katakana
+        return 4;
+    if (row == 1 || (row >= 16 && row <= 47)) // punctuation; level-1 kanji
+        return 3;
+    if (row == 3) // full-width digits and letters
+        return 2;
+    if (row == 2 || (row >= 48 && row <= 84)) // symbols; level-2 kanji
+        return 1;
+    if (row >= 6 && row <= 8) // Greek, Cyrillic, box drawing
+        return 0;
+    if (row == 13) // circled numbers and units (NEC)
+        return 0;
+    if (row >= 95 && row <= 114) // Shift-JIS user-defined area
+        return -4;
+    return -2; // JIS X 0213 additions, CP932's extension rows
+}
+
+// A half-width kana: the punctuation among them (0xA1-0xA5) is rare even in
+// texts written in half-width kana.
+constexpr long kHalfWidthKana = -1;
+constexpr long kHalfWidthPunctuation = -3;
+// A character of the second plane (EUC-JP 0x8F): rare kanji.
+constexpr long kSecondPlane = -1;
+
+} // namespace
+
+void JapaneseReading::take(std::uint8_t byte) {
+    if (grammar_ == Grammar::EucJp)
+        takeEucJp(byte);
+    else
+        takeShiftJis(byte);
+}
+
+void JapaneseReading::takeEucJp(std::uint8_t b) {
+    switch (state_) {
+    case 0:
+        if (b < 0x80)
+            return;
+        if (EucByte(b)) {
+            first_ = b;
+            state_ = 1;
+        } else if (b == 0x8E) {
+            state_ = 2;
+        } else if (b == 0x8F) {
+            state_ = 3;
+        } else {
+            broken();
+        }
+        return;
+    case 1:
+        if (EucByte(b)) {
+            score_ += RowWeight(first_ - 0xA0);
+            state_ = 0;
+            return;
+        }
+        break;
+    case 2:
+        if (In(b, 0xA1, 0xDF)) {
+            score_ += b <= 0xA5 ? kHalfWidthPunctuation : kHalfWidthKana;
+            state_ = 0;
+            return;
+        }
+        break;
+    case 3:
+        if (EucByte(b)) {
+            state_ = 4;
+            return;
+        }
+        break;
+    default:
+        if (EucByte(b)) {
+            score_ += kSecondPlane;
+            state_ = 0;
+            return;
+        }
+        break;
+    }
+    // A character cut short: the byte starts afresh.
+    broken();
+    takeEucJp(b);
+}
+
+void JapaneseReading::takeShiftJis(std::uint8_t b) {
+    if (state_ == 0) {
+        if (b < 0x80)
+            return;
+        if (In(b, 0xA1, 0xDF)) {
+            score_ += b <= 0xA5 ? kHalfWidthPunctuation : kHalfWidthKana;
+        } else if (SjisLead(b)) {
+            first_ = b;
+            state_ = 1;
+        } else {
+            broken(); // 0x80, 0xA0, 0xFD-0xFF
+        }
+        return;
+    }
+    if (SjisTrail(b)) {
+        const int pair = first_ <= 0x9F ? first_ - 0x81 : first_ - 0xC1;
+        score_ += RowWeight(pair * 2 + (b >= 0x9F ? 2 : 1));
+        state_ = 0;
+        return;
+    }
+    broken();
+    takeShiftJis(b);
+}
+
+void JapaneseReading::end(bool cut) {
+    if (state_ != 0 && !cut)
+        broken();
+}
+
+std::size_t CharacterLength(JapaneseReading::Grammar grammar, std::string_view bytes) {
+    JapaneseReading reading(grammar);
+    for (std::size_t i = 0; i < bytes.size() && i < 3; ++i) {
+        reading.take(static_cast<std::uint8_t>(bytes[i]));
+        if (reading.breaks() > 0)
+            return 1;
+        if (reading.between())
+            return i + 1;
+    }
+    return 1;
+}
+
+} // namespace rowsmith
