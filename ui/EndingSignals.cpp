@@ -25,8 +25,12 @@ sigset_t HoldEndingSignals() {
 
 EndingSignals::EndingSignals(const sigset_t& held, QObject* parent)
     : QObject(parent), fd_(::signalfd(-1, &held, SFD_NONBLOCK | SFD_CLOEXEC)) {
-    if (fd_ < 0)
-        return; // no signalfd: the signals stay held, and the window goes on
+    if (fd_ < 0) {
+        // Without a signalfd they would stay held for good: let this thread
+        // take them as it would unhandled.
+        pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+        return;
+    }
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &EndingSignals::take);
 }
