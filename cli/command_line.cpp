@@ -391,8 +391,10 @@ Output:
                       SIGINT, SIGTERM or SIGHUP, FILE stays as it was);
                       default: standard output
       --in-place      convert each FILE into itself, replaced safely as -o
-                      does; a file that fails is named and left as it was,
-                      and the others are still converted
+                      does, once however often it is named (by a link or
+                      another hard link); anything but a regular file is
+                      refused; a file that fails is named and left as it
+                      was, and the others are still converted
 
 Conversions, applied in this order to each line converted:
   --case upper|lower|swap

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -711,14 +712,31 @@ int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
 }
 
 // --in-place: each file converted as `-o FILE FILE` converts it. A file that
-// fails is named and stays as it was; the others are still converted.
+// fails is named and stays as it was; the others are still converted. A file
+// named more than once (by a symbolic link to it, or by another of its hard
+// links) is converted once. Anything but a regular file is refused before it
+// is opened: a FIFO would wait for a writer, and none can be replaced.
 int ConvertInPlace(const CommandLine& cl, const Io& io) {
     if (cl.nothingEnabled())
         Warn(io, kNothingEnabled);
     int status = kExitOk;
     CommandLine one = cl;
     one.inPlace.clear();
+    std::set<std::pair<dev_t, ino_t>> converted;
     for (const std::string& file : cl.inPlace) {
+        // A name that cannot be looked at is left to the conversion, which
+        // says why it cannot open it.
+        struct stat st {};
+        if (io.files->stat(file.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode)) {
+                io.diagnostics(std::string(kProgram) + ": cannot open " + Quoted(file) +
+                               ": not a regular file\n");
+                status = kExitIoFailure;
+                continue;
+            }
+            if (!converted.emplace(st.st_dev, st.st_ino).second)
+                continue;
+        }
         one.input = file;
         one.output = file;
         try {
@@ -730,6 +748,10 @@ int ConvertInPlace(const CommandLine& cl, const Io& io) {
             io.diagnostics(std::string(kProgram) + ": " + Quoted(file) + ": " + e.what() + "\n");
             status = kExitIoFailure;
         }
+        // Replaced by renaming, the file is a new one now: named again (by a
+        // link to it), it is still the file converted.
+        if (io.files->stat(file.c_str(), &st) == 0)
+            converted.emplace(st.st_dev, st.st_ino);
     }
     return status;
 }

@@ -1,6 +1,7 @@
 // An allocator for the large buffers of line lists: blocks of a megabyte or
-// more are aligned to 2 MiB and asked to be backed by huge pages, which cuts
-// the page faults of filling hundreds of megabytes by a factor of 512.
+// more are aligned to 2 MiB and asked to be backed by huge pages, which
+// cuts the page faults of filling hundreds of megabytes by a factor of 512;
+// those of 4 MiB or more are mapped on their own.
 #pragma once
 
 #include <sys/mman.h>
@@ -22,28 +23,61 @@ template <class T> struct BigBufferAllocator {
     using value_type = T;
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
     static constexpr std::size_t kLarge = std::size_t{1} << 20;
+    static constexpr std::size_t kMapped = std::size_t{4} << 20;
 
     BigBufferAllocator() = default;
     template <class U> BigBufferAllocator(const BigBufferAllocator<U>&) noexcept {}
 
+    // A block of kMapped or more (the bytes of a large file or a long line)
+    // is mapped on its own and given back to the system whole when freed:
+    // left to the heap, a freed block seldom fits the next one aligned, and
+    // the heap grew by one block after another. Smaller ones, such as the
+    // index blocks, come from the heap, which hands them out again ready.
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
-        void* p = nullptr;
-        if (bytes >= kLarge) {
-            const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-            p = std::aligned_alloc(kHugePage, rounded);
-            if (p)
-                ::madvise(p, rounded, MADV_HUGEPAGE);
-        } else {
-            p = std::malloc(bytes);
+        if (bytes < kMapped) {
+            void* p = nullptr;
+            if (bytes >= kLarge) {
+                p = std::aligned_alloc(kHugePage, Rounded(bytes));
+                if (p)
+                    ::madvise(p, Rounded(bytes), MADV_HUGEPAGE);
+            } else {
+                p = std::malloc(bytes);
+            }
+            if (!p)
+                throw std::bad_alloc();
+            return static_cast<T*>(p);
         }
-        if (!p)
+        const std::size_t rounded = Rounded(bytes);
+        void* mapped = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
             throw std::bad_alloc();
-        return static_cast<T*>(p);
+        // Aligned to a huge page: the pages before and after go back.
+        const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+        const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+        if (aligned > start)
+            ::munmap(mapped, aligned - start);
+        const std::uintptr_t end = start + rounded + kHugePage;
+        if (end > aligned + rounded)
+            ::munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
+        ::madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+        return reinterpret_cast<T*>(aligned);
     }
-    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    void deallocate(T* p, std::size_t n) noexcept {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kMapped)
+            std::free(p);
+        else
+            ::munmap(p, Rounded(bytes));
+    }
 
     template <class U> bool operator==(const BigBufferAllocator<U>&) const noexcept { return true; }
+
+private:
+    static std::size_t Rounded(std::size_t bytes) {
+        return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    }
 };
 
 using ByteBuffer = std::basic_string<char, std::char_traits<char>, BigBufferAllocator<char>>;

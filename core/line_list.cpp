@@ -35,6 +35,12 @@ LineList::Store& LineList::mutableStore() {
 }
 
 ByteBuffer& LineList::Store::tail() {
+    // A shared last segment none of whose lines this list uses (room reserved
+    // for lines that never came) is left to the lists that use it.
+    if (!segments.empty() && segments.back().live == 0 && segments.back().bytes.use_count() > 1) {
+        deadBytes -= segments.back().bytes->size();
+        segments.pop_back();
+    }
     if (segments.empty() || segments.back().bytes.use_count() > 1) {
         std::uint64_t start = 0;
         if (!segments.empty()) {
@@ -81,15 +87,70 @@ void LineList::Store::push(std::uint64_t position, std::uint64_t length) {
     writableBlock(block).push_back(entryFor(position, length));
     ++lines;
     lineBytes += length;
+    segments.back().live += length + 2;
 }
 
 void LineList::Store::set(std::size_t i, std::uint64_t position, std::uint64_t length) {
     std::uint64_t& entry = writableBlock(i >> kBlockBits)[i & kBlockMask];
-    const std::uint64_t oldLength = entry & kLongLength;
-    lineBytes -= oldLength == kLongLength ? longLengths.at(entry >> kLengthBits) : oldLength;
+    const std::uint64_t oldPosition = entry >> kLengthBits;
+    std::uint64_t oldLength = entry & kLongLength;
+    if (oldLength == kLongLength) {
+        const auto found = longLengths.find(oldPosition);
+        oldLength = found->second;
+        longLengths.erase(found);
+    }
     entry = entryFor(position, length);
+    lineBytes -= oldLength;
     lineBytes += length;
     packed = false;
+    segments.back().live += length + 2;
+
+    const auto old = segmentOf(oldPosition);
+    old->live -= oldLength + 2;
+    deadBytes += oldLength + 2;
+    // A segment none of whose lines is used any more goes (unless new lines go
+    // there); copies that still use it keep it.
+    if (old->live == 0 && old != segments.end() - 1) {
+        deadBytes -= old->bytes->size();
+        segments.erase(old);
+    }
+    if (deadBytes >= kMinDeadBytes && deadBytes > lineBytes + 2 * lines)
+        compact();
+}
+
+std::vector<LineList::Segment>::iterator LineList::Store::segmentOf(std::uint64_t position) {
+    auto seg = segments.end() - 1;
+    while (position < seg->start)
+        --seg;
+    return seg;
+}
+
+void LineList::Store::compact() {
+    const std::uint64_t live = lineBytes + 2 * lines;
+    const ByteBuffer& tail = *segments.back().bytes;
+    auto fresh = std::make_shared<ByteBuffer>();
+    // The room reserved for lines still to come stays.
+    fresh->reserve(live + (tail.capacity() - tail.size()));
+    std::unordered_map<std::uint64_t, std::uint64_t> freshLengths;
+    const std::size_t used = (lines + kBlockLines - 1) >> kBlockBits;
+    for (std::size_t b = 0; b < used; ++b) {
+        for (std::uint64_t& entry : writableBlock(b)) {
+            const std::uint64_t position = entry >> kLengthBits;
+            std::uint64_t length = entry & kLongLength;
+            const std::uint64_t at = fresh->size();
+            if (length == kLongLength) {
+                length = longLengths.at(position);
+                freshLengths.emplace(at, length);
+            }
+            fresh->append(bytesAt(position), length);
+            fresh->append("\r\n", 2);
+            entry = at << kLengthBits | (entry & kLongLength);
+        }
+    }
+    longLengths = std::move(freshLengths);
+    segments.assign(1, Segment{0, std::move(fresh), live});
+    deadBytes = 0;
+    packed = true;
 }
 
 void LineList::clear() {

@@ -9,6 +9,11 @@
 // pane or the undo snapshot is O(1). A changed copy still shares what did not
 // change: the segments it only reads, and the index blocks without a changed
 // line; rewriting some lines of a copy costs those lines and their blocks.
+//
+// The bytes of a replaced line are given back: a segment that no line of the
+// list uses any more is dropped, and when the unused bytes outgrow the lines'
+// own the list moves its lines into one new segment (copies that share the
+// old segments keep them, unchanged).
 #pragma once
 
 #include <cstddef>
@@ -71,8 +76,9 @@ public:
         ByteBuffer& bytes = s.tail();
         const std::size_t start = bytes.size();
         write(bytes);
-        s.set(i, s.tailStart() + start, bytes.size() - start);
+        const std::size_t length = bytes.size() - start;
         bytes.append("\r\n", 2);
+        s.set(i, s.tailStart() + start, length);
     }
     // Room for `lines` lines and `bytes` bytes of lines in all.
     void reserve(std::size_t lines, std::size_t bytes);
@@ -87,6 +93,9 @@ public:
     std::optional<std::string_view> fileImage() const;
     // Bytes of the list as written to a file.
     std::uint64_t fileSize() const { return store_->lineBytes + 2 * store_->lines; }
+    // Bytes of line text the list keeps: its lines with their CR LF, and those
+    // of replaced lines not yet given back.
+    std::uint64_t heldBytes() const { return fileSize() + store_->deadBytes; }
 
     std::vector<std::string> toVector() const;
     friend bool operator==(const LineList& a, const LineList& b);
@@ -102,9 +111,14 @@ private:
     static constexpr std::size_t kBlockMask = kBlockLines - 1;
     using Block = BigVector<std::uint64_t>;
 
+    // Unused bytes are given back once there are more of them than the
+    // lines' own, and at least this many.
+    static constexpr std::uint64_t kMinDeadBytes = std::uint64_t{1} << 20;
+
     struct Segment {
         std::uint64_t start; // position of its first byte
         std::shared_ptr<ByteBuffer> bytes;
+        std::uint64_t live = 0; // bytes of this list's lines in it, CR LF included
     };
 
     struct Store {
@@ -113,6 +127,7 @@ private:
         std::unordered_map<std::uint64_t, std::uint64_t> longLengths; // by position
         std::size_t lines = 0;
         std::uint64_t lineBytes = 0; // sum of the line lengths
+        std::uint64_t deadBytes = 0; // in the segments, of lines replaced
         std::size_t reservedLines = 0;
         bool packed = true; // one segment == every line + CR LF, in order
 
@@ -127,8 +142,15 @@ private:
         std::uint64_t tailStart() const { return segments.back().start; }
         Block& writableBlock(std::size_t block);
         void addBlock();
+        // Line `lines` is `length` bytes (and CR LF) at `position` of the last segment.
         void push(std::uint64_t position, std::uint64_t length);
+        // Line i is now `length` bytes (and CR LF) at `position` of the last
+        // segment; the bytes it had are unused from now on.
         void set(std::size_t i, std::uint64_t position, std::uint64_t length);
+        // The segment holding `position`.
+        std::vector<Segment>::iterator segmentOf(std::uint64_t position);
+        // Every line moved, in order, into one new segment.
+        void compact();
         std::uint64_t entryFor(std::uint64_t position, std::uint64_t length);
     };
     Store& mutableStore();

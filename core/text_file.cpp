@@ -64,9 +64,9 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The temporary files that exist right now, for RemoveTemporaryFiles(), which
-// runs in signal handlers: fixed slots, no allocation, no lock. It is the one
-// state shared by the whole process, because a signal handler can reach
-// nothing else.
+// runs in signal handlers: fixed slots, no allocation, no lock. With the count
+// of writers alive below, it is the one state shared by the whole process,
+// because whatever handles the signals that end it can reach nothing else.
 struct TemporarySlot {
     enum : int { kFree, kFilling, kHeld };
     std::atomic<int> state{kFree};
@@ -77,6 +77,12 @@ constexpr std::size_t kTemporarySlots = 16;
 std::array<TemporarySlot, kTemporarySlots>& TemporarySlots() {
     static std::array<TemporarySlot, kTemporarySlots> slots;
     return slots;
+}
+
+// How many writers are alive.
+std::atomic<int>& WritersAlive() {
+    static std::atomic<int> alive{0};
+    return alive;
 }
 
 // The slot now holding `path`, or -1 when every slot is taken.
@@ -376,6 +382,18 @@ void SaveLines(const LineList& lines, const std::string& fileName, const TextFor
 
 int CheckFileAccess(const std::string& fileName) {
     return ::access(fileName.c_str(), F_OK) == 0 ? 0 : -1;
+}
+
+SafeFileWriter::Alive::Alive() noexcept {
+    ++WritersAlive();
+}
+
+SafeFileWriter::Alive::~Alive() {
+    --WritersAlive();
+}
+
+bool SafeFileWriter::AnyAlive() noexcept {
+    return WritersAlive().load() > 0;
 }
 
 SafeFileWriter::SafeFileWriter(const std::string& fileName, FileOps& ops)

@@ -119,11 +119,22 @@ public:
     // to call from a signal handler; a program that is ended by a signal calls
     // it so that no temporary file stays behind.
     static void RemoveTemporaryFiles() noexcept;
+    // Is a writer alive anywhere in the process (a save under way)?
+    static bool AnyAlive() noexcept;
 
 private:
+    // Counts the writers alive, from the start of construction on.
+    struct Alive {
+        Alive() noexcept;
+        ~Alive();
+        Alive(const Alive&) = delete;
+        Alive& operator=(const Alive&) = delete;
+    };
+
     void discard() noexcept;
     void commitInPlace();
 
+    Alive alive_;
     FileOps& ops_;
     std::string fileName_;   // as the caller named it, for messages
     std::string targetPath_; // the file that gets replaced (links followed)

@@ -689,6 +689,35 @@ TEST(CliInPlace, NothingEnabledWarnsOnce) {
     EXPECT_EQ(ReadFile(dir.file("two.txt")), "c\r\nd\r\n");
 }
 
+// A file named again, by a symbolic link or by another hard link, gets one
+// serial number, not two; a FIFO among the files is refused at once (reading
+// it would wait for a writer that never comes) and the files behind it are
+// still converted.
+TEST(CliInPlace, EachFileOnceAndNoFifo) {
+    TempDir dir;
+    WriteFile(dir.file("one.txt"), "a\nb");
+    WriteFile(dir.file("two.txt"), "c");
+    WriteFile(dir.file("three.txt"), "d");
+    fs::create_symlink("one.txt", dir.file("link"));
+    fs::create_hard_link(dir.file("two.txt"), dir.file("hard.txt"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+
+    const Outcome o = RunProgram({"--serial", "--in-place", dir.file("one.txt"), dir.file("link"),
+                                  dir.file("hard.txt"), dir.file("fifo"), dir.file("two.txt"),
+                                  dir.file("one.txt"), dir.file("three.txt")},
+                                 "/dev/null", dir.file("stdout"), dir.file("stderr"));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err, "rowsmith-cli: cannot open '" + dir.file("fifo") + "': not a regular file\n");
+    EXPECT_EQ(ReadFile(dir.file("one.txt")), "0a\r\n1b\r\n");
+    EXPECT_EQ(ReadFile(dir.file("hard.txt")), "0c\r\n");
+    EXPECT_EQ(fs::hard_link_count(dir.file("two.txt")), 2u);
+    EXPECT_EQ(ReadFile(dir.file("three.txt")), "0d\r\n");
+    EXPECT_TRUE(fs::is_symlink(dir.file("link")));
+    EXPECT_TRUE(fs::is_fifo(dir.file("fifo")));
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"one.txt", "two.txt", "three.txt", "link",
+                                                    "hard.txt", "fifo", "stdout", "stderr"}));
+}
+
 // A folder where no file can be created, as one without write permission is
 // for anyone but root.
 class LockedFolderOps : public rowsmith::FileOps {

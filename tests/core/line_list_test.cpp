@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/conversion.h"
 #include "core/line_list.h"
 #include "core/line_selection.h"
 #include "test_util.h"
@@ -89,6 +95,97 @@ TEST(LineList, ChangedCopiesAcrossIndexBlocks) {
     EXPECT_EQ(original[7], "seven");
     EXPECT_EQ(original[262'144], "262144");
     EXPECT_EQ(original.fileSize(), image.size() + 4);
+}
+
+// Pass after pass over the selected lines, the undo snapshot kept as the
+// window keeps it and the comparison copy taken at the start: the bytes of
+// replaced lines are given back, so what the working list and the snapshot
+// hold stays within twice their lines and every list keeps its own lines.
+TEST(LineList, ManyPassesGiveReplacedBytesBack) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        // The lines selected before pass `pass`.
+        std::function<LineSelection(std::size_t pass, std::size_t count)> select;
+    };
+    std::vector<std::string> small;
+    for (std::size_t i = 0; i < 4000; ++i)
+        small.push_back("line " + std::to_string(i) + std::string(500, 'a'));
+    const std::vector<Case> cases = {
+        {"one large line",
+         {"head", std::string(4 * kMiB, 'x'), "tail"},
+         [](std::size_t, std::size_t) { return LineSelection{1}; }},
+        {"every line, selected again", small,
+         [](std::size_t, std::size_t count) {
+             LineSelection all;
+             all.add(0, count - 1);
+             return all;
+         }},
+        // Each pass leaves one line behind in the bytes of the pass before,
+        // so that no segment ever falls out of use as a whole.
+        {"every line but one", small,
+         [](std::size_t pass, std::size_t count) {
+             LineSelection most;
+             const std::size_t kept = pass % count;
+             if (kept > 0)
+                 most.add(0, kept - 1);
+             if (kept + 1 < count)
+                 most.add(kept + 1, count - 1);
+             return most;
+         }},
+    };
+    OptionState swap;
+    swap.CheckBoxT1 = true;
+    swap.RadioButtonH1 = false; // swap case: every pass changes every letter
+    swap.RadioButtonAll = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineList working = ListOf(c.lines);
+        const LineList comparison = working;
+        LineList undo;
+        std::vector<std::string> expected = c.lines;
+        bool modified = false, undoEnabled = false;
+        for (std::size_t pass = 0; pass < 50; ++pass) {
+            const std::vector<std::string> before = expected;
+            LineSelection selection = c.select(pass, expected.size());
+            for (const std::size_t i : selection.toVector())
+                for (char& ch : expected[i])
+                    ch = std::isupper(static_cast<unsigned char>(ch)) ? std::tolower(ch)
+                                                                      : std::toupper(ch);
+            RunConversion(swap, {working, selection, undo, modified, undoEnabled},
+                          [](ErrorKind) {});
+            ASSERT_LE(working.heldBytes(), 2 * working.fileSize() + kMiB) << "pass " << pass;
+            ASSERT_LE(undo.heldBytes(), 2 * undo.fileSize() + kMiB) << "pass " << pass;
+            ASSERT_TRUE(working.toVector() == expected) << "pass " << pass;
+            ASSERT_TRUE(undo.toVector() == before) << "pass " << pass;
+        }
+        EXPECT_EQ(comparison.toVector(), c.lines);
+        EXPECT_EQ(comparison.heldBytes(), comparison.fileSize());
+    }
+}
+
+// A list that gives back the bytes of its replaced lines moves its lines into
+// one new segment: lines longer than the length field keep their length, the
+// list is its own file image again, and a copy taken before keeps its lines.
+TEST(LineList, CompactedLinesKeepTheirBytes) {
+    const std::size_t field = (std::size_t{1} << 24) - 1;
+    const std::string long1(field + 1, 'x');
+    const std::string long2(field + 2, 'y');
+    LineList list{"a", long1, "b"};
+    const LineList copy = list;
+    list.replace(1, long2);   // the copy's bytes are not this list's to give back
+    list.replace(1, long1);   // long2's bytes are unused now, more than the lines'
+    list.replace(0, "first"); // after the move: into the new segment
+    EXPECT_EQ(list.heldBytes(), list.fileSize() + 3);
+    EXPECT_EQ(list.toVector(), (std::vector<std::string>{"first", long1, "b"}));
+    EXPECT_EQ(list.fileSize(), 5 + long1.size() + 1 + 6);
+    EXPECT_EQ(copy.toVector(), (std::vector<std::string>{"a", long1, "b"}));
+    LineList again{"a", long2};
+    again.replace(1, long1);
+    again.replace(1, "c");
+    EXPECT_EQ(again.fileImage().value(), "a\r\nc\r\n");
+    EXPECT_EQ(again.heldBytes(), again.fileSize());
 }
 
 TEST(LineSelection, MergesRangesInAnyOrder) {

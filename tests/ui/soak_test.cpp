@@ -2,8 +2,10 @@
 // cycle on a 10,000-line file. Every save gives the exact bytes, and resident
 // memory stays flat from cycle 100 on. ROWSMITH_SOAK_CYCLES sets the number of
 // cycles (1,000 unless given).
+#include <QAbstractItemView>
 #include <QAction>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -88,4 +90,43 @@ TEST(Soak, ThousandCyclesKeepBytesAndMemory) {
     std::printf("resident memory: %ld KiB at cycle %d, %ld KiB at cycle %d (%+ld KiB)\n", at100,
                 std::min(100, cycles), atEnd, cycles, atEnd - at100);
     EXPECT_LT(atEnd - at100, 1024) << "resident memory grew";
+}
+
+// Fifty passes over one selected line of 10 MB, the undo snapshot kept as the
+// window keeps it: the bytes of each replaced line are given back, so resident
+// memory stays flat from pass 5 on, within less than the line's size (it grew
+// by the line's size every pass).
+TEST(Soak, PassesOverOneLargeSelectedLineKeepMemory) {
+    QTemporaryDir dir;
+    const std::string large(10 << 20, 'a');
+    {
+        QFile in(dir.filePath("in.txt"));
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+        const std::string bytes = "first\n" + large + "\nlast\n";
+        in.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    ShownForm w;
+    w.log->choices.push_back(dir.filePath("in.txt"));
+    Find<QAction>(*w.form, "Open1")->trigger();
+    auto* view = Find<QAbstractItemView>(*w.form, "ListBox1");
+    view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::Select);
+    w.click("RadioButton9");
+    w.click("CheckBoxT1");
+    w.click("RadioButtonH3"); // swap: every pass changes the line
+    const auto working = [&] { return view->findChild<LineListModel*>()->lines(); };
+
+    long at5 = 0;
+    for (int pass = 1; pass <= 50; ++pass) {
+        w.click("Button1");
+        ASSERT_EQ(working().size(), 3u);
+        ASSERT_EQ(working()[1].size(), large.size());
+        ASSERT_EQ(working()[1][0], pass % 2 ? 'A' : 'a') << "pass " << pass;
+        if (pass == 5)
+            at5 = ResidentKiB();
+    }
+    const long atEnd = ResidentKiB();
+    std::printf("resident memory: %ld KiB at pass 5, %ld KiB at pass 50 (%+ld KiB)\n", at5, atEnd,
+                atEnd - at5);
+    EXPECT_LT(atEnd - at5, 8 * 1024) << "resident memory grew";
+    EXPECT_EQ(w.form->undoList()->at(1)[0], 'A');
 }
