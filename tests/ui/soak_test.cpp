@@ -21,6 +21,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 long ResidentKiB() {
     long pages = 0, resident = 0;
     std::ifstream("/proc/self/statm") >> pages >> resident;
@@ -127,6 +139,10 @@ TEST(Soak, PassesOverOneLargeSelectedLineKeepMemory) {
     const long atEnd = ResidentKiB();
     std::printf("resident memory: %ld KiB at pass 5, %ld KiB at pass 50 (%+ld KiB)\n", at5, atEnd,
                 atEnd - at5);
-    EXPECT_LT(atEnd - at5, 8 * 1024) << "resident memory grew";
+    // AddressSanitizer keeps freed memory in quarantine: resident memory says
+    // nothing there, and the bytes the lists hold are checked in the core tests.
+    if (!kUnderAddressSanitizer) {
+        EXPECT_LT(atEnd - at5, 8 * 1024) << "resident memory grew";
+    }
     EXPECT_EQ(w.form->undoList()->at(1)[0], 'A');
 }
