@@ -11,10 +11,12 @@ ROWSMITH_PACKAGES=(
   clang libclang-rt-14-dev
 )
 
+# rowsmith_install_deps [PACKAGE...]: those packages, or else all of the above.
 rowsmith_install_deps() {
   local missing=()
-  local p
-  for p in "${ROWSMITH_PACKAGES[@]}"; do
+  local p wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${ROWSMITH_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -22,7 +24,8 @@ rowsmith_install_deps() {
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # sudo drops the environment: the setting goes in through env.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 rowsmith_build() {

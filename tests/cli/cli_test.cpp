@@ -564,16 +564,22 @@ TEST(CliOutputFile, EndingSignalsRemoveTheTemporaryFile) {
             ASSERT_GT(n, 0);
             rest.remove_prefix(static_cast<std::size_t>(n));
         }
+        // However long a busy machine takes to start it: until its temporary
+        // file has bytes, or it has ended on its own.
         bool writing = false;
-        for (int wait = 0; wait < 2000 && !writing; ++wait) {
+        int status = 0;
+        pid_t ended = 0;
+        while (!writing && ended == 0) {
             for (const std::string& name : dir.entries())
                 writing = writing ||
                           (name.starts_with(".rowsmith-") && fs::file_size(dir.file(name)) > 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!writing) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ended = ::waitpid(pid, &status, WNOHANG);
+            }
         }
-        EXPECT_TRUE(writing);
+        ASSERT_TRUE(writing) << "ended before writing, status " << status;
         ::kill(pid, signal);
-        int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         ::close(input[1]);
