@@ -21,6 +21,7 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "LongWork.h"
+#include "StartNumberValidator.h"
 #include "Unit2.h"
 #include "core/codec.h"
 #include "core/errors.h"
@@ -122,6 +123,7 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     // The fill character must be one byte in the encoding of the lines shown.
     ui->EditR2->setValidator(new FillCharacterValidator(
         [this] { return rowsmith::HeldEncoding(FileFormat.encoding); }, ui->EditR2));
+    ui->EditS1->setValidator(new StartNumberValidator(ui->EditS1));
     ShowFileFormat();
 
     Modified = false;
@@ -379,6 +381,7 @@ rowsmith::OptionState TMainForm::ReadOptions() const {
         throw rowsmith::FillCharacterError(ui->EditR2->text().toStdString(),
                                            rowsmith::EncodingName(held));
     o.EditR3 = serial ? text(ui->LabelR3, ui->EditR3) : std::string();
+    o.EditS1 = serial ? text(ui->LabelS1, ui->EditS1) : std::string();
     o.EditM1 = strings && o.CheckBoxM1 ? text(ui->CheckBoxM1, ui->EditM1) : std::string();
     o.EditM2 = strings && serial && o.CheckBoxM2 ? text(ui->CheckBoxM2, ui->EditM2) : std::string();
     o.EditM3 = strings && o.CheckBoxM3 ? text(ui->CheckBoxM3, ui->EditM3) : std::string();
@@ -435,12 +438,12 @@ void TMainForm::CheckBoxT2Click() {
     if (!ui->CheckBoxT2->isChecked()) {
         SetEnabled({ui->LabelD2, ui->RadioButtonR1, ui->RadioButtonR2, ui->RadioButtonR3,
                     ui->RadioButtonR4, ui->LabelR1, ui->LabelR2, ui->LabelR3, ui->UpDownR1,
-                    ui->UpDownR2, ui->EditR2, ui->CheckBoxM2, ui->EditM2},
+                    ui->UpDownR2, ui->EditR2, ui->CheckBoxM2, ui->EditM2, ui->LabelS1, ui->EditS1},
                    false);
         return;
     }
     SetEnabled({ui->LabelD2, ui->RadioButtonR1, ui->RadioButtonR2, ui->RadioButtonR3,
-                ui->RadioButtonR4, ui->LabelR3, ui->UpDownR2},
+                ui->RadioButtonR4, ui->LabelR3, ui->UpDownR2, ui->LabelS1, ui->EditS1},
                true);
     if (!ui->RadioButtonR1->isChecked())
         SetEnabled({ui->UpDownR1, ui->LabelR1}, true);

@@ -761,6 +761,61 @@ TEST(ConversionButton, Passes) {
          {"a"},
          {},
          {}},
+        {"a start number typed: the numbers begin there and go on by the step",
+         [](const Window& win) {
+             win.w.click("CheckBoxT2");
+             win.type("EditS1", "1");
+             win.clickUp("UpDownR2", 1);
+         },
+         {"a", "b", "c"},
+         {},
+         {"1a", "3b", "5c"},
+         {},
+         {}},
+        {"the start number over the selected lines",
+         [](const Window& win) {
+             win.w.click("RadioButton9");
+             win.w.click("CheckBoxT2");
+             win.type("EditS1", "100");
+         },
+         {"a", "b", "c"},
+         {0, 2},
+         {"100a", "b", "101c"},
+         {0, 2},
+         {}},
+        {"the largest start number counts on past it",
+         [](const Window& win) {
+             win.w.click("CheckBoxT2");
+             win.type("EditS1", "2147483647");
+         },
+         {"a", "b"},
+         {},
+         {"2147483647a", "2147483648b"},
+         {},
+         {}},
+        {"a start number wider than the width: one box",
+         [](const Window& win) {
+             win.w.click("CheckBoxT2");
+             win.w.click("RadioButtonR3");
+             win.type("EditS1", "9");
+         },
+         {"a", "b"},
+         {},
+         {"9a", "10b"},
+         {},
+         {kSerialTooWide}},
+        {"a start number with numbers off changes nothing",
+         [](const Window& win) {
+             win.w.click("CheckBoxT2");
+             win.type("EditS1", "5");
+             win.w.click("CheckBoxT2");
+             win.w.click("CheckBoxT1");
+         },
+         {"a"},
+         {},
+         {"A"},
+         {},
+         {}},
         {"no conversion on: one box, lines unchanged, still a pass",
          [](const Window&) {},
          {"a", "b"},
