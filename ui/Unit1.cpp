@@ -23,6 +23,7 @@
 #include "LongWork.h"
 #include "StartNumberValidator.h"
 #include "Unit2.h"
+#include "WhereAmI.h"
 #include "core/codec.h"
 #include "core/errors.h"
 #include "core/line_format.h"
@@ -141,8 +142,10 @@ TMainForm::~TMainForm() {
 
 template <typename Sender, typename Signal>
 void TMainForm::Bind(Sender* sender, Signal signal, Handler handler) {
-    connect(sender, signal, this,
-            [this, handler] { RunGuarded(*dialogs_, [this, handler] { (this->*handler)(); }); });
+    connect(sender, signal, this, [this, handler] {
+        RunGuarded(*dialogs_, [this, handler] { (this->*handler)(); });
+        setWindowTitle(WindowTitle(FilePath, Modified));
+    });
 }
 
 void TMainForm::BindChosen(QRadioButton* button, Handler handler) {
@@ -157,6 +160,7 @@ void TMainForm::SetUpPanes() {
     for (LinePane* pane : {ui->ListBox2, ui->ListBox1})
         pane->setModel(new LineListModel(pane));
     new ChangeMarks(ui->ListBox1, ui->ListBox2, this);
+    new PositionLabel(ui->ListBox1, ui->LabelP1, this);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -236,6 +240,7 @@ void TMainForm::OpenFile(const QString& name) {
     if (!format)
         return;
     FileFormat = *format;
+    FilePath = name;
     ShowFileFormat();
     Pane::Assign(ui->ListBox1, lines);
     Pane::Assign(ui->ListBox2, lines);
@@ -257,6 +262,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     const QList<QUrl> urls = event->mimeData()->urls();
     RunGuarded(*dialogs_, [this, &urls] { FormDragDrop(urls); });
+    setWindowTitle(WindowTitle(FilePath, Modified));
 }
 
 void TMainForm::FormDragDrop(const QList<QUrl>& Urls) {
@@ -286,6 +292,7 @@ void TMainForm::Save1Click() {
                           WorkingLines().fileSize(), false);
     rowsmith::SaveLines(WorkingLines(), QFile::encodeName(SaveDialog1.FileName()).toStdString(),
                         FileFormat, ChosenLineBreak(), rowsmith::FileOps::System(), progress);
+    FilePath = SaveDialog1.FileName();
     Modified = false;
 }
 

@@ -31,6 +31,7 @@
 #include "ChangeMarks.h"
 #include "LineListModel.h"
 #include "LinePane.h"
+#include "WhereAmI.h"
 #include "tests/support/encoded_text.h"
 #include "ui/Unit2.h"
 #include "window_helpers.h"
@@ -1494,3 +1495,130 @@ TEST(VersionDialog, OpensCentredWithItsComponentsAndIsFreedAfterClosing) {
 }
 
 } // namespace
+
+// Where am I: the position label follows the caret line, the line count and
+// the selected count; the title names the file, "*" while a pass is unsaved.
+namespace {
+
+std::string Position(const Window& win) {
+    return Utf8(win.w("LabelP1")->property("text").toString());
+}
+
+std::string Title(const Window& win) {
+    return Utf8(win.w.form->windowTitle());
+}
+
+} // namespace
+
+TEST(WhereAmI, PositionTextIsGrouped) {
+    struct Case {
+        std::optional<std::int64_t> caret;
+        std::int64_t lines;
+        std::uint64_t selected;
+        const char* text;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, 0, "行 - / 0　選択 0 行"},
+        {1, 1, 1, "行 1 / 1　選択 1 行"},
+        {12'345, 10'000'000, 100'000, "行 12,345 / 10,000,000　選択 100,000 行"},
+        {999, 1'000, 1'000, "行 999 / 1,000　選択 1,000 行"},
+        {2'147'483'647, 2'147'483'647, 4'294'967'296,
+         "行 2,147,483,647 / 2,147,483,647　選択 4,294,967,296 行"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(PositionText(c.caret, c.lines, c.selected)), c.text);
+}
+
+TEST(WhereAmI, LabelAndTitleAfterEachCommand) {
+    const Window win;
+    EXPECT_EQ(Title(win), "Rowsmith");
+    EXPECT_EQ(Position(win), "行 - / 0　選択 0 行");
+
+    std::string bytes;
+    for (int i = 0; i < 500; ++i)
+        bytes += "x\r\n";
+    win.open(bytes);
+    EXPECT_EQ(Title(win), "in.txt - Rowsmith");
+    EXPECT_EQ(Position(win), "行 - / 500　選択 0 行");
+
+    win.clickLine("ListBox1", 4);
+    EXPECT_EQ(Position(win), "行 5 / 500　選択 1 行");
+    win.clickLine("ListBox1", 9, Qt::ShiftModifier);
+    EXPECT_EQ(Position(win), "行 10 / 500　選択 6 行");
+    win.clickLine("ListBox1", 6, Qt::ControlModifier);
+    EXPECT_EQ(Position(win), "行 7 / 500　選択 5 行");
+    LinePane* view = win.pane("ListBox1");
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Position(win), "行 7 / 500　選択 500 行");
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(Position(win), "行 500 / 500　選択 1 行");
+
+    win.w.click("CheckBoxT1");
+    win.w.click("Button1");
+    EXPECT_EQ(Title(win), "*in.txt - Rowsmith");
+    EXPECT_EQ(Position(win), "行 500 / 500　選択 1 行");
+
+    win.trigger("Undo1");
+    EXPECT_EQ(Title(win), "*in.txt - Rowsmith");
+    EXPECT_EQ(Position(win), "行 - / 500　選択 0 行");
+
+    win.choose("out.txt");
+    win.trigger("Save1");
+    EXPECT_EQ(Title(win), "out.txt - Rowsmith");
+
+    win.w.click("Button1");
+    EXPECT_EQ(Title(win), "*out.txt - Rowsmith");
+    // A save that is cancelled keeps the mark.
+    win.choose("cancel");
+    win.trigger("Save1");
+    EXPECT_EQ(Title(win), "*out.txt - Rowsmith");
+
+    // Another file: no mark, its own count.
+    win.writeFile("two.txt", "a\r\nb\r\n");
+    win.w.log->answers.push_back(false);
+    win.choose("two.txt");
+    win.trigger("Open1");
+    EXPECT_EQ(Title(win), "two.txt - Rowsmith");
+    EXPECT_EQ(Position(win), "行 - / 2　選択 0 行");
+}
+
+// The count of selected lines comes from the selection's ranges: selecting
+// every one of a million lines and then all but one are read at once. Numbers
+// in the millions are shown smaller when the label's own size cannot hold
+// them, and at that size again once they fit.
+TEST(WhereAmI, MillionLinesSelected) {
+    const Window win;
+    std::string bytes;
+    for (int i = 0; i < 1'000'000; ++i)
+        bytes += "x\n";
+    win.open(bytes);
+    LinePane* view = win.pane("ListBox1");
+    rowsmith::LineSelection all;
+    all.add(0, 999'999);
+    Pane::Select(view, all);
+    EXPECT_EQ(Position(win), "行 - / 1,000,000　選択 1,000,000 行");
+    win.clickLine("ListBox1", 3, Qt::ControlModifier);
+    EXPECT_EQ(Position(win), "行 4 / 1,000,000　選択 999,999 行");
+    auto* label = win.w.operator()<QLabel>("LabelP1");
+    const auto fits = [label] {
+        return label->fontMetrics().horizontalAdvance(label->text()) <=
+               label->contentsRect().width();
+    };
+    EXPECT_TRUE(fits());
+    win.clickLine("ListBox1", 999'999);
+    EXPECT_EQ(Position(win), "行 1,000,000 / 1,000,000　選択 1 行");
+    EXPECT_TRUE(fits());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Position(win), "行 1,000,000 / 1,000,000　選択 1,000,000 行");
+    EXPECT_TRUE(fits());
+    EXPECT_LT(QFontInfo(label->font()).pixelSize(), 12);
+    EXPECT_GE(QFontInfo(label->font()).pixelSize(), 8);
+
+    win.writeFile("short.txt", "a\r\n");
+    win.choose("short.txt");
+    win.trigger("Open1");
+    EXPECT_EQ(Position(win), "行 - / 1　選択 0 行");
+    EXPECT_EQ(QFontInfo(label->font()).pixelSize(), 12);
+}
