@@ -1,5 +1,6 @@
 #include "LinePane.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,8 +12,10 @@
 
 #include "LineListModel.h"
 #include "LongWork.h"
+#include "PaneAccessible.h"
 
 LinePane::LinePane(QWidget* parent) : QAbstractItemView(parent) {
+    InstallPaneAccessibility();
     setSelectionMode(ExtendedSelection);
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -328,6 +331,24 @@ void LinePane::wheelEvent(QWheelEvent* event) {
         return;
     }
     QAbstractItemView::wheelEvent(event);
+}
+
+void LinePane::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void LinePane::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (QAccessible::isActive()) {
+        // One event for the whole change, however many lines it covers.
+        QAccessibleEvent event(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 namespace Pane {

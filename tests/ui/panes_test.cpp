@@ -1,5 +1,6 @@
 // The panes: replacing one line, long lines, rows at any line count, keys,
 // copying lines.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -332,4 +333,76 @@ TEST(Pane, RowTextMovesWithTheSidewaysScroll) {
     Sideways(pane)->setValue(Sideways(pane)->maximum());
     QApplication::processEvents();
     EXPECT_GT(inkInRow(), 0);
+}
+
+// The pane is a list to assistive technology: one child per row with the
+// row's text, its selected state and the focus on the caret row.
+TEST(Pane, AccessibleAsAListOfRows) {
+    PaneFixture pane;
+    Pane::Assign(&pane.view, rowsmith::LineList{"a", "\x88\x9f", "c"});
+    Pane::Select(&pane.view, rowsmith::LineSelection{1, 2});
+    pane.view.selectionModel()->setCurrentIndex(pane.model->index(1),
+                                                QItemSelectionModel::NoUpdate);
+    pane.view.activateWindow();
+    pane.view.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(pane.view.hasFocus());
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&pane.view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_TRUE(list->state().multiSelectable);
+    ASSERT_EQ(list->childCount(), 3);
+    struct Row {
+        QString text;
+        bool selected;
+        bool focused;
+    };
+    const Row rows[] = {{"a", false, false}, {"亜", true, true}, {"c", true, false}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* row = list->child(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(row->text(QAccessible::Name), rows[i].text);
+        EXPECT_EQ(row->state().selected, rows[i].selected);
+        EXPECT_EQ(row->state().focused, rows[i].focused);
+        EXPECT_TRUE(row->state().selectable);
+        EXPECT_EQ(list->indexOfChild(row), i);
+        EXPECT_EQ(row->parent(), list);
+        EXPECT_EQ(list->child(i), row); // the same interface when asked again
+    }
+    EXPECT_EQ(list->focusChild(), list->child(1));
+    const QRect third = list->child(2)->rect();
+    EXPECT_EQ(list->childAt(third.center().x(), third.center().y()), list->child(2));
+    EXPECT_EQ(list->child(3), nullptr);
+
+    // The selection read again after it changes; other lines, other rows.
+    Pane::Select(&pane.view, rowsmith::LineSelection{0});
+    EXPECT_TRUE(list->child(0)->state().selected);
+    EXPECT_FALSE(list->child(1)->state().selected);
+    Pane::Assign(&pane.view, rowsmith::LineList{"z"});
+    EXPECT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("z"));
+}
+
+// Ten million rows: the count is known at once, and a row far down is made
+// only when asked for.
+TEST(Pane, AccessibleRowsOfTenMillionLines) {
+    PaneFixture pane;
+    rowsmith::LineList lines;
+    for (int i = 0; i < 10'000'000; ++i)
+        lines.append(i == 9'999'999 ? std::string_view("last") : std::string_view("x"));
+    Pane::Assign(&pane.view, lines);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&pane.view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->childCount(), 10'000'000);
+    QAccessibleInterface* last = list->child(9'999'999);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(QAccessible::Name), QStringLiteral("last"));
+    EXPECT_TRUE(last->state().offscreen);
+    EXPECT_EQ(list->indexOfChild(last), 9'999'999);
+    // Walking many rows keeps a bounded number of them.
+    for (int i = 0; i < 10'000; ++i)
+        ASSERT_EQ(list->child(i)->text(QAccessible::Name), QStringLiteral("x"));
 }
