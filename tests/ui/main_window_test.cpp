@@ -224,8 +224,9 @@ TEST(MainWindowStart, OptionPanelControlsAtTheirPlacesWithTheirCaptions) {
         EXPECT_TRUE(w("Panel2")->contentsRect().contains(w(name)->geometry()));
         EXPECT_FALSE(w(name)->geometry().intersects(w("Button1")->geometry()));
         for (const char* other : added)
-            if (other != name)
+            if (other != name) {
                 EXPECT_FALSE(w(name)->geometry().intersects(w(other)->geometry())) << other;
+            }
     }
 
     auto* pages = w.operator()<QTabWidget>("PageControl1");
