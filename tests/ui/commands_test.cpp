@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -1621,4 +1622,28 @@ TEST(WhereAmI, MillionLinesSelected) {
     win.trigger("Open1");
     EXPECT_EQ(Position(win), "行 - / 1　選択 0 行");
     EXPECT_EQ(QFontInfo(label->font()).pixelSize(), 12);
+}
+
+// The tints of changed lines stand out from white at a glance, and black text
+// on them stays easy to read (contrast ratios as the web's accessibility
+// guidelines count them).
+TEST(Commands, ChangeTintsAreVisibleAndReadable) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const QColor& tint : {ChangeMarks::kWorkingTint, ChangeMarks::kComparisonTint}) {
+        SCOPED_TRACE(tint.name().toStdString());
+        EXPECT_GE(contrast(tint, Qt::white), 1.15);
+        EXPECT_GE(contrast(tint, Qt::black), 7.0);
+    }
+    // The working pane's tint is the stronger one.
+    EXPECT_LT(luminance(ChangeMarks::kWorkingTint), luminance(ChangeMarks::kComparisonTint));
 }
