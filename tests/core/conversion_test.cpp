@@ -310,11 +310,20 @@ TEST(RunConversion, SettingsFailureReplacesOnlyTheSnapshot) {
     badWidth.RadioButtonR2 = true;
     badWidth.EditR1 = "1a";
     OptionState badStep = Serial("", true);
+    const auto start = [](const char* text) {
+        OptionState o = Serial("1", true);
+        o.EditS1 = text;
+        return o;
+    };
 
     const std::pair<OptionState, std::string> cases[] = {
         {emptyFill, "範囲チェックエラー"},
         {badWidth, "'1a' は整数ではありません"},
         {badStep, "'' は整数ではありません"},
+        {start("-1"), "範囲チェックエラー"},
+        {start(""), "'' は整数ではありません"},
+        {start("2147483648"), "'2147483648' は整数ではありません"},
+        {start("1,000"), "'1,000' は整数ではありません"},
     };
     for (const auto& [options, message] : cases) {
         SCOPED_TRACE(message);
@@ -397,29 +406,8 @@ TEST(RunConversion, SerialNumbersBeginAtTheStartNumber) {
     }
 }
 
-TEST(RunConversion, BadStartNumberStopsThePassBeforeAnyLineChanges) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"-1", "範囲チェックエラー"},
-        {"", "'' は整数ではありません"},
-        {"2147483648", "'2147483648' は整数ではありません"},
-        {"1,000", "'1,000' は整数ではありません"},
-    };
-    for (const auto& [start, message] : cases) {
-        SCOPED_TRACE(start);
-        OptionState o = Serial("1", true);
-        o.EditS1 = start;
-        Pass p;
-        p.lines = LineList{"a", "b"};
-        try {
-            p.run(o);
-            ADD_FAILURE() << "no failure";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), message);
-        }
-        EXPECT_EQ(p.lines.toVector(), (Lines{"a", "b"}));
-        EXPECT_FALSE(p.modified);
-    }
-    // With serial numbers off the start number is not read.
+// With serial numbers off the start number is not read.
+TEST(RunConversion, StartNumberIsReadOnlyWithSerialNumbers) {
     OptionState off;
     off.CheckBoxT1 = true;
     off.EditS1 = "x";
