@@ -120,8 +120,11 @@ int PaneAccessible::childCount() const {
 QAccessibleInterface* PaneAccessible::child(int index) const {
     if (index < 0 || index >= childCount())
         return nullptr;
-    if (const auto found = rows_.constFind(index); found != rows_.constEnd())
-        return QAccessible::accessibleInterface(*found);
+    if (const auto found = rows_.find(index); found != rows_.end()) {
+        if (QAccessibleInterface* known = QAccessible::accessibleInterface(*found))
+            return known;
+        rows_.erase(found); // deleted by someone else (the program ending)
+    }
     if (rows_.size() >= kKeptRows)
         forgetRows();
     auto* row = new PaneRowAccessible(pane(), index);
