@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace rowsmith::cli {
@@ -16,6 +18,7 @@ enum class Opt {
     Pad,
     Width,
     Step,
+    Start,
     Head,
     After,
     Tail,
@@ -34,21 +37,21 @@ struct OptSpec {
 };
 
 constexpr std::array kLongOptions{
-    OptSpec{"--output", Opt::Output, true},     OptSpec{"--case", Opt::Case, true},
-    OptSpec{"--serial", Opt::Serial, false},    OptSpec{"--pad", Opt::Pad, true},
-    OptSpec{"--width", Opt::Width, true},       OptSpec{"--step", Opt::Step, true},
-    OptSpec{"--head", Opt::Head, true},         OptSpec{"--after", Opt::After, true},
-    OptSpec{"--tail", Opt::Tail, true},         OptSpec{"--lines", Opt::Lines, true},
-    OptSpec{"--encoding", Opt::Encoding, true}, OptSpec{"--eol", Opt::Eol, true},
-    OptSpec{"--help", Opt::Help, false},        OptSpec{"--version", Opt::Version, false},
-    OptSpec{"--in-place", Opt::InPlace, false},
+    OptSpec{"--output", Opt::Output, true},    OptSpec{"--case", Opt::Case, true},
+    OptSpec{"--serial", Opt::Serial, false},   OptSpec{"--pad", Opt::Pad, true},
+    OptSpec{"--width", Opt::Width, true},      OptSpec{"--step", Opt::Step, true},
+    OptSpec{"--start", Opt::Start, true},      OptSpec{"--head", Opt::Head, true},
+    OptSpec{"--after", Opt::After, true},      OptSpec{"--tail", Opt::Tail, true},
+    OptSpec{"--lines", Opt::Lines, true},      OptSpec{"--encoding", Opt::Encoding, true},
+    OptSpec{"--eol", Opt::Eol, true},          OptSpec{"--help", Opt::Help, false},
+    OptSpec{"--version", Opt::Version, false}, OptSpec{"--in-place", Opt::InPlace, false},
 };
 
 // The arguments as given, before their values are checked: the texts can only
 // be converted once the encoding is known, wherever --encoding stands.
 struct RawArgs {
-    std::optional<std::string_view> output, caseMode, pad, width, step, head, after, tail, lines,
-        encoding, eol;
+    std::optional<std::string_view> output, caseMode, pad, width, step, start, head, after, tail,
+        lines, encoding, eol;
     bool serial = false;
     bool inPlace = false;
     std::vector<std::string_view> inputs;
@@ -208,6 +211,9 @@ RawArgs ReadArgs(std::span<const std::string_view> args, CommandLine::Action& ac
         case Opt::Step:
             raw.step = value;
             break;
+        case Opt::Start:
+            raw.start = value;
+            break;
         case Opt::Head:
             raw.head = value;
             break;
@@ -336,6 +342,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         o.EditR1 = std::to_string(ParseRange("--width", *raw.width, 1, 100));
     if (raw.step)
         o.EditR3 = std::to_string(ParseRange("--step", *raw.step, 1, 100));
+    if (raw.start)
+        o.EditS1 = std::to_string(
+            ParseRange("--start", *raw.start, 0, std::numeric_limits<std::int32_t>::max()));
 
     o.CheckBoxT3 = raw.head || raw.after || raw.tail;
     o.CheckBoxM1 = raw.head.has_value();
@@ -400,12 +409,14 @@ Conversions, applied in this order to each line converted:
   --case upper|lower|swap
                       change the case of half-width letters a-z/A-Z; bytes of
                       double-byte characters never change
-  --serial            put a serial number at the line head: 0, then STEP, 2*STEP...
+  --serial            put a serial number at the line head: START, then
+                      START+STEP, START+2*STEP...
   --pad none|space|zero|C
                       fill the number on the left up to --width (C: one
                       character of a single byte in the file's encoding)
   --width N           width of the number, 1 to 100 (needed unless --pad none)
   --step N            step between numbers, 1 to 100 (default 1)
+  --start N           the first number, 0 to 2147483647 (default 0)
   --head TEXT         insert TEXT at the line head
   --after TEXT        insert TEXT after the serial number (only with --serial)
   --tail TEXT         append TEXT at the line end

@@ -33,7 +33,9 @@ ConversionSettings ReadSettings(const OptionState& o) {
     }
     s.SerialEnabled = o.CheckBoxT2;
     if (o.CheckBoxT2) {
-        s.SerialCounter = 0;
+        s.SerialCounter = ParseWholeNumber(o.EditS1);
+        if (s.SerialCounter < 0)
+            throw RangeError();
         s.SerialWidth = o.RadioButtonR1 ? 0 : ParseWholeNumber(o.EditR1);
         if (o.RadioButtonR2) {
             s.SerialFill = ' ';

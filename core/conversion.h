@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,7 @@ struct OptionState {
     std::string EditR1 = "1";   // width
     std::string EditR2 = "*";   // fill character
     std::string EditR3 = "1";   // step
+    std::string EditS1 = "0";   // start number, 0 to 2,147,483,647
     bool CheckBoxT3 = false;    // string insertion on
     bool CheckBoxM1 = false;
     bool CheckBoxM2 = false;
@@ -57,8 +59,9 @@ struct ConversionSettings {
 };
 
 // Reads the settings out of the option state. The serial fields are read only
-// with serial numbers on; an empty fill character throws RangeError, a width
-// or step that is no whole number ConvertError.
+// with serial numbers on; an empty fill character or a negative start number
+// throws RangeError, a width, step or start that is no whole number
+// ConvertError.
 ConversionSettings ReadSettings(const OptionState& options);
 
 // A whole decimal number (optional sign, digits) in 32 bits, or ConvertError.
@@ -111,11 +114,19 @@ private:
         return tooWide;
     }
 
-    // The number goes on by the step, and the prefix with it.
+    // The number goes on by the step, and the prefix with it. The counter
+    // has 64 bits, so a start of 2,147,483,647 counts on past 32 bits for any
+    // number of lines a list can hold; were the sum ever to leave 64 bits, the
+    // number stays at the last one that fits.
     void nextNumber() {
         const std::int64_t step = settings_.SerialStep;
         const bool simple = number_ >= 0 && step >= 0 && step <= 1000;
-        number_ += step;
+        if (__builtin_add_overflow(number_, step, &number_)) {
+            number_ = step > 0 ? std::numeric_limits<std::int64_t>::max()
+                               : std::numeric_limits<std::int64_t>::min();
+            buildPrefix();
+            return;
+        }
         if (!simple || !AddToDecimal(prefix_.data() + digitsBegin_, digitsLength_,
                                      static_cast<std::uint32_t>(step)))
             buildPrefix();

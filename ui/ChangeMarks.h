@@ -1,6 +1,6 @@
 // Marks the lines a conversion changed: a row of the working pane whose bytes
 // differ from the comparison pane's row at the same index is painted on a
-// quiet tint, and the same row of the comparison pane more faintly. A row that
+// yellow tint, and the same row of the comparison pane on a lighter one. A row that
 // only one pane has counts as changed. Only the rows on screen are ever
 // compared, so a pane of ten million lines costs nothing more to show.
 #pragma once
@@ -13,8 +13,10 @@ class LinePane;
 class ChangeMarks : public QObject {
     Q_OBJECT
 public:
-    static inline const QColor kWorkingTint{255, 240, 200};
-    static inline const QColor kComparisonTint{255, 248, 230};
+    // Marker yellows, plain at a glance on white (contrast to white 1.36:1 and
+    // 1.20:1) while black text on them keeps 15.5:1 and 17.5:1.
+    static inline const QColor kWorkingTint{0xFF, 0xD9, 0x7A};
+    static inline const QColor kComparisonTint{0xFF, 0xE9, 0xA8};
 
     // Marks the two panes, each of which holds a LineListModel; the panes are
     // redrawn whenever either one's lines change.

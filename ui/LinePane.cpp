@@ -1,20 +1,24 @@
 #include "LinePane.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
 #include "LineListModel.h"
 #include "LongWork.h"
+#include "PaneAccessible.h"
 
 LinePane::LinePane(QWidget* parent) : QAbstractItemView(parent) {
+    InstallPaneAccessibility();
     setSelectionMode(ExtendedSelection);
     setVerticalScrollMode(ScrollPerItem);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void LinePane::setRowHeight(int height) {
@@ -43,8 +47,43 @@ void LinePane::setTopRow(int row) {
 
 void LinePane::reset() {
     QAbstractItemView::reset();
+    // Other lines: their widths are measured afresh.
+    widest_ = 0;
+    updateHorizontalRange();
+    horizontalScrollBar()->setValue(0);
     // Now rather than at the next layout, so that scrolling right after works.
     updateScrollRange();
+    measureRowsOnScreen();
+}
+
+int LinePane::horizontalOffset() const {
+    return horizontalScrollBar()->value();
+}
+
+void LinePane::measureRowsOnScreen() {
+    if (!model())
+        return;
+    const int first = topRow();
+    const int last = std::min(rows() - 1, first + pageRows());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int widest = widest_;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        widest = std::max(widest, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    if (widest != widest_) {
+        widest_ = widest;
+        updateHorizontalRange();
+    }
+}
+
+void LinePane::updateHorizontalRange() {
+    QScrollBar* bar = horizontalScrollBar();
+    const int width = viewport()->width();
+    bar->setSingleStep(4 * std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0'))));
+    bar->setPageStep(std::max(1, width));
+    bar->setRange(0, std::max(0, widest_ - width));
 }
 
 int LinePane::pageRows() const {
@@ -79,8 +118,10 @@ void LinePane::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
     // rows on screen are redrawn.
     const int first = std::max(topLeft.row(), topRow());
     const int last = std::min(bottomRight.row(), topRow() + pageRows());
-    if (first <= last)
+    if (first <= last) {
         viewport()->update(rowsRect(first, last));
+        measureRowsOnScreen();
+    }
 }
 
 QRect LinePane::visualRect(const QModelIndex& index) const {
@@ -196,11 +237,17 @@ void LinePane::updateScrollRange() {
 
 void LinePane::updateGeometries() {
     updateScrollRange();
+    updateHorizontalRange();
+    measureRowsOnScreen();
     QAbstractItemView::updateGeometries();
 }
 
-void LinePane::scrollContentsBy(int, int dy) {
-    if (std::abs(dy) < pageRows())
+void LinePane::scrollContentsBy(int dx, int dy) {
+    if (dy != 0)
+        measureRowsOnScreen();
+    if (dx != 0 && dy == 0)
+        viewport()->scroll(dx, 0);
+    else if (dx == 0 && std::abs(dy) < pageRows())
         viewport()->scroll(0, dy * rowHeight_);
     else
         viewport()->update();
@@ -222,7 +269,11 @@ void LinePane::paintEvent(QPaintEvent* event) {
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = model()->index(row, 0, rootIndex());
         QStyleOptionViewItem rowOption = option;
-        rowOption.rect = rowsRect(row, row);
+        const QRect place = rowsRect(row, row);
+        // The row as wide as its widest neighbour, shifted by the sideways scroll.
+        const int offset = horizontalOffset();
+        rowOption.rect = QRect(place.x() - offset, place.y(),
+                               std::max(place.width() + offset, widest_), place.height());
         if (selection && selection->isSelected(index))
             rowOption.state |= QStyle::State_Selected;
         if (focused && index == current)
@@ -230,7 +281,7 @@ void LinePane::paintEvent(QPaintEvent* event) {
         if (rowBackground_) {
             const QBrush background = rowBackground_(row);
             if (background.style() != Qt::NoBrush)
-                painter.fillRect(rowOption.rect, background);
+                painter.fillRect(place, background);
         }
         itemDelegateForIndex(index)->paint(&painter, rowOption, index);
     }
@@ -263,6 +314,41 @@ void LinePane::keyPressEvent(QKeyEvent* event) {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (caretKey && plain && before.isValid() && currentIndex() == before)
         setCurrentIndex(before);
+    // Left and Right also scroll sideways.
+    if (event->key() == Qt::Key_Left)
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (event->key() == Qt::Key_Right)
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+void LinePane::wheelEvent(QWheelEvent* event) {
+    // Shift turns the wheel sideways, three steps a notch as up and down.
+    const QPoint delta = event->angleDelta();
+    if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0 && delta.y() != 0) {
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() - delta.y() * 3 * bar->singleStep() / 120);
+        event->accept();
+        return;
+    }
+    QAbstractItemView::wheelEvent(event);
+}
+
+void LinePane::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void LinePane::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (QAccessible::isActive()) {
+        // One event for the whole change, however many lines it covers.
+        QAccessibleEvent event(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 namespace Pane {

@@ -6,6 +6,12 @@
 //
 // The vertical scroll bar counts lines: its value is the first line shown,
 // also while the pane is closed to no width by a splitter.
+//
+// The pane scrolls sideways as far as the widest row it has shown since its
+// lines were last set: rows are measured as they come on screen, never all of
+// them. The horizontal scroll bar shows once such a row is wider than the
+// pane; Left and Right (which also keep their caret-key rule) and Shift with
+// the wheel scroll it.
 #pragma once
 
 #include <QAbstractItemView>
@@ -54,7 +60,7 @@ public:
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
-    int horizontalOffset() const override { return 0; }
+    int horizontalOffset() const override;
     int verticalOffset() const override;
     bool isIndexHidden(const QModelIndex&) const override { return false; }
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
@@ -63,6 +69,12 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    // Tell assistive technology which row has the caret and that the
+    // selection changed.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
     int rows() const;
@@ -75,7 +87,14 @@ private:
     // Rows first..last (clamped to the lines there are) as one area of the viewport.
     QRect rowsRect(int first, int last) const;
 
+    // Widens the rows' extent to the widest row now on screen, and the
+    // horizontal scroll bar's range with it.
+    void measureRowsOnScreen();
+    void updateHorizontalRange();
+
     int rowHeight_ = 12;
+    // The widest row measured since the lines were last set, in pixels.
+    int widest_ = 0;
     RowBackground rowBackground_;
 };
 

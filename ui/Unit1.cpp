@@ -21,7 +21,9 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "LongWork.h"
+#include "StartNumberValidator.h"
 #include "Unit2.h"
+#include "WhereAmI.h"
 #include "core/codec.h"
 #include "core/errors.h"
 #include "core/line_format.h"
@@ -122,6 +124,7 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     // The fill character must be one byte in the encoding of the lines shown.
     ui->EditR2->setValidator(new FillCharacterValidator(
         [this] { return rowsmith::HeldEncoding(FileFormat.encoding); }, ui->EditR2));
+    ui->EditS1->setValidator(new StartNumberValidator(ui->EditS1));
     ShowFileFormat();
 
     Modified = false;
@@ -139,8 +142,10 @@ TMainForm::~TMainForm() {
 
 template <typename Sender, typename Signal>
 void TMainForm::Bind(Sender* sender, Signal signal, Handler handler) {
-    connect(sender, signal, this,
-            [this, handler] { RunGuarded(*dialogs_, [this, handler] { (this->*handler)(); }); });
+    connect(sender, signal, this, [this, handler] {
+        RunGuarded(*dialogs_, [this, handler] { (this->*handler)(); });
+        setWindowTitle(WindowTitle(FilePath, Modified));
+    });
 }
 
 void TMainForm::BindChosen(QRadioButton* button, Handler handler) {
@@ -155,6 +160,7 @@ void TMainForm::SetUpPanes() {
     for (LinePane* pane : {ui->ListBox2, ui->ListBox1})
         pane->setModel(new LineListModel(pane));
     new ChangeMarks(ui->ListBox1, ui->ListBox2, this);
+    new PositionLabel(ui->ListBox1, ui->LabelP1, this);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -234,6 +240,7 @@ void TMainForm::OpenFile(const QString& name) {
     if (!format)
         return;
     FileFormat = *format;
+    FilePath = name;
     ShowFileFormat();
     Pane::Assign(ui->ListBox1, lines);
     Pane::Assign(ui->ListBox2, lines);
@@ -255,6 +262,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     const QList<QUrl> urls = event->mimeData()->urls();
     RunGuarded(*dialogs_, [this, &urls] { FormDragDrop(urls); });
+    setWindowTitle(WindowTitle(FilePath, Modified));
 }
 
 void TMainForm::FormDragDrop(const QList<QUrl>& Urls) {
@@ -284,6 +292,7 @@ void TMainForm::Save1Click() {
                           WorkingLines().fileSize(), false);
     rowsmith::SaveLines(WorkingLines(), QFile::encodeName(SaveDialog1.FileName()).toStdString(),
                         FileFormat, ChosenLineBreak(), rowsmith::FileOps::System(), progress);
+    FilePath = SaveDialog1.FileName();
     Modified = false;
 }
 
@@ -379,6 +388,7 @@ rowsmith::OptionState TMainForm::ReadOptions() const {
         throw rowsmith::FillCharacterError(ui->EditR2->text().toStdString(),
                                            rowsmith::EncodingName(held));
     o.EditR3 = serial ? text(ui->LabelR3, ui->EditR3) : std::string();
+    o.EditS1 = serial ? text(ui->LabelS1, ui->EditS1) : std::string();
     o.EditM1 = strings && o.CheckBoxM1 ? text(ui->CheckBoxM1, ui->EditM1) : std::string();
     o.EditM2 = strings && serial && o.CheckBoxM2 ? text(ui->CheckBoxM2, ui->EditM2) : std::string();
     o.EditM3 = strings && o.CheckBoxM3 ? text(ui->CheckBoxM3, ui->EditM3) : std::string();
@@ -435,12 +445,12 @@ void TMainForm::CheckBoxT2Click() {
     if (!ui->CheckBoxT2->isChecked()) {
         SetEnabled({ui->LabelD2, ui->RadioButtonR1, ui->RadioButtonR2, ui->RadioButtonR3,
                     ui->RadioButtonR4, ui->LabelR1, ui->LabelR2, ui->LabelR3, ui->UpDownR1,
-                    ui->UpDownR2, ui->EditR2, ui->CheckBoxM2, ui->EditM2},
+                    ui->UpDownR2, ui->EditR2, ui->CheckBoxM2, ui->EditM2, ui->LabelS1, ui->EditS1},
                    false);
         return;
     }
     SetEnabled({ui->LabelD2, ui->RadioButtonR1, ui->RadioButtonR2, ui->RadioButtonR3,
-                ui->RadioButtonR4, ui->LabelR3, ui->UpDownR2},
+                ui->RadioButtonR4, ui->LabelR3, ui->UpDownR2, ui->LabelS1, ui->EditS1},
                true);
     if (!ui->RadioButtonR1->isChecked())
         SetEnabled({ui->UpDownR1, ui->LabelR1}, true);

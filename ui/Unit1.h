@@ -119,6 +119,8 @@ private:
     bool Modified = false;
     // How the lines of the file opened are taken now.
     rowsmith::TextFormat FileFormat;
+    // The file the working lines were last opened from or saved to; none at first.
+    QString FilePath;
     std::unique_ptr<rowsmith::LineList> UndoList;
 };
 

@@ -310,11 +310,20 @@ TEST(RunConversion, SettingsFailureReplacesOnlyTheSnapshot) {
     badWidth.RadioButtonR2 = true;
     badWidth.EditR1 = "1a";
     OptionState badStep = Serial("", true);
+    const auto start = [](const char* text) {
+        OptionState o = Serial("1", true);
+        o.EditS1 = text;
+        return o;
+    };
 
     const std::pair<OptionState, std::string> cases[] = {
         {emptyFill, "範囲チェックエラー"},
         {badWidth, "'1a' は整数ではありません"},
         {badStep, "'' は整数ではありません"},
+        {start("-1"), "範囲チェックエラー"},
+        {start(""), "'' は整数ではありません"},
+        {start("2147483648"), "'2147483648' は整数ではありません"},
+        {start("1,000"), "'1,000' は整数ではありません"},
     };
     for (const auto& [options, message] : cases) {
         SCOPED_TRACE(message);
@@ -341,4 +350,100 @@ TEST(ParseWholeNumber, AcceptsOnlyWholeNumbers) {
     EXPECT_EQ(ParseWholeNumber("-3"), -3);
     for (const char* bad : {"", " 1", "1 ", "1.0", "x", "+", "++1", "99999999999"})
         EXPECT_THROW(ParseWholeNumber(bad), ConvertError) << bad;
+}
+
+// The start number: the pass numbers start, start + step, start + 2·step...,
+// over the whole file or the selected lines, with the width rule as before.
+TEST(RunConversion, SerialNumbersBeginAtTheStartNumber) {
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* step;
+        const char* width; // nullptr: no padding
+        bool wholeFile;
+        Lines expected;
+        bool tooWide;
+    };
+    const Case cases[] = {
+        {"start 0 as before", "0", "1", nullptr, true, {"0a", "1b", "2c", "3d"}, false},
+        {"start 1", "1", "1", nullptr, true, {"1a", "2b", "3c", "4d"}, false},
+        {"start with step", "10", "5", nullptr, true, {"10a", "15b", "20c", "25d"}, false},
+        {"selected lines", "7", "3", nullptr, false, {"a", "7b", "c", "10d"}, false},
+        {"padded", "8", "1", "2", true, {"08a", "09b", "10c", "11d"}, false},
+        {"start wider than the width",
+         "123",
+         "1",
+         "2",
+         true,
+         {"123a", "124b", "125c", "126d"},
+         true},
+        {"crossing the width", "98", "1", "2", true, {"98a", "99b", "100c", "101d"}, true},
+        {"largest start counts on past 32 bits",
+         "2147483647",
+         "100",
+         nullptr,
+         true,
+         {"2147483647a", "2147483747b", "2147483847c", "2147483947d"},
+         false},
+        {"leading plus", "+5", "1", nullptr, true, {"5a", "6b", "7c", "8d"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OptionState o = Serial(c.step, c.wholeFile);
+        o.EditS1 = c.start;
+        if (c.width) {
+            o.RadioButtonR1 = false;
+            o.RadioButtonR3 = true;
+            o.EditR1 = c.width;
+        }
+        Pass p;
+        p.lines = LineList{"a", "b", "c", "d"};
+        p.selection = LineSelection{1, 3};
+        p.run(o);
+        EXPECT_EQ(p.lines.toVector(), c.expected);
+        EXPECT_EQ(p.shown,
+                  c.tooWide ? std::vector<ErrorKind>{kSerialTooWide} : std::vector<ErrorKind>{});
+    }
+}
+
+// With serial numbers off the start number is not read.
+TEST(RunConversion, StartNumberIsReadOnlyWithSerialNumbers) {
+    OptionState off;
+    off.CheckBoxT1 = true;
+    off.EditS1 = "x";
+    Pass p;
+    p.lines = LineList{"a"};
+    p.run(off);
+    EXPECT_EQ(p.lines.toVector(), Lines{"A"});
+}
+
+// A counter at the ends of 64 bits stays at the last number that fits rather
+// than wrapping round.
+TEST(LineConverter, NumberStaysAtTheLimitInsteadOfWrapping) {
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        std::int64_t start;
+        std::int32_t step;
+        Lines expected;
+    } cases[] = {
+        {kMax - 1, 1, {"9223372036854775806", "9223372036854775807", "9223372036854775807"}},
+        {kMax - 150, 100, {"9223372036854775657", "9223372036854775757", "9223372036854775807"}},
+        {kMin + 1, -1, {"-9223372036854775807", "-9223372036854775808", "-9223372036854775808"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        ConversionSettings s;
+        s.SerialEnabled = true;
+        s.SerialCounter = c.start;
+        s.SerialStep = c.step;
+        LineConverter converter(s);
+        Lines got;
+        for (int i = 0; i < 3; ++i) {
+            std::string out;
+            converter.appendConverted("", out);
+            got.push_back(out);
+        }
+        EXPECT_EQ(got, c.expected);
+    }
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "ChangeMarks.h"
 #include "LineListModel.h"
 #include "LinePane.h"
+#include "WhereAmI.h"
 #include "tests/support/encoded_text.h"
 #include "ui/Unit2.h"
 #include "window_helpers.h"
@@ -761,6 +763,61 @@ TEST(ConversionButton, Passes) {
          {"a"},
          {},
          {}},
+        {"a start number typed: the numbers begin there and go on by the step",
+         [](const Window& win) {
+             win.w.click("CheckBoxT2");
+             win.type("EditS1", "1");
+             win.clickUp("UpDownR2", 1);
+         },
+         {"a", "b", "c"},
+         {},
+         {"1a", "3b", "5c"},
+         {},
+         {}},
+        {"the start number over the selected lines",
+         [](const Window& win) {
+             win.w.click("RadioButton9");
+             win.w.click("CheckBoxT2");
+             win.type("EditS1", "100");
+         },
+         {"a", "b", "c"},
+         {0, 2},
+         {"100a", "b", "101c"},
+         {0, 2},
+         {}},
+        {"the largest start number counts on past it",
+         [](const Window& win) {
+             win.w.click("CheckBoxT2");
+             win.type("EditS1", "2147483647");
+         },
+         {"a", "b"},
+         {},
+         {"2147483647a", "2147483648b"},
+         {},
+         {}},
+        {"a start number wider than the width: one box",
+         [](const Window& win) {
+             win.w.click("CheckBoxT2");
+             win.w.click("RadioButtonR3");
+             win.type("EditS1", "9");
+         },
+         {"a", "b"},
+         {},
+         {"9a", "10b"},
+         {},
+         {kSerialTooWide}},
+        {"a start number with numbers off changes nothing",
+         [](const Window& win) {
+             win.w.click("CheckBoxT2");
+             win.type("EditS1", "5");
+             win.w.click("CheckBoxT2");
+             win.w.click("CheckBoxT1");
+         },
+         {"a"},
+         {},
+         {"A"},
+         {},
+         {}},
         {"no conversion on: one box, lines unchanged, still a pass",
          [](const Window&) {},
          {"a", "b"},
@@ -1439,3 +1496,154 @@ TEST(VersionDialog, OpensCentredWithItsComponentsAndIsFreedAfterClosing) {
 }
 
 } // namespace
+
+// Where am I: the position label follows the caret line, the line count and
+// the selected count; the title names the file, "*" while a pass is unsaved.
+namespace {
+
+std::string Position(const Window& win) {
+    return Utf8(win.w("LabelP1")->property("text").toString());
+}
+
+std::string Title(const Window& win) {
+    return Utf8(win.w.form->windowTitle());
+}
+
+} // namespace
+
+TEST(WhereAmI, PositionTextIsGrouped) {
+    struct Case {
+        std::optional<std::int64_t> caret;
+        std::int64_t lines;
+        std::uint64_t selected;
+        const char* text;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, 0, "行 - / 0　選択 0 行"},
+        {1, 1, 1, "行 1 / 1　選択 1 行"},
+        {12'345, 10'000'000, 100'000, "行 12,345 / 10,000,000　選択 100,000 行"},
+        {999, 1'000, 1'000, "行 999 / 1,000　選択 1,000 行"},
+        {2'147'483'647, 2'147'483'647, 4'294'967'296,
+         "行 2,147,483,647 / 2,147,483,647　選択 4,294,967,296 行"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(PositionText(c.caret, c.lines, c.selected)), c.text);
+}
+
+TEST(WhereAmI, LabelAndTitleAfterEachCommand) {
+    const Window win;
+    EXPECT_EQ(Title(win), "Rowsmith");
+    EXPECT_EQ(Position(win), "行 - / 0　選択 0 行");
+
+    std::string bytes;
+    for (int i = 0; i < 500; ++i)
+        bytes += "x\r\n";
+    win.open(bytes);
+    EXPECT_EQ(Title(win), "in.txt - Rowsmith");
+    EXPECT_EQ(Position(win), "行 - / 500　選択 0 行");
+
+    win.clickLine("ListBox1", 4);
+    EXPECT_EQ(Position(win), "行 5 / 500　選択 1 行");
+    win.clickLine("ListBox1", 9, Qt::ShiftModifier);
+    EXPECT_EQ(Position(win), "行 10 / 500　選択 6 行");
+    win.clickLine("ListBox1", 6, Qt::ControlModifier);
+    EXPECT_EQ(Position(win), "行 7 / 500　選択 5 行");
+    LinePane* view = win.pane("ListBox1");
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Position(win), "行 7 / 500　選択 500 行");
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(Position(win), "行 500 / 500　選択 1 行");
+
+    win.w.click("CheckBoxT1");
+    win.w.click("Button1");
+    EXPECT_EQ(Title(win), "*in.txt - Rowsmith");
+    EXPECT_EQ(Position(win), "行 500 / 500　選択 1 行");
+
+    win.trigger("Undo1");
+    EXPECT_EQ(Title(win), "*in.txt - Rowsmith");
+    EXPECT_EQ(Position(win), "行 - / 500　選択 0 行");
+
+    win.choose("out.txt");
+    win.trigger("Save1");
+    EXPECT_EQ(Title(win), "out.txt - Rowsmith");
+
+    win.w.click("Button1");
+    EXPECT_EQ(Title(win), "*out.txt - Rowsmith");
+    // A save that is cancelled keeps the mark.
+    win.choose("cancel");
+    win.trigger("Save1");
+    EXPECT_EQ(Title(win), "*out.txt - Rowsmith");
+
+    // Another file: no mark, its own count.
+    win.writeFile("two.txt", "a\r\nb\r\n");
+    win.w.log->answers.push_back(false);
+    win.choose("two.txt");
+    win.trigger("Open1");
+    EXPECT_EQ(Title(win), "two.txt - Rowsmith");
+    EXPECT_EQ(Position(win), "行 - / 2　選択 0 行");
+}
+
+// The count of selected lines comes from the selection's ranges: selecting
+// every one of a million lines and then all but one are read at once. Numbers
+// in the millions are shown smaller when the label's own size cannot hold
+// them, and at that size again once they fit.
+TEST(WhereAmI, MillionLinesSelected) {
+    const Window win;
+    std::string bytes;
+    for (int i = 0; i < 1'000'000; ++i)
+        bytes += "x\n";
+    win.open(bytes);
+    LinePane* view = win.pane("ListBox1");
+    rowsmith::LineSelection all;
+    all.add(0, 999'999);
+    Pane::Select(view, all);
+    EXPECT_EQ(Position(win), "行 - / 1,000,000　選択 1,000,000 行");
+    win.clickLine("ListBox1", 3, Qt::ControlModifier);
+    EXPECT_EQ(Position(win), "行 4 / 1,000,000　選択 999,999 行");
+    auto* label = win.w.operator()<QLabel>("LabelP1");
+    const auto fits = [label] {
+        return label->fontMetrics().horizontalAdvance(label->text()) <=
+               label->contentsRect().width();
+    };
+    EXPECT_TRUE(fits());
+    win.clickLine("ListBox1", 999'999);
+    EXPECT_EQ(Position(win), "行 1,000,000 / 1,000,000　選択 1 行");
+    EXPECT_TRUE(fits());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Position(win), "行 1,000,000 / 1,000,000　選択 1,000,000 行");
+    EXPECT_TRUE(fits());
+    EXPECT_LT(QFontInfo(label->font()).pixelSize(), 12);
+    EXPECT_GE(QFontInfo(label->font()).pixelSize(), 8);
+
+    win.writeFile("short.txt", "a\r\n");
+    win.choose("short.txt");
+    win.trigger("Open1");
+    EXPECT_EQ(Position(win), "行 - / 1　選択 0 行");
+    EXPECT_EQ(QFontInfo(label->font()).pixelSize(), 12);
+}
+
+// The tints of changed lines stand out from white at a glance, and black text
+// on them stays easy to read (contrast ratios as the web's accessibility
+// guidelines count them).
+TEST(Commands, ChangeTintsAreVisibleAndReadable) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const QColor& tint : {ChangeMarks::kWorkingTint, ChangeMarks::kComparisonTint}) {
+        SCOPED_TRACE(tint.name().toStdString());
+        EXPECT_GE(contrast(tint, Qt::white), 1.15);
+        EXPECT_GE(contrast(tint, Qt::black), 7.0);
+    }
+    // The working pane's tint is the stronger one.
+    EXPECT_LT(luminance(ChangeMarks::kWorkingTint), luminance(ChangeMarks::kComparisonTint));
+}

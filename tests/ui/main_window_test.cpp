@@ -64,6 +64,8 @@ TEST(MainWindowStart, ControlsAreInTheirStartState) {
         {"UpDownR1", false, kNoTick, nullptr},
         {"UpDownR2", false, kNoTick, nullptr},
         {"EditR2", false, kNoTick, "*"},
+        {"LabelS1", false, kNoTick, nullptr},
+        {"EditS1", false, kNoTick, "0"},
         {"CheckBoxM1", false, kNotTicked, nullptr},
         {"CheckBoxM2", false, kNotTicked, nullptr},
         {"CheckBoxM3", false, kNotTicked, nullptr},
@@ -181,6 +183,8 @@ TEST(MainWindowStart, OptionPanelControlsAtTheirPlacesWithTheirCaptions) {
         {"EditR2", "TabSheet2", {72, 120, 49, 20}, "*"},
         {"EditR3", "TabSheet2", {136, 120, 33, 20}, "1"},
         {"UpDownR2", "TabSheet2", {169, 120, 15, 20}, ""},
+        {"LabelS1", "TabSheet2", {8, 152, 48, 12}, "開始番号"},
+        {"EditS1", "TabSheet2", {64, 148, 81, 20}, "0"},
         {"CheckBoxT3", "TabSheet3", {8, 8, 161, 17}, "文字列挿入を有効にする"},
         {"CheckBoxM1", "TabSheet3", {8, 32, 113, 17}, "行頭挿入文字列"},
         {"EditM1", "TabSheet3", {8, 48, 209, 20}, ""},
@@ -198,6 +202,7 @@ TEST(MainWindowStart, OptionPanelControlsAtTheirPlacesWithTheirCaptions) {
         {"Button2", "Panel2", {8, 296, 113, 25}, "実行シンクロ"},
         {"Button3", "Panel2", {128, 296, 113, 25}, "比較シンクロ"},
         {"Button1", "Panel2", {8, 328, 233, 25}, "変換開始"},
+        {"LabelP1", "Panel2", {8, 420, 233, 12}, "行 - / 0　選択 0 行"},
     };
     const ShownForm w;
     for (const Place& place : places) {
@@ -206,6 +211,22 @@ TEST(MainWindowStart, OptionPanelControlsAtTheirPlacesWithTheirCaptions) {
         EXPECT_EQ(control->parentWidget()->objectName(), QString::fromLatin1(place.parent));
         EXPECT_EQ(control->geometry(), place.geometry);
         EXPECT_EQ(CaptionOf(control), QString::fromUtf8(place.caption));
+    }
+
+    // The controls added below the conversion button stay inside the panel
+    // at the smallest window, each in a place of its own.
+    w.form->resize(w.form->minimumSize());
+    QApplication::processEvents();
+    const char* const added[] = {"LabelE1",    "ComboBoxE1", "LabelE2",
+                                 "ComboBoxE2", "LabelE3",    "LabelP1"};
+    for (const char* name : added) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(w("Panel2")->contentsRect().contains(w(name)->geometry()));
+        EXPECT_FALSE(w(name)->geometry().intersects(w("Button1")->geometry()));
+        for (const char* other : added)
+            if (other != name) {
+                EXPECT_FALSE(w(name)->geometry().intersects(w(other)->geometry())) << other;
+            }
     }
 
     auto* pages = w.operator()<QTabWidget>("PageControl1");

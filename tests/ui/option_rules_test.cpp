@@ -37,8 +37,9 @@ struct Sequence {
 };
 
 const Names kLetterCase = {"LabelD1", "RadioButtonH1", "RadioButtonH2", "RadioButtonH3"};
-const Names kSerialAlways = {"LabelD2",       "RadioButtonR1", "RadioButtonR2", "RadioButtonR3",
-                             "RadioButtonR4", "LabelR3",       "UpDownR2"};
+const Names kSerialAlways = {"LabelD2",       "RadioButtonR1", "RadioButtonR2",
+                             "RadioButtonR3", "RadioButtonR4", "LabelR3",
+                             "UpDownR2",      "LabelS1",       "EditS1"};
 const Names kWidth = {"UpDownR1", "LabelR1"};
 const Names kFill = {"EditR2", "LabelR2"};
 const Names kAfterSerial = {"CheckBoxM2", "EditM2"};

@@ -1,9 +1,13 @@
 // The panes: replacing one line, long lines, rows at any line count, keys,
 // copying lines.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "LineListModel.h"
@@ -207,4 +211,198 @@ TEST(Pane, CtrlCCopiesManyLinesInTheirEncoding) {
     ASSERT_EQ(copied.size(), count);
     for (int i : {0, 1, 2, count / 2, count - 2, count - 1})
         EXPECT_EQ(copied[i], i % 2 ? QStringLiteral("日") : QString::number(i)) << i;
+}
+
+// Sideways scrolling: the extent comes from the rows that have been on screen,
+// the bar shows once one of them is wider than the pane, and Left, Right and
+// Shift with the wheel move it.
+namespace {
+
+QScrollBar* Sideways(PaneFixture& pane) {
+    return pane.view.horizontalScrollBar();
+}
+
+void ShiftWheel(LinePane& view, int notches) {
+    const QPoint at = view.viewport()->rect().center();
+    QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                      Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+}
+
+} // namespace
+
+TEST(Pane, ScrollsSidewaysOnlyForWideRowsOnScreen) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        bool bar;
+    };
+    const std::string wide(300, 'W');
+    const Case cases[] = {
+        {"short lines", {"a", "bb", "ccc"}, false},
+        {"one wide line", {"a", wide, "c"}, true},
+        {"a wide line of double-byte characters", {std::string(200, '\x88') + "\x9f"}, true},
+        {"no lines", {}, false},
+    };
+    PaneFixture pane;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rowsmith::LineList lines;
+        for (const std::string& line : c.lines)
+            lines.append(line);
+        Pane::Assign(&pane.view, lines);
+        QApplication::processEvents();
+        EXPECT_EQ(Sideways(pane)->maximum() > 0, c.bar);
+        EXPECT_EQ(Sideways(pane)->isVisible(), c.bar);
+        EXPECT_EQ(Sideways(pane)->value(), 0);
+    }
+}
+
+TEST(Pane, WidthComesFromTheRowsSeenNotFromEveryLine) {
+    PaneFixture pane;
+    rowsmith::LineList lines;
+    for (int i = 0; i < 1'000'000; ++i)
+        lines.append(i == 900'000 ? std::string(500, 'W') : std::string("short"));
+    Pane::Assign(&pane.view, lines);
+    QApplication::processEvents();
+    EXPECT_EQ(Sideways(pane)->maximum(), 0);
+    pane.view.setTopRow(899'990);
+    QApplication::processEvents();
+    EXPECT_GT(Sideways(pane)->maximum(), 0);
+    // It stays while these lines are shown, also once that row has gone by.
+    pane.view.setTopRow(0);
+    QApplication::processEvents();
+    EXPECT_GT(Sideways(pane)->maximum(), 0);
+}
+
+TEST(Pane, LeftRightAndShiftWheelScrollSideways) {
+    PaneFixture pane;
+    Pane::Assign(&pane.view, rowsmith::LineList{"a", std::string(400, 'W'), "c"});
+    QApplication::processEvents();
+    QScrollBar* bar = Sideways(pane);
+    ASSERT_GT(bar->maximum(), 0);
+    pane.view.setCurrentIndex(pane.model->index(1));
+
+    QTest::keyClick(&pane.view, Qt::Key_Right);
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    QTest::keyClick(&pane.view, Qt::Key_Right);
+    EXPECT_EQ(bar->value(), 2 * bar->singleStep());
+    QTest::keyClick(&pane.view, Qt::Key_Left);
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    // The caret-key rule still holds: the caret line alone is selected.
+    EXPECT_EQ(Pane::Selection(&pane.view), rowsmith::LineSelection{1});
+    EXPECT_EQ(pane.view.currentIndex().row(), 1);
+
+    ShiftWheel(pane.view, 1);
+    EXPECT_EQ(bar->value(), 4 * bar->singleStep());
+    ShiftWheel(pane.view, -1);
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    ShiftWheel(pane.view, 1000);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // Up and down still scroll lines, not sideways.
+    EXPECT_EQ(pane.view.topRow(), 0);
+
+    // Clicking a row still selects it when scrolled sideways.
+    const QRect place = pane.view.visualRect(pane.model->index(2));
+    QTest::mouseClick(pane.view.viewport(), Qt::LeftButton, {}, place.center());
+    EXPECT_EQ(Pane::Selection(&pane.view), rowsmith::LineSelection{2});
+
+    // Other lines start at the left edge again.
+    Pane::Assign(&pane.view, rowsmith::LineList{"x"});
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(bar->maximum(), 0);
+}
+
+// The text of a row scrolled sideways is drawn from the offset: the row's
+// last character, off the pane at first, is painted once scrolled to the end.
+TEST(Pane, RowTextMovesWithTheSidewaysScroll) {
+    PaneFixture pane;
+    Pane::Assign(&pane.view, rowsmith::LineList{std::string(200, ' ') + "#"});
+    QApplication::processEvents();
+    const auto inkInRow = [&] {
+        // Dark pixels: the text, on any of the light backgrounds a row may have.
+        const QImage image = pane.view.viewport()->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < pane.view.rowHeight(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        return ink;
+    };
+    EXPECT_EQ(inkInRow(), 0);
+    Sideways(pane)->setValue(Sideways(pane)->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(inkInRow(), 0);
+}
+
+// The pane is a list to assistive technology: one child per row with the
+// row's text, its selected state and the focus on the caret row.
+TEST(Pane, AccessibleAsAListOfRows) {
+    PaneFixture pane;
+    Pane::Assign(&pane.view, rowsmith::LineList{"a", "\x88\x9f", "c"});
+    Pane::Select(&pane.view, rowsmith::LineSelection{1, 2});
+    pane.view.selectionModel()->setCurrentIndex(pane.model->index(1),
+                                                QItemSelectionModel::NoUpdate);
+    pane.view.activateWindow();
+    pane.view.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(pane.view.hasFocus());
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&pane.view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_TRUE(list->state().multiSelectable);
+    ASSERT_EQ(list->childCount(), 3);
+    struct Row {
+        QString text;
+        bool selected;
+        bool focused;
+    };
+    const Row rows[] = {{"a", false, false}, {"亜", true, true}, {"c", true, false}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* row = list->child(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(row->text(QAccessible::Name), rows[i].text);
+        EXPECT_EQ(row->state().selected, rows[i].selected);
+        EXPECT_EQ(row->state().focused, rows[i].focused);
+        EXPECT_TRUE(row->state().selectable);
+        EXPECT_EQ(list->indexOfChild(row), i);
+        EXPECT_EQ(row->parent(), list);
+        EXPECT_EQ(list->child(i), row); // the same interface when asked again
+    }
+    EXPECT_EQ(list->focusChild(), list->child(1));
+    const QRect third = list->child(2)->rect();
+    EXPECT_EQ(list->childAt(third.center().x(), third.center().y()), list->child(2));
+    EXPECT_EQ(list->child(3), nullptr);
+
+    // The selection read again after it changes; other lines, other rows.
+    Pane::Select(&pane.view, rowsmith::LineSelection{0});
+    EXPECT_TRUE(list->child(0)->state().selected);
+    EXPECT_FALSE(list->child(1)->state().selected);
+    Pane::Assign(&pane.view, rowsmith::LineList{"z"});
+    EXPECT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("z"));
+}
+
+// Ten million rows: the count is known at once, and a row far down is made
+// only when asked for.
+TEST(Pane, AccessibleRowsOfTenMillionLines) {
+    PaneFixture pane;
+    rowsmith::LineList lines;
+    for (int i = 0; i < 10'000'000; ++i)
+        lines.append(i == 9'999'999 ? std::string_view("last") : std::string_view("x"));
+    Pane::Assign(&pane.view, lines);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&pane.view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->childCount(), 10'000'000);
+    QAccessibleInterface* last = list->child(9'999'999);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(QAccessible::Name), QStringLiteral("last"));
+    EXPECT_TRUE(last->state().offscreen);
+    EXPECT_EQ(list->indexOfChild(last), 9'999'999);
+    // Walking many rows keeps a bounded number of them.
+    for (int i = 0; i < 10'000; ++i)
+        ASSERT_EQ(list->child(i)->text(QAccessible::Name), QStringLiteral("x"));
 }
