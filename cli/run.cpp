@@ -678,7 +678,7 @@ int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
         openOutput();
 
     // The byte-order mark belongs to the file: it goes out first, as it was.
-    const std::string_view mark = format.byteOrderMark ? ByteOrderMark(format.encoding) : "";
+    const std::string_view mark = HeadBytes(format);
     if (!mark.empty())
         output->write(mark);
     if (IsUtf16(format.encoding)) {
