@@ -3,7 +3,7 @@
 # run-time libraries for libFuzzer and the sanitizers: scripts/fuzz, .ci/run).
 ROWSMITH_PACKAGES=(
   cmake g++ make pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   xvfb xauth mawk gawk perl
