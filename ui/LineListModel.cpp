@@ -1,11 +1,14 @@
 #include "LineListModel.h"
 
+#include <algorithm>
+
 LineListModel::LineListModel(QObject* parent)
     : QAbstractListModel(parent),
       codec_(std::make_unique<rowsmith::Codec>(rowsmith::IconvName(rowsmith::Encoding::ShiftJis))) {
 }
 
 void LineListModel::setEncoding(rowsmith::Encoding encoding) {
+    encoding_ = encoding;
     codec_ =
         std::make_unique<rowsmith::Codec>(rowsmith::IconvName(rowsmith::HeldEncoding(encoding)));
     if (!lines_.empty())
@@ -22,15 +25,19 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     return shownText(lines_[static_cast<std::size_t>(index.row())]);
 }
 
-QString LineListModel::shownText(std::string_view line) const {
-    const bool cut = line.size() > kShownBytes;
-    const std::string text = codec_->toUtf8(line.substr(0, kShownBytes));
-    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+LineListModel::ShownPart LineListModel::shownFrom(std::string_view line, std::size_t from,
+                                                  std::size_t bytes) const {
+    ShownPart part;
+    part.start = rowsmith::CharacterStart(line, std::min(from, line.size()), encoding_);
+    const std::string_view shown = line.substr(part.start, bytes);
+    const bool cut = part.start + bytes < line.size();
+    const std::string text = codec_->toUtf8(shown);
+    part.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     // The bytes at the bound may be the start of a character whose end was cut
     // off (up to three bytes of one in UTF-8).
-    for (int i = 0; cut && i < 3 && shown.endsWith(QChar(QChar::ReplacementCharacter)); ++i)
-        shown.chop(1);
-    return shown;
+    for (int i = 0; cut && i < 3 && part.text.endsWith(QChar(QChar::ReplacementCharacter)); ++i)
+        part.text.chop(1);
+    return part;
 }
 
 void LineListModel::setLines(const rowsmith::LineList& lines) {

@@ -42,7 +42,14 @@ public:
 
     // What a row shows of `line`: its first kShownBytes bytes decoded with the
     // model's encoding; a character cut at that bound is left out.
-    QString shownText(std::string_view line) const;
+    QString shownText(std::string_view line) const { return shownFrom(line, 0, kShownBytes).text; }
+    // A part of `line` as shown: up to `bytes` bytes from the start of the
+    // character that holds byte `from`, decoded as shownText() decodes.
+    struct ShownPart {
+        std::size_t start = 0; // the byte of the line the text begins at
+        QString text;
+    };
+    ShownPart shownFrom(std::string_view line, std::size_t from, std::size_t bytes) const;
     // The lines of `rows` whole, decoded with the model's encoding, in their
     // order, with a line feed between two lines. Rows past the last line are
     // left out. Work and memory grow with the text alone.
@@ -50,5 +57,6 @@ public:
 
 private:
     rowsmith::LineList lines_;
+    rowsmith::Encoding encoding_ = rowsmith::Encoding::ShiftJis;
     std::unique_ptr<rowsmith::Codec> codec_;
 };

@@ -9,6 +9,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "LineListModel.h"
 #include "LongWork.h"
@@ -70,12 +72,77 @@ void LinePane::measureRowsOnScreen() {
     int widest = widest_;
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = model()->index(row, 0, rootIndex());
-        widest = std::max(widest, itemDelegateForIndex(index)->sizeHint(option, index).width());
+        widest = std::max(widest, rowWidth(option, index));
     }
     if (widest != widest_) {
         widest_ = widest;
         updateHorizontalRange();
     }
+}
+
+namespace {
+
+// A long line's row shows its text from a byte that is a multiple of this,
+// so that a small scroll moves the text the row shows rather than choosing
+// another part of the line.
+constexpr std::size_t kLongRowStride = 256;
+
+// The line of `index`, when the pane's model holds lines longer than a row
+// shows at once; nothing otherwise.
+std::optional<std::string_view> LongLineOf(const QModelIndex& index) {
+    const auto* model = qobject_cast<const LineListModel*>(index.model());
+    if (!model)
+        return std::nullopt;
+    const std::string_view line = model->lines()[static_cast<std::size_t>(index.row())];
+    if (line.size() <= LineListModel::kShownBytes)
+        return std::nullopt;
+    return line;
+}
+
+} // namespace
+
+double LinePane::pixelsPerByte(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int first = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    return std::max(1.0, static_cast<double>(first) / LineListModel::kShownBytes);
+}
+
+int LinePane::rowWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const std::optional<std::string_view> line = LongLineOf(index);
+    if (!line)
+        return itemDelegateForIndex(index)->sizeHint(option, index).width();
+    // Its last part is painted where its first byte lies at the rate of the
+    // line's first bytes; the line ends where that part's text ends.
+    const std::size_t last = (line->size() - 1) / kLongRowStride * kLongRowStride;
+    const LineListModel::ShownPart part =
+        Pane::ModelOf(this)->shownFrom(*line, last, line->size() - last);
+    const double width = pixelsPerByte(option, index) * static_cast<double>(part.start) +
+                         option.fontMetrics.horizontalAdvance(part.text) +
+                         2 * option.fontMetrics.height(); // the text's margins, and some room
+    return static_cast<int>(std::min<double>(width, std::numeric_limits<int>::max() / 2));
+}
+
+void LinePane::paintLongRow(QPainter& painter, QStyleOptionViewItem option,
+                            const QModelIndex& index, std::string_view line) {
+    const double perByte = pixelsPerByte(option, index);
+    const int offset = horizontalOffset();
+    const std::size_t reached = static_cast<std::size_t>(offset / perByte);
+    const std::size_t from = reached / kLongRowStride * kLongRowStride;
+    // Enough bytes to fill the pane even where they are half as wide as the
+    // first ones.
+    const std::size_t bytes =
+        kLongRowStride + 2 * static_cast<std::size_t>(viewport()->width() / perByte) + 16;
+    const LineListModel::ShownPart part = Pane::ModelOf(this)->shownFrom(line, from, bytes);
+    const QRect place = rowsRect(index.row(), index.row());
+    const int x = static_cast<int>(static_cast<double>(part.start) * perByte) - offset;
+    const int width =
+        option.fontMetrics.horizontalAdvance(part.text) + 2 * option.fontMetrics.height();
+    option.rect =
+        QRect(place.x() + x, place.y(), std::max(width, place.width() - x), place.height());
+    option.index = index;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = part.text;
+    option.textElideMode = Qt::ElideNone;
+    style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
 }
 
 void LinePane::updateHorizontalRange() {
@@ -283,7 +350,10 @@ void LinePane::paintEvent(QPaintEvent* event) {
             if (background.style() != Qt::NoBrush)
                 painter.fillRect(place, background);
         }
-        itemDelegateForIndex(index)->paint(&painter, rowOption, index);
+        if (const std::optional<std::string_view> line = LongLineOf(index))
+            paintLongRow(painter, rowOption, index, *line);
+        else
+            itemDelegateForIndex(index)->paint(&painter, rowOption, index);
     }
 }
 

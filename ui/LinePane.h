@@ -11,7 +11,9 @@
 // lines were last set: rows are measured as they come on screen, never all of
 // them. The horizontal scroll bar shows once such a row is wider than the
 // pane; Left and Right (which also keep their caret-key rule) and Shift with
-// the wheel scroll it.
+// the wheel scroll it. A line too long for a row to decode whole is measured
+// and placed by the width its first bytes take per byte, and a row shows the
+// part of it the scroll has reached: any line can be read to its end.
 #pragma once
 
 #include <QAbstractItemView>
@@ -91,6 +93,14 @@ private:
     // horizontal scroll bar's range with it.
     void measureRowsOnScreen();
     void updateHorizontalRange();
+    // A row's width in pixels, from its shown text or, for a line longer than
+    // a row decodes at once, from its first and last bytes.
+    int rowWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Width in pixels per byte of a long line, from its first bytes.
+    double pixelsPerByte(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Paints the part of long line `line` that the sideways scroll has reached.
+    void paintLongRow(QPainter& painter, QStyleOptionViewItem option, const QModelIndex& index,
+                      std::string_view line);
 
     int rowHeight_ = 12;
     // The widest row measured since the lines were last set, in pixels.

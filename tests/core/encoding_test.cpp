@@ -354,3 +354,47 @@ TEST(TypedText, EncodedIntoTheHeldEncoding) {
 }
 
 } // namespace
+
+// Where a character begins, from any byte of it: what a pane scrolled into
+// the middle of a long line starts to decode from.
+TEST(CharacterStart, FromAnyByteOfACharacter) {
+    struct Case {
+        const char* what;
+        Encoding encoding;
+        std::string text;
+        std::vector<std::size_t> starts; // for each byte
+    };
+    const Case cases[] = {
+        {"Shift-JIS: kanji, ASCII, half-width kana",
+         Encoding::ShiftJis,
+         "\x88\x9f"
+         "a\xb1\x83\x41",
+         {0, 0, 2, 3, 4, 4}},
+        {"Shift-JIS: trail bytes in the lead range, from the line start",
+         Encoding::ShiftJis,
+         "\x88\x9f\x88\x9f\x88\x9f",
+         {0, 0, 2, 2, 4, 4}},
+        {"Shift-JIS: a trail byte equal to '@'", Encoding::ShiftJis, "\x81\x40@", {0, 0, 2}},
+        {"EUC-JP: two bytes, SS2 kana, SS3 three bytes",
+         Encoding::EucJp,
+         "\xb0\xa1\x8e\xb1\x8f\xb0\xa1z",
+         {0, 0, 2, 2, 4, 4, 4, 7}},
+        {"EUC-JP: a stray byte stands alone", Encoding::EucJp, "a\x80\xb0\xa1", {0, 1, 2, 2}},
+        {"UTF-8: two, three and four bytes",
+         Encoding::Utf8,
+         "\xc3\xa9\xe4\xba\x9c\xf0\x9f\x98\x80",
+         {0, 0, 2, 2, 2, 5, 5, 5, 5}},
+        {"UTF-8: a stray continuation byte stands alone",
+         Encoding::Utf8,
+         "a\x80"
+         "b",
+         {0, 1, 2}},
+        {"UTF-16 lines are held as UTF-8", Encoding::Utf16LE, "\xe4\xba\x9c", {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.starts.size(), c.text.size());
+        for (std::size_t i = 0; i < c.text.size(); ++i)
+            EXPECT_EQ(CharacterStart(c.text, i, c.encoding), c.starts[i]) << "byte " << i;
+    }
+}

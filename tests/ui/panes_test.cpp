@@ -314,25 +314,92 @@ TEST(Pane, LeftRightAndShiftWheelScrollSideways) {
     EXPECT_EQ(bar->maximum(), 0);
 }
 
+namespace {
+
+// Dark pixels in the first row: its text, on any of the light backgrounds a
+// row may have.
+int InkInFirstRow(LinePane& view) {
+    const QImage image = view.viewport()->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < view.rowHeight(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128;
+    return ink;
+}
+
+} // namespace
+
 // The text of a row scrolled sideways is drawn from the offset: the row's
 // last character, off the pane at first, is painted once scrolled to the end.
 TEST(Pane, RowTextMovesWithTheSidewaysScroll) {
     PaneFixture pane;
     Pane::Assign(&pane.view, rowsmith::LineList{std::string(200, ' ') + "#"});
     QApplication::processEvents();
-    const auto inkInRow = [&] {
-        // Dark pixels: the text, on any of the light backgrounds a row may have.
-        const QImage image = pane.view.viewport()->grab().toImage();
-        int ink = 0;
-        for (int y = 0; y < pane.view.rowHeight(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                ink += qGray(image.pixel(x, y)) < 128;
-        return ink;
-    };
-    EXPECT_EQ(inkInRow(), 0);
+    EXPECT_EQ(InkInFirstRow(pane.view), 0);
     Sideways(pane)->setValue(Sideways(pane)->maximum());
     QApplication::processEvents();
-    EXPECT_GT(inkInRow(), 0);
+    EXPECT_GT(InkInFirstRow(pane.view), 0);
+}
+
+// A line longer than a row decodes at once is read to its end: blank but for
+// its last character, nothing shows until the scroll reaches that character,
+// however far in it begins to decode (full-width spaces are 0x81 0x40 in
+// Shift-JIS: read from their second byte they would show as "@").
+TEST(Pane, LongLinesScrollToTheirEnd) {
+    struct Case {
+        const char* what;
+        rowsmith::Encoding encoding;
+        std::string line;
+    };
+    std::string fullWidthSpaces;
+    for (int i = 0; i < 3000; ++i)
+        fullWidthSpaces += "\x81\x40";
+    std::string eucSpaces;
+    for (int i = 0; i < 3000; ++i)
+        eucSpaces += "\xa1\xa1";
+    std::string utf8Spaces;
+    for (int i = 0; i < 3000; ++i)
+        utf8Spaces += "\xe3\x80\x80";
+    const Case cases[] = {
+        {"ASCII spaces", rowsmith::Encoding::ShiftJis, std::string(6000, ' ') + "#"},
+        {"Shift-JIS full-width spaces", rowsmith::Encoding::ShiftJis, fullWidthSpaces + "#"},
+        {"EUC-JP full-width spaces", rowsmith::Encoding::EucJp, eucSpaces + "#"},
+        {"UTF-8 full-width spaces", rowsmith::Encoding::Utf8, utf8Spaces + "#"},
+    };
+    PaneFixture pane;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pane.model->setEncoding(c.encoding);
+        Pane::Assign(&pane.view, rowsmith::LineList{c.line});
+        QApplication::processEvents();
+        QScrollBar* bar = Sideways(pane);
+        ASSERT_GT(bar->maximum(), 0);
+        // Nothing before the last page, where the "#" comes on screen.
+        const int page = pane.view.viewport()->width();
+        for (int value = 0; value < bar->maximum() - page; value += std::max(1, page / 4)) {
+            bar->setValue(value);
+            QApplication::processEvents();
+            ASSERT_EQ(InkInFirstRow(pane.view), 0) << "at " << value << " of " << bar->maximum();
+        }
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        EXPECT_GT(InkInFirstRow(pane.view), 0);
+    }
+}
+
+// The middle and the end of a 10 MB line show its text; its width is taken
+// from its first and last bytes, not from all of them.
+TEST(Pane, TenMegabyteLineShowsWhereverScrolled) {
+    PaneFixture pane;
+    Pane::Assign(&pane.view, rowsmith::LineList{std::string(10'000'000, 'z')});
+    QApplication::processEvents();
+    QScrollBar* bar = Sideways(pane);
+    ASSERT_GT(bar->maximum(), 10'000'000);
+    for (int value : {bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(value);
+        QApplication::processEvents();
+        EXPECT_GT(InkInFirstRow(pane.view), 0) << value;
+    }
 }
 
 // The pane is a list to assistive technology: one child per row with the
