@@ -35,6 +35,7 @@ expected_files() {
   echo bin/rowsmith-cli
   echo "share/applications/$id.desktop"
   echo "share/metainfo/$id.metainfo.xml"
+  echo share/doc/rowsmith/copyright
   echo share/icons/hicolor/scalable/apps/rowsmith.svg
   local size
   for size in "${sizes[@]}"; do
@@ -47,6 +48,9 @@ validate)
   need desktop-file-validate appstreamcli
   desktop-file-validate "$src/desktop/$id.desktop"
   appstreamcli validate --no-net "$src/desktop/$id.metainfo.xml"
+  grep -q '<project_license>MIT</project_license>' "$src/desktop/$id.metainfo.xml" ||
+    fail "the metainfo does not give the licence"
+  head -1 "$src/LICENSE" | grep -qx 'MIT License' || fail "LICENSE is not the MIT licence"
   ;;
 install)
   need appstreamcli desktop-file-validate file
@@ -62,6 +66,7 @@ install)
   # The entry starts a program that the installation holds.
   exec_line=$(sed -n 's/^Exec=//p' "$tmp/usr/share/applications/$id.desktop")
   [ -x "$tmp/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not installed in bin/"
+  cmp -s "$src/LICENSE" "$tmp/usr/share/doc/rowsmith/copyright" || fail "the licence is not installed"
   "$tmp/usr/bin/rowsmith-cli" --version | grep -q '^rowsmith-cli ' || fail "rowsmith-cli does not run"
   ;;
 package)
