@@ -38,6 +38,10 @@ public:
 
     // Appends the decoding of `bytes` to `out`.
     void decode(std::string_view bytes, std::string& out);
+    // The decoding of `bytes`, written at the head of `buffer`, which grows
+    // as it needs to and never shrinks (so a buffer used line after line
+    // soon stops allocating); valid until the buffer next changes.
+    std::string_view decodeInto(std::string_view bytes, std::string& buffer);
 
     // How many bytes the character at the head of `bytes` (not empty) takes
     // as the decoding steps: its length, or where it does not decode, the

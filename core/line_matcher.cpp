@@ -76,6 +76,7 @@ struct LineMatcher::Compiled {
     Search search = Search::Everything;
     std::string needle;
     std::unique_ptr<pcre2_code, CodeFree> code;
+    bool jit = false;
 };
 
 struct LineMatcher::Scratch {
@@ -112,7 +113,7 @@ LineMatcher::LineMatcher(const MatchRule& rule, Encoding heldEncoding)
         if (!compiled->code)
             throw PatternError(pattern, CharactersIn(pattern, errorOffset) + 1, ErrorText(error));
         // Without the JIT (where the machine has none) PCRE2 interprets.
-        pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE);
+        compiled->jit = pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE) == 0;
         compiled->search = Search::Regex;
     } else if (pattern.empty()) {
         compiled->search = Search::Everything;
@@ -176,11 +177,7 @@ bool LineMatcher::found(std::string_view line) {
     auto plain = [&] {
         return decoder_.held() == Encoding::Utf8 ? IsValidUtf8(line) : IsAscii(line);
     };
-    auto decoded = [&]() -> std::string_view {
-        scratch_->decoded.clear();
-        decoder_.decode(line, scratch_->decoded);
-        return scratch_->decoded;
-    };
+    auto decoded = [&] { return decoder_.decodeInto(line, scratch_->decoded); };
     switch (c.search) {
     case Search::Everything:
         return true;
@@ -215,8 +212,13 @@ bool LineMatcher::found(std::string_view line) {
 
 bool LineMatcher::foundByRegex(std::string_view text) {
     Scratch& s = *scratch_;
-    const int rc = pcre2_match(compiled_->code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()),
-                               text.size(), 0, 0, s.data.get(), s.context.get());
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+    // The JIT's own entry skips the checks pcre2_match makes of every call;
+    // with PCRE2_MATCH_INVALID_UTF it takes any bytes.
+    const int rc = compiled_->jit ? pcre2_jit_match(compiled_->code.get(), subject, text.size(), 0,
+                                                    0, s.data.get(), s.context.get())
+                                  : pcre2_match(compiled_->code.get(), subject, text.size(), 0, 0,
+                                                s.data.get(), s.context.get());
     if (rc >= 0)
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)
