@@ -61,7 +61,7 @@ constexpr std::size_t kJitStackMax = 8 * 1024 * 1024;
 PatternError::PatternError(std::string_view pattern, std::size_t offset, std::string_view reason)
     : Error("正規表現「" + std::string(pattern) + "」の " + std::to_string(offset) +
             " 文字目に誤りがあります: " + std::string(reason)),
-      offset_(offset) {}
+      offset_(offset), reason_(reason) {}
 
 struct LineMatcher::Compiled {
     enum class Search {
