@@ -220,10 +220,15 @@ std::shared_ptr<const DisplayDecoder::Table> BuildTable(Encoding held, Codec& co
 
 } // namespace
 
-DisplayDecoder::DisplayDecoder(Encoding held)
-    : held_(held), codec_(std::make_unique<Codec>(IconvName(held))) {
+DisplayDecoder::DisplayDecoder(Encoding held) : held_(held) {
     if (held == Encoding::ShiftJis || held == Encoding::EucJp)
-        table_ = BuildTable(held, *codec_);
+        table_ = BuildTable(held, codec());
+}
+
+Codec& DisplayDecoder::codec() {
+    if (!codec_)
+        codec_ = std::make_unique<Codec>(IconvName(held_));
+    return *codec_;
 }
 
 DisplayDecoder::~DisplayDecoder() = default;
@@ -231,8 +236,7 @@ DisplayDecoder::DisplayDecoder(DisplayDecoder&&) noexcept = default;
 DisplayDecoder& DisplayDecoder::operator=(DisplayDecoder&&) noexcept = default;
 
 DisplayDecoder::DisplayDecoder(const DisplayDecoder& other)
-    : held_(other.held_), table_(other.table_),
-      codec_(std::make_unique<Codec>(IconvName(other.held_))) {}
+    : held_(other.held_), table_(other.table_) {}
 
 DisplayDecoder& DisplayDecoder::operator=(const DisplayDecoder& other) {
     if (this != &other)
@@ -249,12 +253,12 @@ std::string_view DisplayDecoder::decodeInto(std::string_view bytes, std::string&
     if (!table_) {
         if (IsValidUtf8(bytes))
             return bytes;
-        buffer = codec_->toUtf8(bytes);
+        buffer = codec().toUtf8(bytes);
         return buffer;
     }
     const Table& t = *table_;
     if (t.anyLong) [[unlikely]] {
-        buffer = codec_->toUtf8(bytes);
+        buffer = codec().toUtf8(bytes);
         return buffer;
     }
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -97,7 +97,10 @@ struct LineMatcher::Scratch {
 };
 
 LineMatcher::LineMatcher(const MatchRule& rule, Encoding heldEncoding)
-    : decoder_(HeldEncoding(heldEncoding)) {
+    : LineMatcher(rule, DisplayDecoder(HeldEncoding(heldEncoding))) {}
+
+LineMatcher::LineMatcher(const MatchRule& rule, DisplayDecoder decoder)
+    : decoder_(std::move(decoder)) {
     using Search = Compiled::Search;
     auto compiled = std::make_shared<Compiled>();
     compiled->rule = rule;
@@ -133,9 +136,8 @@ LineMatcher::LineMatcher(const MatchRule& rule, Encoding heldEncoding)
             }
             if (unique) {
                 compiled->needle = std::move(code);
-                compiled->search = HeldEncoding(heldEncoding) == Encoding::Utf8
-                                       ? Search::Bytes
-                                       : Search::AlignedBytes;
+                compiled->search =
+                    decoder_.held() == Encoding::Utf8 ? Search::Bytes : Search::AlignedBytes;
             }
         }
     }

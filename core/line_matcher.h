@@ -69,6 +69,9 @@ public:
     // compile; a plain text the encoding cannot hold is searched in the
     // decoded text (it matches nothing but what shows).
     LineMatcher(const MatchRule& rule, Encoding heldEncoding);
+    // The same with the decoding table of `decoder` (made once for many rules;
+    // making one for Shift-JIS or EUC-JP takes some milliseconds).
+    LineMatcher(const MatchRule& rule, DisplayDecoder decoder);
     ~LineMatcher();
     LineMatcher(const LineMatcher& other);
     LineMatcher& operator=(const LineMatcher& other);
