@@ -263,29 +263,34 @@ std::string_view DisplayDecoder::decodeInto(std::string_view bytes, std::string&
     }
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    // No character gives more than four bytes for each byte it takes.
-    if (buffer.size() < 4 * n + 4)
-        buffer.resize(4 * n + 4);
+    // No character gives more than four bytes for each byte it takes; behind
+    // the room for them, the step of a character at each position.
+    const std::size_t room = 4 * n + 4;
+    if (buffer.size() < room + n)
+        buffer.resize(room + n);
     char* const begin = buffer.data();
+    auto* const steps = reinterpret_cast<unsigned char*>(begin + room);
+    // Where each character starts depends on where the one before started;
+    // with the step at every position worked out first (no position waits
+    // on another), that chain is one load long.
+    for (std::size_t j = 0; j + 1 < n; ++j)
+        steps[j] = static_cast<unsigned char>(t.pairStep(p[j], p[j + 1]));
     char* o = begin;
     std::size_t i = 0;
-    // Two bytes at a time through one table, ASCII included, so that the
-    // loop does not branch on the kind of character.
     auto put = [&](const Entry& e) {
         std::memcpy(o, e.bytes, sizeof e.bytes);
         o += e.size;
         i += e.step;
     };
     while (i + 1 < n) {
-        const unsigned first = p[i], second = p[i + 1];
-        if (t.eucJp && first == 0x8F) [[unlikely]] {
+        if (t.eucJp && p[i] == 0x8F) [[unlikely]] {
             put(t.lookup(p + i, n - i));
             continue;
         }
-        const Entry& e = t.pair[first << 8 | second];
+        const Entry& e = t.pair[p[i] << 8 | p[i + 1]];
         std::memcpy(o, e.bytes, sizeof e.bytes);
         o += e.size;
-        i += t.pairStep(first, second);
+        i += steps[i];
     }
     if (i < n)
         put(t.single[p[i]]);
