@@ -80,7 +80,7 @@ package)
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
   names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-  for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 fonts-ipafont-gothic \
+  for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libpcre2-8-0 fonts-ipafont-gothic \
     fonts-ipafont-mincho; do
     grep -qxF "$package" <<<"$names" || fail "Depends lacks $package"
   done
