@@ -1,5 +1,7 @@
 #include "line_list.h"
 
+#include <utility>
+
 namespace rowsmith {
 
 const std::shared_ptr<LineList::Store>& LineList::EmptyStore() {
@@ -159,6 +161,25 @@ void LineList::clear() {
 
 void LineList::append(std::string_view line) {
     appendWith([line](ByteBuffer& bytes) { bytes.append(line.data(), line.size()); });
+}
+
+void LineList::appendPart(std::string_view bytes) {
+    Store& s = mutableStore();
+    ByteBuffer& tail = s.openStart ? *s.segments.back().bytes : s.tail();
+    if (!s.openStart)
+        s.openStart = tail.size();
+    tail.append(bytes.data(), bytes.size());
+}
+
+void LineList::endLine(std::string_view bytes) {
+    Store& s = mutableStore();
+    if (!s.openStart)
+        return append(bytes);
+    ByteBuffer& tail = *s.segments.back().bytes;
+    tail.append(bytes.data(), bytes.size());
+    const std::size_t start = *std::exchange(s.openStart, std::nullopt);
+    s.push(s.tailStart() + start, tail.size() - start);
+    tail.append("\r\n", 2);
 }
 
 void LineList::replace(std::size_t i, std::string_view line) {

@@ -67,6 +67,13 @@ public:
         s.push(s.tailStart() + start, bytes.size() - start);
         bytes.append("\r\n", 2);
     }
+    // Bytes of a line still to come, appended in place behind every other
+    // line (a line read in many pieces is never gathered elsewhere);
+    // endLine() ends it. A list with a line open must not be copied.
+    void appendPart(std::string_view bytes);
+    // Ends the line open with its last `bytes` (or appends them as a line
+    // when none is open).
+    void endLine(std::string_view bytes);
     // Line i becomes `line`; the others stay as they are.
     void replace(std::size_t i, std::string_view line);
     // Line i becomes the bytes `write` appends to the string it is given,
@@ -136,6 +143,8 @@ private:
         std::uint64_t deadBytes = 0; // in the segments, of lines replaced
         std::size_t reservedLines = 0;
         bool packed = true; // one segment == every line + CR LF, in order
+        // Where in the last segment the line open (appendPart) begins.
+        std::optional<std::size_t> openStart;
 
         const char* bytesAt(std::uint64_t position) const {
             const Segment* seg = &segments.back();
