@@ -367,7 +367,18 @@ void SaveLines(const LineList& lines, const std::string& fileName, const TextFor
         const std::uint64_t total = lines.fileSize();
         std::uint64_t done = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            chunk.append(lines[i]);
+            const std::string_view line = lines[i];
+            if (line.size() >= kChunk) {
+                // A long line goes out as it is, not through the chunk.
+                put(chunk);
+                put(line);
+                done += chunk.size() + line.size();
+                chunk.clear();
+                if (progress)
+                    progress(done, total);
+            } else {
+                chunk.append(line);
+            }
             chunk.append(brk);
             if (chunk.size() >= kChunk) {
                 put(chunk);

@@ -139,6 +139,12 @@ TEST_F(TextFile, SaveWritesCrLfAfterEveryLine) {
     changed.replace(1, "longer");
     SaveLines(changed, path("out.txt"));
     EXPECT_EQ(read("out.txt"), "a\r\nlonger\r\n");
+    // A line longer than the pieces written, between short ones.
+    const std::string huge(std::size_t{3} << 20, 'h');
+    LineList withHuge{"a", huge, "b"};
+    withHuge.replace(2, "bb");
+    SaveLines(withHuge, path("out.txt"));
+    EXPECT_TRUE(read("out.txt") == "a\r\n" + huge + "\r\nbb\r\n");
     EXPECT_EQ(entries(), (Lines{"out.txt"}));
 }
 
