@@ -94,7 +94,9 @@ void BM_CopyBytesBigBuffer(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
 }
 
-void BM_Pass(benchmark::State& state) {
+// Every option of the window's benchmark: swap the case, a zero-filled
+// number of width 7, a head, a text after the number and a tail.
+OptionState EveryOption() {
     OptionState o;
     o.CheckBoxT1 = true;
     o.RadioButtonH1 = false; // swap case
@@ -106,6 +108,11 @@ void BM_Pass(benchmark::State& state) {
     o.EditM1 = "H";
     o.EditM2 = "-";
     o.EditM3 = "T";
+    return o;
+}
+
+void BM_Pass(benchmark::State& state) {
+    const OptionState o = EveryOption();
     for (auto _ : state) {
         LineList lines = Lines();
         LineSelection selection;
@@ -115,6 +122,28 @@ void BM_Pass(benchmark::State& state) {
         benchmark::DoNotOptimize(lines.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
+}
+
+// A pass over selected lines: every line (one run), or every n-th line
+// (as many runs as lines).
+void BM_PassSelected(benchmark::State& state) {
+    OptionState o = EveryOption();
+    o.RadioButtonAll = false;
+    const auto every = static_cast<std::size_t>(state.range(0));
+    LineSelection selection;
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < Lines().size(); i += every) {
+        selection.add(i);
+        bytes += Lines()[i].size() + 2;
+    }
+    for (auto _ : state) {
+        LineList lines = Lines();
+        LineList undo;
+        bool modified = false, undoEnabled = false;
+        RunConversion(o, {lines, selection, undo, modified, undoEnabled}, [](ErrorKind) {});
+        benchmark::DoNotOptimize(lines.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 void BM_Load(benchmark::State& state) {
@@ -171,6 +200,7 @@ BENCHMARK_CAPTURE(BM_Select, RegexHan, MatchKind::RegularExpression, "\\p{Han}{3
 BENCHMARK(BM_CopyBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBytesBigBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassSelected)->Arg(1)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {

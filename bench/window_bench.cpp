@@ -1,7 +1,8 @@
 // Drives the real main window as a user does and times each step: open a
-// file, a whole-file pass with every option, selecting 100,000 lines and a
-// pass over them, undo, both copies between the panes, save, and scrolling
-// the working pane to its end. Each step is timed until the window has
+// file, a whole-file pass with every option, (undone untimed) selecting
+// every line with Ctrl+A and a pass over them all, selecting 100,000 lines
+// and a pass over them, undo, both copies between the panes, save, and
+// scrolling the working pane to its end. Each step is timed until the window has
 // handled every event it caused, its repaint included.
 //
 // Prints one line per step, "STEP SECONDS", then "peak KIB" (the peak
@@ -138,6 +139,18 @@ int main(int argc, char* argv[]) {
         window.type("EditM3", "T");
         window.time("pass", [&] { window.click("Button1"); });
 
+        // The same pass over every line selected, from the same lines: the
+        // whole-file pass is undone first, so that no more lists are held
+        // than by the whole-file pass.
+        window.trigger("Undo1");
+        QApplication::processEvents();
+        window.time("select-all", [&] {
+            pane->setFocus();
+            QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+        });
+        window.click("RadioButton9");
+        window.time("pass-all-selected", [&] { window.click("Button1"); });
+
         const int rows = pane->model()->rowCount();
         const int last = std::min(rows, 100'000) - 1;
         window.time("select", [&] {
@@ -145,7 +158,6 @@ int main(int argc, char* argv[]) {
             pane->scrollTo(pane->model()->index(last, 0));
             window.clickLine(last, Qt::ShiftModifier);
         });
-        window.click("RadioButton9");
         window.time("pass-selected", [&] { window.click("Button1"); });
 
         window.time("undo", [&] { window.trigger("Undo1"); });

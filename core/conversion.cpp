@@ -1,7 +1,10 @@
 #include "conversion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "codec.h"
 #include "errors.h"
@@ -89,47 +92,115 @@ namespace {
 // converted where it lands.
 constexpr std::size_t kRunBytes = std::size_t{64} << 10;
 
-// Every line of `in`, converted, appended to `out`; note(tooWide) after each.
-template <class Note>
-void ConvertAll(const LineList& in, LineList& out, LineConverter& converter, Note note) {
-    const auto whole = [&](std::size_t i) {
-        out.appendWith([&](auto& bytes) { note(converter.appendConverted(in[i], bytes)); });
-    };
+// Progress is told after about this many bytes of lines.
+constexpr std::uint64_t kProgressStep = std::uint64_t{8} << 20;
+
+// The lines of a pass, in order: every line of the ranges, each range a run
+// of lines (the whole file is one).
+class ScopeCursor {
+public:
+    ScopeCursor(const std::vector<LineSelection::Range>& ranges, std::size_t lines)
+        : range_(ranges.begin()), end_(ranges.end()), lines_(lines) {
+        settle();
+    }
+    bool done() const { return range_ == end_; }
+    std::size_t line() const { return line_; }
+    // Is the line after this one the next of the scope too?
+    bool nextFollows() const { return line_ < last_; }
+    void next() {
+        if (line_ < last_) {
+            ++line_;
+            return;
+        }
+        ++range_;
+        settle();
+    }
+
+private:
+    void settle() {
+        for (; range_ != end_; ++range_) {
+            if (range_->first < lines_) {
+                line_ = range_->first;
+                last_ = std::min(range_->last, lines_ - 1);
+                return;
+            }
+        }
+    }
+
+    std::vector<LineSelection::Range>::const_iterator range_, end_;
+    std::size_t lines_;
+    std::size_t line_ = 0;
+    std::size_t last_ = 0;
+};
+
+// Every line of the ranges of `in` converted into the same line of `out`;
+// note(tooWide) after each, tell(bytes) after each line or run of lines.
+template <class Note, class Tell>
+void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& ranges,
+                  LineList::Rewriter& out, LineConverter& converter, Note note, Tell tell) {
+    ScopeCursor scope(ranges, in.size());
     if (!converter.convertsText()) {
-        for (std::size_t i = 0; i < in.size(); ++i)
-            whole(i);
+        for (; !scope.done(); scope.next()) {
+            const std::string_view line = in[scope.line()];
+            out.rewrite(scope.line(),
+                        [&](auto& bytes) { note(converter.appendConverted(line, bytes)); });
+            tell(line.size() + 2);
+        }
         return;
     }
     // A line break ends a character as the start of a line does, so a run
-    // converted whole gives the bytes of its lines converted one by one.
+    // converted whole gives the bytes of its lines converted one by one. Lines
+    // that follow each other in the list's bytes (each with its CR LF) are
+    // taken into the run at once.
     ByteBuffer run;
     run.reserve(2 * kRunBytes);
-    for (std::size_t i = 0; i < in.size();) {
-        if (in[i].size() >= kRunBytes) {
-            whole(i++);
+    std::vector<std::size_t> taken; // the lines of the run
+    taken.reserve(kRunBytes / 2);
+    while (!scope.done()) {
+        const std::string_view first = in[scope.line()];
+        if (first.size() >= kRunBytes) {
+            out.rewrite(scope.line(),
+                        [&](auto& bytes) { note(converter.appendConverted(first, bytes)); });
+            scope.next();
+            tell(first.size() + 2);
             continue;
         }
         run.clear();
-        std::size_t end = i;
-        for (; end < in.size() && in[end].size() < kRunBytes && run.size() < kRunBytes; ++end) {
-            const std::string_view line = in[end];
-            run.append(line.data(), line.size());
-            run.append("\r\n", 2);
+        taken.clear();
+        while (!scope.done() && run.size() < kRunBytes) {
+            const std::string_view line = in[scope.line()];
+            if (line.size() >= kRunBytes)
+                break;
+            const char* from = line.data();
+            const char* end = from + line.size() + 2;
+            taken.push_back(scope.line());
+            // The lines after it, as long as they lie right behind it.
+            for (; scope.nextFollows() && static_cast<std::size_t>(end - from) < kRunBytes;) {
+                const std::string_view after = in[scope.line() + 1];
+                if (after.data() != end || after.size() >= kRunBytes)
+                    break;
+                scope.next();
+                taken.push_back(scope.line());
+                end += after.size() + 2;
+            }
+            run.append(from, static_cast<std::size_t>(end - from));
+            scope.next();
         }
         converter.convertTextCase(run.data(), run.size());
         const char* at = run.data();
-        for (; i < end; ++i) {
+        for (const std::size_t i : taken) {
             const std::string_view line(at, in[i].size());
-            out.appendWith([&](auto& bytes) { note(converter.appendDecorated(line, bytes)); });
+            out.rewrite(i, [&](auto& bytes) { note(converter.appendDecorated(line, bytes)); });
             at += line.size() + 2;
         }
+        tell(run.size());
     }
 }
 
 } // namespace
 
 void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
-                   const LeadByteSet& leadBytes) {
+                   const LeadByteSet& leadBytes, const Progress& progress) {
     if (!options.CheckBoxT1 && !options.CheckBoxT2 && !options.CheckBoxT3)
         show(kNothingEnabled);
 
@@ -149,37 +220,50 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
             show(kSerialTooWide);
         }
     };
+    // The whole file is one run of lines; the lines out of scope stay shared
+    // with the undo snapshot, so only the lines in scope cost anything.
+    std::vector<LineSelection::Range> wholeFile;
+    if (!in.empty())
+        wholeFile.push_back({0, in.size() - 1});
+    const std::vector<LineSelection::Range>& ranges =
+        settings.WholeFile ? wholeFile : target.selection.ranges();
+    std::uint64_t scopeBytes = 0;
+    std::size_t scopeLines = 0;
+    for (const LineSelection::Range& range : ranges) {
+        if (range.first >= in.size())
+            break;
+        const std::size_t last = std::min(range.last, in.size() - 1);
+        scopeBytes += in.runBytes(range.first, last);
+        scopeLines += last - range.first + 1;
+    }
+    // Room for what the lines will take; ready ahead only what they will
+    // likely take, numbers as wide as the last.
     std::size_t extra = settings.HeadText.size() + settings.TailText.size();
-    if (settings.SerialEnabled)
+    std::size_t likely = extra;
+    if (settings.SerialEnabled) {
         extra +=
             settings.AfterSerialText.size() + 12 + static_cast<std::size_t>(settings.SerialWidth);
-    LineList out;
-    if (settings.WholeFile) {
-        out.reserve(in.size(), in.fileSize() + in.size() * extra);
-        // Ready ahead only what the lines will likely take, numbers as wide as the last.
-        std::size_t likely = settings.HeadText.size() + settings.TailText.size();
-        if (settings.SerialEnabled)
-            likely += settings.AfterSerialText.size() +
-                      std::max<std::size_t>(static_cast<std::size_t>(settings.SerialWidth),
-                                            std::to_string(in.size()).size());
-        const PageWarmer warm = out.warmReserved(in.fileSize() + in.size() * likely);
-        ConvertAll(in, out, converter, note);
-    } else {
-        // The lines out of scope stay shared with the undo snapshot: only the
-        // selected lines cost anything.
-        const auto inScope = [&](auto each) {
-            for (const auto& range : target.selection.ranges())
-                for (std::size_t i = range.first; i <= range.last && i < in.size(); ++i)
-                    each(i);
-        };
-        std::size_t bytes = 0;
-        inScope([&](std::size_t i) { bytes += in[i].size() + extra + 2; });
-        out = in;
-        out.reserveMore(bytes);
-        inScope([&](std::size_t i) {
-            out.replaceWith(i, [&](auto& b) { note(converter.appendConverted(in[i], b)); });
-        });
+        likely += settings.AfterSerialText.size() +
+                  std::max<std::size_t>(static_cast<std::size_t>(settings.SerialWidth),
+                                        std::to_string(in.size()).size());
     }
+    LineList out = in;
+    out.reserveMore(scopeBytes + scopeLines * extra);
+    std::uint64_t done = 0;
+    std::uint64_t toldAt = 0;
+    const auto tell = [&](std::uint64_t bytes) {
+        done += bytes;
+        if (progress && (done - toldAt >= kProgressStep || done >= scopeBytes)) {
+            toldAt = done;
+            progress(done, scopeBytes);
+        }
+    };
+    LineList::Rewriter rewriter(out);
+    {
+        const PageWarmer warm = out.warmReserved(scopeBytes + scopeLines * likely);
+        ConvertLines(in, ranges, rewriter, converter, note, tell);
+    }
+    rewriter.finish();
     target.lines = std::move(out);
 }
 

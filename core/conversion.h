@@ -13,6 +13,7 @@
 #include "line_list.h"
 #include "line_selection.h"
 #include "messages.h"
+#include "progress.h"
 #include "transforms.h"
 
 namespace rowsmith {
@@ -165,8 +166,13 @@ using MessageSink = std::function<void(ErrorKind)>;
 // One pass, in this order: the enabled test (kind 2 when no conversion is on;
 // the pass goes on and leaves every line as it is), the undo snapshot, the
 // settings (a failure here throws with only the snapshot replaced), modified
-// and undo enabled, every line in scope rewritten.
+// and undo enabled, every line in scope rewritten. The whole file is one run
+// of lines and each selected range another; a run costs about what its bytes
+// cost. `progress` hears now and then how many of the bytes in scope (lines
+// with CR LF, as read) are done, and last that all are; its answer is not
+// asked for: a pass always runs to its end.
 void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
-                   const LeadByteSet& leadBytes = LeadByteSet::System());
+                   const LeadByteSet& leadBytes = LeadByteSet::System(),
+                   const Progress& progress = {});
 
 } // namespace rowsmith

@@ -1,5 +1,7 @@
 #include "line_list.h"
 
+#include <utility>
+
 namespace rowsmith {
 
 const std::shared_ptr<LineList::Store>& LineList::EmptyStore() {
@@ -161,6 +163,25 @@ void LineList::append(std::string_view line) {
     appendWith([line](ByteBuffer& bytes) { bytes.append(line.data(), line.size()); });
 }
 
+void LineList::appendPart(std::string_view bytes) {
+    Store& s = mutableStore();
+    ByteBuffer& tail = s.openStart ? *s.segments.back().bytes : s.tail();
+    if (!s.openStart)
+        s.openStart = tail.size();
+    tail.append(bytes.data(), bytes.size());
+}
+
+void LineList::endLine(std::string_view bytes) {
+    Store& s = mutableStore();
+    if (!s.openStart)
+        return append(bytes);
+    ByteBuffer& tail = *s.segments.back().bytes;
+    tail.append(bytes.data(), bytes.size());
+    const std::size_t start = *std::exchange(s.openStart, std::nullopt);
+    s.push(s.tailStart() + start, tail.size() - start);
+    tail.append("\r\n", 2);
+}
+
 void LineList::replace(std::size_t i, std::string_view line) {
     Store& s = mutableStore();
     const std::uint64_t entry = (*s.blocks[i >> kBlockBits])[i & kBlockMask];
@@ -221,6 +242,80 @@ std::optional<std::string_view> LineList::fileImage() const {
     if (!s.packed || s.segments.size() != 1)
         return std::nullopt;
     return std::string_view(*s.segments.front().bytes);
+}
+
+std::uint64_t LineList::runBytes(std::size_t first, std::size_t last) const {
+    const Store& s = *store_;
+    const auto entryOf = [&s](std::size_t i) {
+        return (*s.blocks[i >> kBlockBits])[i & kBlockMask];
+    };
+    const auto lengthOf = [&s](std::uint64_t entry) {
+        const std::uint64_t length = entry & kLongLength;
+        return length == kLongLength ? s.longLengths.at(entry >> kLengthBits) : length;
+    };
+    if (s.packed) {
+        const std::uint64_t end = entryOf(last);
+        return (end >> kLengthBits) + lengthOf(end) + 2 - (entryOf(first) >> kLengthBits);
+    }
+    std::uint64_t bytes = 0;
+    for (std::size_t i = first; i <= last; ++i)
+        bytes += lengthOf(entryOf(i)) + 2;
+    return bytes;
+}
+
+LineList::Rewriter::Rewriter(LineList& list)
+    : store_(list.mutableStore()), tail_(&store_.tail()), tailStart_(store_.tailStart()),
+      freshTail_(tail_->empty()) {}
+
+void LineList::Rewriter::enterBlock(std::size_t block) {
+    entries_ = store_.writableBlock(block).data();
+    block_ = block;
+}
+
+void LineList::Rewriter::settleSegment() {
+    if (oldBytes_ == 0)
+        return;
+    store_.segments[oldSegment_].live -= oldBytes_;
+    store_.deadBytes += oldBytes_;
+    oldBytes_ = 0;
+}
+
+void LineList::Rewriter::enterSegment(std::uint64_t position) {
+    settleSegment();
+    oldSegment_ = static_cast<std::size_t>(store_.segmentOf(position) - store_.segments.begin());
+    const Segment& seg = store_.segments[oldSegment_];
+    oldStart_ = seg.start;
+    oldEnd_ = seg.start + seg.bytes->size();
+}
+
+std::uint64_t LineList::Rewriter::takeLongLength(std::uint64_t position) {
+    const auto found = store_.longLengths.find(position);
+    const std::uint64_t length = found->second;
+    store_.longLengths.erase(found);
+    return length;
+}
+
+void LineList::Rewriter::finish() {
+    settleSegment();
+    Store& s = store_;
+    s.segments.back().live += written_;
+    written_ = 0;
+    if (rewritten_ == 0)
+        return;
+    // The segments none of whose lines is used any more go (copies that
+    // still use them keep them); the one new lines go to stays.
+    for (auto seg = s.segments.begin(); seg != s.segments.end() - 1;) {
+        if (seg->live == 0) {
+            s.deadBytes -= seg->bytes->size();
+            seg = s.segments.erase(seg);
+        } else {
+            ++seg;
+        }
+    }
+    // Every line rewritten in order into a segment of its own: the file image.
+    s.packed = inOrder_ && rewritten_ == s.lines && freshTail_ && s.segments.size() == 1;
+    if (s.deadBytes >= kMinDeadBytes && s.deadBytes > s.lineBytes + 2 * s.lines)
+        s.compact();
 }
 
 std::vector<std::string> LineList::toVector() const {

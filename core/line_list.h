@@ -67,6 +67,13 @@ public:
         s.push(s.tailStart() + start, bytes.size() - start);
         bytes.append("\r\n", 2);
     }
+    // Bytes of a line still to come, appended in place behind every other
+    // line (a line read in many pieces is never gathered elsewhere);
+    // endLine() ends it. A list with a line open must not be copied.
+    void appendPart(std::string_view bytes);
+    // Ends the line open with its last `bytes` (or appends them as a line
+    // when none is open).
+    void endLine(std::string_view bytes);
     // Line i becomes `line`; the others stay as they are.
     void replace(std::size_t i, std::string_view line);
     // Line i becomes the bytes `write` appends to the string it is given,
@@ -80,6 +87,8 @@ public:
         bytes.append("\r\n", 2);
         s.set(i, s.tailStart() + start, length);
     }
+    class Rewriter;
+
     // Room for `lines` lines and `bytes` bytes of lines in all.
     void reserve(std::size_t lines, std::size_t bytes);
     // Room for `bytes` more bytes of new or replaced lines.
@@ -96,6 +105,10 @@ public:
     // Bytes of line text the list keeps: its lines with their CR LF, and those
     // of replaced lines not yet given back.
     std::uint64_t heldBytes() const { return fileSize() + store_->deadBytes; }
+
+    // Bytes of lines first..last (inclusive) as written to a file, each with
+    // CR LF; at once when those lines lie in order in one segment.
+    std::uint64_t runBytes(std::size_t first, std::size_t last) const;
 
     std::vector<std::string> toVector() const;
     friend bool operator==(const LineList& a, const LineList& b);
@@ -130,6 +143,8 @@ private:
         std::uint64_t deadBytes = 0; // in the segments, of lines replaced
         std::size_t reservedLines = 0;
         bool packed = true; // one segment == every line + CR LF, in order
+        // Where in the last segment the line open (appendPart) begins.
+        std::optional<std::size_t> openStart;
 
         const char* bytesAt(std::uint64_t position) const {
             const Segment* seg = &segments.back();
@@ -157,6 +172,71 @@ private:
     static const std::shared_ptr<Store>& EmptyStore();
 
     std::shared_ptr<Store> store_;
+};
+
+// Rewrites lines of a list in ascending order, each new line built in place
+// behind every other line, as replaceWith() does but at a small fixed cost a
+// line: made for passes over runs of lines. The lines not rewritten stay as
+// they are, shared with the list's copies. Rewriting every line, in order,
+// leaves a list that is its own file image again. The list must not be used
+// otherwise until finish().
+class LineList::Rewriter {
+public:
+    explicit Rewriter(LineList& list);
+    Rewriter(const Rewriter&) = delete;
+    Rewriter& operator=(const Rewriter&) = delete;
+
+    // Line i (greater than the one before) becomes the bytes `write`
+    // appends to the string it is given.
+    template <class Write> void rewrite(std::size_t i, Write&& write) {
+        ByteBuffer& bytes = *tail_;
+        const std::size_t start = bytes.size();
+        write(bytes);
+        const std::uint64_t length = bytes.size() - start;
+        bytes.append("\r\n", 2);
+        if ((i >> kBlockBits) != block_)
+            enterBlock(i >> kBlockBits);
+        std::uint64_t& entry = entries_[i & kBlockMask];
+        const std::uint64_t oldPosition = entry >> kLengthBits;
+        std::uint64_t oldLength = entry & kLongLength;
+        if (oldLength == kLongLength) [[unlikely]]
+            oldLength = takeLongLength(oldPosition);
+        entry = store_.entryFor(tailStart_ + start, length);
+        store_.lineBytes += length;
+        store_.lineBytes -= oldLength;
+        written_ += length + 2;
+        if (oldPosition < oldStart_ || oldPosition >= oldEnd_) [[unlikely]]
+            enterSegment(oldPosition);
+        oldBytes_ += oldLength + 2;
+        inOrder_ = inOrder_ && i == rewritten_;
+        ++rewritten_;
+    }
+
+    // Settles the list: the segments no line uses any more are given back,
+    // and the unused bytes too when they outgrow the lines' own.
+    void finish();
+
+private:
+    void enterBlock(std::size_t block);
+    void enterSegment(std::uint64_t position);
+    void settleSegment();
+    std::uint64_t takeLongLength(std::uint64_t position);
+
+    Store& store_;
+    ByteBuffer* tail_;
+    std::uint64_t tailStart_;
+    bool freshTail_; // nothing in the new lines' segment before
+    std::size_t block_ = SIZE_MAX;
+    std::uint64_t* entries_ = nullptr;
+    // The segment that held the last line rewritten, and how many bytes of
+    // its lines have been rewritten since it was entered.
+    std::size_t oldSegment_ = 0;
+    std::uint64_t oldStart_ = 1;
+    std::uint64_t oldEnd_ = 0;
+    std::uint64_t oldBytes_ = 0;
+    std::uint64_t written_ = 0;
+    std::size_t rewritten_ = 0;
+    bool inOrder_ = true;
 };
 
 } // namespace rowsmith

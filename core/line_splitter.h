@@ -21,6 +21,15 @@ class LineSplitter {
 public:
     // Calls onLine(std::string_view) for each line that `chunk` completes.
     template <class OnLine> void feed(std::string_view chunk, OnLine&& onLine) {
+        Gathered<OnLine> gathered{partial_, onLine};
+        feedPieces(chunk, gathered);
+    }
+
+    // The same with the bytes of a line handed on as they come, so that a
+    // line spanning many chunks is never gathered here: sink.part(bytes) for
+    // bytes of a line that goes on in a later chunk, sink.line(bytes) for the
+    // last bytes of a line (those of a whole line when no part came before).
+    template <class Sink> void feedPieces(std::string_view chunk, Sink& sink) {
         const char* p = chunk.data();
         const char* end = p + chunk.size();
         if (p == end)
@@ -33,16 +42,12 @@ public:
         while (p != end) {
             const char* brk = findBreak(p, end);
             if (brk == end) {
-                partial_.append(p, end);
+                sink.part(std::string_view(p, static_cast<std::size_t>(end - p)));
+                open_ = true;
                 return;
             }
-            if (partial_.empty()) {
-                onLine(std::string_view(p, brk - p));
-            } else {
-                partial_.append(p, brk);
-                onLine(std::string_view(partial_));
-                partial_.clear();
-            }
+            sink.line(std::string_view(p, static_cast<std::size_t>(brk - p)));
+            open_ = false;
             p = brk + 1;
             if (*brk == '\r') {
                 if (p == end) {
@@ -54,14 +59,18 @@ public:
             }
         }
     }
+    // Ends the text of feedPieces(): a line still open ends with it.
+    template <class Sink> void finishPieces(Sink& sink) {
+        if (open_)
+            sink.line(std::string_view());
+        open_ = false;
+        skipLf_ = false;
+    }
 
     // Ends the text: the bytes behind the last break, if any, are its last line.
     template <class OnLine> void finish(OnLine&& onLine) {
-        if (!partial_.empty()) {
-            onLine(std::string_view(partial_));
-            partial_.clear();
-        }
-        skipLf_ = false;
+        Gathered<OnLine> gathered{partial_, onLine};
+        finishPieces(gathered);
     }
 
     // Splits a whole text at once.
@@ -72,6 +81,22 @@ public:
     }
 
 private:
+    // Gathers the pieces of a line that spans chunks.
+    template <class OnLine> struct Gathered {
+        ByteBuffer& partial;
+        OnLine& onLine;
+        void part(std::string_view bytes) { partial.append(bytes.data(), bytes.size()); }
+        void line(std::string_view bytes) {
+            if (partial.empty()) {
+                onLine(bytes);
+                return;
+            }
+            partial.append(bytes.data(), bytes.size());
+            onLine(std::string_view(partial));
+            partial.clear();
+        }
+    };
+
     static const char* findBreak(const char* p, const char* end) {
 #if defined(__SSE2__)
         // 16 bytes at a time: the split costs as much as the conversion otherwise.
@@ -96,6 +121,7 @@ private:
     // A line that spans pieces; as large as the longest such line, so it
     // takes the allocator of large buffers.
     ByteBuffer partial_;
+    bool open_ = false;   // a line goes on in the next chunk
     bool skipLf_ = false; // the last chunk ended in CR: an LF that follows belongs to it
 };
 

@@ -172,9 +172,11 @@ namespace {
 // Takes the bytes of a file as they are read and turns them into lines: the
 // byte-order mark set aside, UTF-16 turned into UTF-8, the format found.
 class LineReader {
+    // The lines go straight into the list, a line that spans pieces too.
     struct Append {
         LineList& lines;
-        void operator()(std::string_view line) const { lines.append(line); }
+        void part(std::string_view bytes) { lines.appendPart(bytes); }
+        void line(std::string_view bytes) { lines.endLine(bytes); }
     };
 
 public:
@@ -194,7 +196,8 @@ public:
             startBody();
         if (utf16_ && !utf16_->finished())
             throw EncodingError(fileName_, EncodingName(format_.encoding));
-        splitter_.finish(Append{lines_});
+        Append append{lines_};
+        splitter_.finishPieces(append);
         if (!choice_)
             format_ = detector_.result();
         return format_;
@@ -234,7 +237,8 @@ private:
                 throw EncodingError(fileName_, EncodingName(format_.encoding));
             bytes = text_;
         }
-        splitter_.feed(bytes, Append{lines_});
+        Append append{lines_};
+        splitter_.feedPieces(bytes, append);
     }
 
     LineList& lines_;
@@ -363,7 +367,18 @@ void SaveLines(const LineList& lines, const std::string& fileName, const TextFor
         const std::uint64_t total = lines.fileSize();
         std::uint64_t done = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            chunk.append(lines[i]);
+            const std::string_view line = lines[i];
+            if (line.size() >= kChunk) {
+                // A long line goes out as it is, not through the chunk.
+                put(chunk);
+                put(line);
+                done += chunk.size() + line.size();
+                chunk.clear();
+                if (progress)
+                    progress(done, total);
+            } else {
+                chunk.append(line);
+            }
             chunk.append(brk);
             if (chunk.size() >= kChunk) {
                 put(chunk);

@@ -12,6 +12,7 @@
 #include "encoding.h"
 #include "file_ops.h"
 #include "line_list.h"
+#include "progress.h"
 
 namespace rowsmith {
 
@@ -47,10 +48,6 @@ private:
 // FIFO, a device) is refused, without ever waiting for a writer or reading
 // endlessly. Throws FileOpenError.
 InputFile OpenForReading(const std::string& fileName, FileOps& ops = FileOps::System());
-
-// Told how many of how many bytes a load or a save has done, now and then;
-// a load stops when it returns false.
-using Progress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 // Replaces `lines` with the lines of the named file (reading rules of
 // LineSplitter). The file is opened before the list is touched; a file that

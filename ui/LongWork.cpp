@@ -28,6 +28,22 @@ rowsmith::Progress LongWork::fileProgress(const QString& caption, const QString&
                                           std::uint64_t bytes, bool cancellable) {
     if (bytes <= kProgressBytes)
         return {};
+    openDialog(caption, text, cancellable);
+    return [this](std::uint64_t done, std::uint64_t total) { return show(done, total); };
+}
+
+rowsmith::Progress LongWork::workProgress(const QString& caption, const QString& text) {
+    return [this, caption, text](std::uint64_t done, std::uint64_t total) {
+        if (!dialog_) {
+            if (total <= kProgressBytes)
+                return true;
+            openDialog(caption, text, false);
+        }
+        return show(done, total);
+    };
+}
+
+void LongWork::openDialog(const QString& caption, const QString& text, bool cancellable) {
     dialog_ = std::make_unique<QProgressDialog>(window_);
     dialog_->setWindowTitle(caption);
     dialog_->setLabelText(text);
@@ -43,13 +59,13 @@ rowsmith::Progress LongWork::fileProgress(const QString& caption, const QString&
     dialog_->setValue(0);
     dialog_->show();
     QApplication::processEvents();
-    return [dialog = dialog_.get()](std::uint64_t done, std::uint64_t total) {
-        const int step =
-            total == 0 ? kSteps : static_cast<int>(std::min(done, total) * kSteps / total);
-        if (step != dialog->value())
-            dialog->setValue(step); // handles the window's events, the cancel button's too
-        else
-            QApplication::processEvents();
-        return !dialog->wasCanceled();
-    };
+}
+
+bool LongWork::show(std::uint64_t done, std::uint64_t total) {
+    const int step = total == 0 ? kSteps : static_cast<int>(std::min(done, total) * kSteps / total);
+    if (step != dialog_->value())
+        dialog_->setValue(step); // handles the window's events, the cancel button's too
+    else
+        QApplication::processEvents();
+    return !dialog_->wasCanceled();
 }

@@ -1,5 +1,6 @@
 // Feedback while a command works: the busy cursor for as long as the object
-// lives and, for a file of more than kProgressBytes, a progress dialog.
+// lives and, for work over more than kProgressBytes (a file read or written,
+// the lines of a pass), a progress dialog.
 #pragma once
 
 #include <QString>
@@ -27,6 +28,11 @@ public:
     rowsmith::Progress fileProgress(const QString& caption, const QString& text,
                                     std::uint64_t bytes, bool cancellable);
 
+    // The progress of work whose size is told with the progress: the dialog
+    // (with no cancel button) opens at the first report of more than
+    // kProgressBytes in all.
+    rowsmith::Progress workProgress(const QString& caption, const QString& text);
+
     // Runs `show` (a message box) with the ordinary cursor.
     template <class Show> void withNormalCursor(Show&& show) {
         Pause pause;
@@ -38,6 +44,10 @@ private:
         Pause();
         ~Pause();
     };
+
+    void openDialog(const QString& caption, const QString& text, bool cancellable);
+    // Shows `done` of `total` on the dialog; false once it was cancelled.
+    bool show(std::uint64_t done, std::uint64_t total);
 
     QWidget* window_;
     std::unique_ptr<QProgressDialog> dialog_;

@@ -324,7 +324,8 @@ void TMainForm::Button1Click() {
         [this, &work](rowsmith::ErrorKind kind) {
             work.withNormalCursor([&] { ShowErrorMessage(kind, false); });
         },
-        rowsmith::LeadBytesFor(HeldEncoding(FileFormat.encoding)));
+        rowsmith::LeadBytesFor(HeldEncoding(FileFormat.encoding)),
+        work.workProgress(QStringLiteral("変換中"), QStringLiteral("行を変換しています...")));
     ui->Undo1->setEnabled(undoEnabled);
     // As many lines as before: the pane keeps its selection, whatever its
     // size, its caret line and its scroll position.

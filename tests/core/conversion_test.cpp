@@ -447,3 +447,219 @@ TEST(LineConverter, NumberStaysAtTheLimitInsteadOfWrapping) {
         EXPECT_EQ(got, c.expected);
     }
 }
+
+namespace {
+
+// What a pass over `selection` gives, line by line: each selected line, in
+// order, through one LineConverter; the other lines as they were.
+Lines ConvertedLineByLine(const Lines& lines, const LineSelection& selection,
+                          const OptionState& options) {
+    LineConverter converter(ReadSettings(options));
+    Lines out = lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!selection.contains(i))
+            continue;
+        std::string line;
+        converter.appendConverted(lines[i], line);
+        out[i] = line;
+    }
+    return out;
+}
+
+// Does the list hold exactly these lines? (No copy of its lines is made.)
+bool Holds(const LineList& list, const Lines& lines) {
+    if (list.size() != lines.size())
+        return false;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (list[i] != lines[i])
+            return false;
+    return true;
+}
+
+std::string Joined(const Lines& lines) {
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\r\n";
+    return all;
+}
+
+} // namespace
+
+// A pass over selected lines converts each run of them as a run: whatever
+// the runs, where they lie among the index blocks of 256 Ki lines, and
+// whether the lines still lie packed as read or an earlier pass moved them,
+// the lines come out as converting them one by one gives, the undo snapshot
+// keeps the lines from before, and a pass over every line leaves the list its
+// own file image.
+TEST(RunConversion, SelectedRunsMatchTheLineByLinePass) {
+    constexpr std::size_t kBlock = std::size_t{1} << 18;
+    constexpr std::size_t kLines = kBlock + 3'000;
+    std::mt19937 rng(5);
+    const char kBytes[] = {'a', 'Z', 'q', ' ', '\x82', '\x83', '\xE0', '\xA0', '\x41'};
+    Lines lines(kLines);
+    for (std::size_t i = 0; i < kLines; ++i) {
+        // Empty lines, lines ending in a lead byte, and a few of 64 KiB and more.
+        const std::size_t length = i % 50'000 == 7 ? 70'000 : i % 11 == 0 ? 0 : rng() % 30;
+        for (std::size_t k = 0; k < length; ++k)
+            lines[i] += kBytes[rng() % sizeof kBytes];
+    }
+    const auto selectionOf = [](std::initializer_list<std::pair<std::size_t, std::size_t>> ranges) {
+        LineSelection s;
+        for (const auto& [first, last] : ranges)
+            s.add(first, last);
+        return s;
+    };
+    LineSelection scattered; // every other line of the first two blocks' edge
+    for (std::size_t i = kBlock - 2'000; i < kBlock + 2'000; i += 2)
+        scattered.add(i);
+    struct Row {
+        const char* name;
+        LineSelection selection;
+    };
+    const Row rows[] = {
+        {"one line", selectionOf({{5, 5}})},
+        {"the first line", selectionOf({{0, 0}})},
+        {"the last line", selectionOf({{kLines - 1, kLines - 1}})},
+        {"a run", selectionOf({{3, 900}})},
+        {"a run of empty lines and others", selectionOf({{0, 33}})},
+        {"a run ending at a block's end", selectionOf({{kBlock - 10, kBlock - 1}})},
+        {"a run starting at a block's start", selectionOf({{kBlock, kBlock + 10}})},
+        {"a run across a block's edge", selectionOf({{kBlock - 3, kBlock + 3}})},
+        {"a whole block and runs after it", selectionOf({{0, kBlock}, {kBlock + 50, kLines - 1}})},
+        {"runs and single lines",
+         selectionOf({{1, 1}, {10, 20}, {50'005, 50'010}, {kLines - 1, kLines - 1}})},
+        {"scattered single lines", scattered},
+        {"everything", selectionOf({{0, kLines - 1}})},
+        {"everything but the first line", selectionOf({{1, kLines - 1}})},
+    };
+    OptionState every;
+    every.CheckBoxT1 = true;
+    every.RadioButtonH1 = false; // swap
+    every.CheckBoxT2 = true;
+    every.RadioButtonR1 = false;
+    every.RadioButtonR3 = true;
+    every.EditR1 = "4";
+    every.EditS1 = "7";
+    every.CheckBoxT3 = every.CheckBoxM1 = every.CheckBoxM2 = every.CheckBoxM3 = true;
+    every.EditM1 = "H";
+    every.EditM2 = "-";
+    every.EditM3 = "T";
+    every.RadioButtonAll = false;
+    OptionState tailOnly; // no letter case: each line converted where it lands
+    tailOnly.CheckBoxT3 = tailOnly.CheckBoxM3 = true;
+    tailOnly.EditM3 = "!";
+    tailOnly.RadioButtonAll = false;
+    // An earlier pass over these lines leaves them elsewhere than as read.
+    const LineSelection earlier =
+        selectionOf({{2, 4}, {15, 15}, {kBlock - 5, kBlock + 5}, {kLines - 2, kLines - 1}});
+
+    const LineList read = ListOf(lines);
+    ASSERT_TRUE(read.fileImage());
+    for (const Row& r : rows) {
+        for (const auto& [optionsName, options] :
+             {std::pair{"every option", every}, std::pair{"the tail only", tailOnly}}) {
+            for (const bool moved : {false, true}) {
+                SCOPED_TRACE(std::string(r.name) + ", " + optionsName +
+                             (moved ? ", after an earlier pass" : ", as read"));
+                Lines before = lines;
+                Pass p;
+                p.lines = read;
+                if (moved) {
+                    p.selection = earlier;
+                    p.run(tailOnly);
+                    before = ConvertedLineByLine(lines, earlier, tailOnly);
+                    ASSERT_TRUE(Holds(p.lines, before));
+                }
+                p.selection = r.selection;
+                p.run(options);
+                const Lines expected = ConvertedLineByLine(before, r.selection, options);
+                EXPECT_TRUE(Holds(p.lines, expected));
+                EXPECT_TRUE(Holds(p.undo, before));
+                EXPECT_EQ(p.selection, r.selection);
+                if (r.selection.count() == kLines) {
+                    ASSERT_TRUE(p.lines.fileImage());
+                    EXPECT_TRUE(*p.lines.fileImage() == Joined(expected));
+                }
+                // Undone, the lines are those from before.
+                p.lines = p.undo;
+                EXPECT_TRUE(Holds(p.lines, before));
+            }
+        }
+    }
+}
+
+// A line of 16 MiB or more keeps its length apart from the index: rewritten
+// by a pass over it, and by one over every line, it comes out whole.
+TEST(RunConversion, LongestLinesInRuns) {
+    const std::string huge(std::size_t{17} << 20, 'a');
+    const Lines lines{"x", huge, "y"};
+    OptionState o;
+    o.CheckBoxT3 = o.CheckBoxM3 = true;
+    o.EditM3 = "!";
+    o.RadioButtonAll = false;
+    Pass p;
+    p.lines = ListOf(lines);
+    p.selection = LineSelection{1};
+    p.run(o);
+    EXPECT_TRUE(p.lines.toVector() == (Lines{"x", huge + "!", "y"}));
+    p.selection.add(0, 2);
+    p.run(o);
+    EXPECT_TRUE(p.lines.toVector() == (Lines{"x!", huge + "!!", "y!"}));
+    ASSERT_TRUE(p.lines.fileImage());
+    EXPECT_TRUE(*p.lines.fileImage() == Joined(p.lines.toVector()));
+}
+
+// A pass tells its progress in bytes of the lines in scope (each with CR LF),
+// from time to time and last when all are done.
+TEST(RunConversion, TellsItsProgress) {
+    Lines lines;
+    std::uint64_t allBytes = 0;
+    for (std::size_t i = 0; i < 400'000; ++i) {
+        lines.push_back("line " + std::to_string(i) + " of a text of some forty bytes");
+        allBytes += lines.back().size() + 2;
+    }
+    LineSelection some;
+    some.add(10, 19);
+    some.add(300, 300);
+    std::uint64_t someBytes = 0;
+    for (std::size_t i : some.toVector())
+        someBytes += lines[i].size() + 2;
+    struct Row {
+        const char* name;
+        bool caseOn;
+        bool wholeFile;
+        std::uint64_t total;
+        bool severalTimes;
+    };
+    const Row rows[] = {
+        {"whole file, letter case", true, true, allBytes, true},
+        {"whole file, tail only", false, true, allBytes, true},
+        {"a few lines", true, false, someBytes, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        OptionState o;
+        o.CheckBoxT1 = r.caseOn;
+        o.CheckBoxT3 = o.CheckBoxM3 = true;
+        o.EditM3 = "!";
+        o.RadioButtonAll = r.wholeFile;
+        Pass p;
+        p.lines = ListOf(lines);
+        p.selection = some;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+        RunConversion(
+            o, {p.lines, p.selection, p.undo, p.modified, p.undoEnabled}, [](ErrorKind) {},
+            LeadByteSet::System(),
+            [&](std::uint64_t done, std::uint64_t total) {
+                told.emplace_back(done, total);
+                return true;
+            });
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), std::make_pair(r.total, r.total));
+        EXPECT_EQ(told.size() > 1, r.severalTimes);
+        for (std::size_t k = 1; k < told.size(); ++k) {
+            EXPECT_LT(told[k - 1].first, told[k].first);
+            EXPECT_EQ(told[k].second, r.total);
+        }
+    }
+}

@@ -59,12 +59,40 @@ Lines SplitInChunks(const std::string& text, std::size_t chunk) {
     return lines;
 }
 
+// The same, the pieces of each line going straight into a list.
+LineList SplitInPieces(const std::string& text, std::size_t chunk) {
+    struct Sink {
+        LineList& lines;
+        void part(std::string_view bytes) { lines.appendPart(bytes); }
+        void line(std::string_view bytes) { lines.endLine(bytes); }
+    };
+    LineList lines;
+    Sink sink{lines};
+    LineSplitter splitter;
+    for (std::size_t i = 0; i < text.size(); i += chunk)
+        splitter.feedPieces(std::string_view(text).substr(i, chunk), sink);
+    splitter.finishPieces(sink);
+    return lines;
+}
+
+std::string WithCrLf(const Lines& lines) {
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\r\n";
+    return all;
+}
+
 } // namespace
 
 TEST(LineSplitter, ReadingRulesHoldForEveryChunking) {
-    for (const ReadCase& c : kReadCases)
-        for (std::size_t chunk = 1; chunk <= c.bytes.size() + 1; ++chunk)
+    for (const ReadCase& c : kReadCases) {
+        for (std::size_t chunk = 1; chunk <= c.bytes.size() + 1; ++chunk) {
             EXPECT_EQ(SplitInChunks(c.bytes, chunk), c.lines) << "chunk " << chunk;
+            const LineList pieces = SplitInPieces(c.bytes, chunk);
+            EXPECT_EQ(pieces.toVector(), c.lines) << "chunk " << chunk;
+            EXPECT_EQ(pieces.fileImage(), WithCrLf(c.lines)) << "chunk " << chunk;
+        }
+    }
 }
 
 using TextFile = TempDir;
@@ -76,6 +104,24 @@ TEST_F(TextFile, LoadFollowsTheReadingRules) {
         LoadLines(lines, path("in.txt"));
         EXPECT_EQ(lines.toVector(), c.lines);
     }
+}
+
+// Lines longer than the pieces a file is read in (a mebibyte), breaks on
+// the pieces' edges: the lines come out whole, and the list is the file's
+// image with CR LF.
+TEST_F(TextFile, LoadKeepsLinesThatSpanReadPieces) {
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const Lines lines{std::string(kPiece - 1, 'a'), std::string(kPiece * 5 / 2, 'b'), "",
+                      std::string(kPiece / 2 - 4, 'c'), "d"};
+    // A CR as the last byte of a piece, an LF, and a CR LF split by an edge.
+    const std::string text =
+        lines[0] + "\r" + lines[1] + "\r\n" + lines[2] + "\n" + lines[3] + "\r\n" + lines[4];
+    write("in.txt", text);
+    LineList loaded{"old"};
+    ASSERT_TRUE(LoadLines(loaded, path("in.txt")));
+    EXPECT_TRUE(loaded.toVector() == lines);
+    ASSERT_TRUE(loaded.fileImage());
+    EXPECT_TRUE(*loaded.fileImage() == WithCrLf(lines));
 }
 
 TEST_F(TextFile, SaveWritesCrLfAfterEveryLine) {
@@ -93,6 +139,12 @@ TEST_F(TextFile, SaveWritesCrLfAfterEveryLine) {
     changed.replace(1, "longer");
     SaveLines(changed, path("out.txt"));
     EXPECT_EQ(read("out.txt"), "a\r\nlonger\r\n");
+    // A line longer than the pieces written, between short ones.
+    const std::string huge(std::size_t{3} << 20, 'h');
+    LineList withHuge{"a", huge, "b"};
+    withHuge.replace(2, "bb");
+    SaveLines(withHuge, path("out.txt"));
+    EXPECT_TRUE(read("out.txt") == "a\r\n" + huge + "\r\nbb\r\n");
     EXPECT_EQ(entries(), (Lines{"out.txt"}));
 }
 

@@ -604,13 +604,17 @@ void WatchProgress(const Window& win, std::optional<ProgressSeen>& seen, bool ca
     });
 }
 
-// A file of more than 64 MB opens and saves with a progress dialog and the
-// busy cursor; cancelling the open leaves the panes as they were.
+// A file of more than 64 MB opens, converts and saves with a progress dialog
+// and the busy cursor; cancelling the open leaves the panes as they were. A
+// small pass shows none.
 TEST(Commands, LargeFilesShowTheirProgress) {
     const Window win;
     win.open("ab\r\ncd\r\n");
     win.w.click("CheckBoxT1");
+    std::optional<ProgressSeen> seen;
+    WatchProgress(win, seen, false);
     win.w.click("Button1");
+    EXPECT_FALSE(seen.has_value());
     const std::string line(999, 'q');
     std::string big;
     for (int i = 0; i < 68 * 1024; ++i)
@@ -618,7 +622,6 @@ TEST(Commands, LargeFilesShowTheirProgress) {
     ASSERT_GT(big.size(), std::size_t{64} << 20);
     win.writeFile("big.txt", big);
 
-    std::optional<ProgressSeen> seen;
     WatchProgress(win, seen, true);
     win.choose("big.txt");
     win.trigger("Open1");
@@ -641,14 +644,27 @@ TEST(Commands, LargeFilesShowTheirProgress) {
     EXPECT_FALSE(win.w.form->modified());
 
     seen.reset();
-    WatchProgress(win, seen, true); // a save has nothing to cancel
+    WatchProgress(win, seen, true); // a pass has nothing to cancel
+    win.w.click("Button1");
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->caption, QStringLiteral("変換中"));
+    EXPECT_EQ(seen->text, QStringLiteral("行を変換しています..."));
+    EXPECT_FALSE(seen->cancelButton);
+    EXPECT_TRUE(seen->busyCursor);
+    std::string converted = big;
+    std::replace(converted.begin(), converted.end(), 'q', 'Q');
+    EXPECT_EQ(Pane::ModelOf(win.pane("ListBox1"))->lines().size(), 68u * 1024);
+    EXPECT_EQ(Pane::ModelOf(win.pane("ListBox1"))->lines()[0], std::string(999, 'Q'));
+
+    seen.reset();
+    WatchProgress(win, seen, true); // nor has a save
     win.choose("out.txt");
     win.trigger("Save1");
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->caption, QStringLiteral("保存中"));
     EXPECT_EQ(seen->text, QStringLiteral("ファイルを保存しています..."));
     EXPECT_FALSE(seen->cancelButton);
-    EXPECT_TRUE(win.files({"in.txt"}).at("out.txt") == big);
+    EXPECT_TRUE(win.files({"in.txt"}).at("out.txt") == converted);
 
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(win.w.form->findChild<QProgressDialog*>(), nullptr);
