@@ -5,11 +5,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "core/big_buffer.h"
+#include "core/block_conversion.h"
 #include "core/conversion.h"
 #include "core/text_file.h"
 
@@ -93,7 +95,7 @@ void BM_CopyBytesBigBuffer(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
 }
 
-void BM_Pass(benchmark::State& state) {
+OptionState FullConversion() {
     OptionState o;
     o.CheckBoxT1 = true;
     o.RadioButtonH1 = false; // swap case
@@ -105,6 +107,41 @@ void BM_Pass(benchmark::State& state) {
     o.EditM1 = "H";
     o.EditM2 = "-";
     o.EditM3 = "T";
+    return o;
+}
+
+// The batch command's conversion on one thread: the whole text, in blocks of
+// 1 MiB of whole lines as the command reads them, from the bytes read into
+// one output block that is emptied as it is written.
+void BM_StreamConversion(benchmark::State& state) {
+    const std::string& text = Text();
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    BlockConverter converter(ReadSettings(FullConversion()), LeadByteSet::Cp932(), LineBreak::CrLf,
+                             LineScope{});
+    ByteBlock out(kBlock + kBlock / 4);
+    const auto write = [](ByteBlock& bytes) {
+        benchmark::DoNotOptimize(bytes.data());
+        bytes.clear();
+    };
+    for (auto _ : state) {
+        std::uint64_t lines = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = std::min(text.size(), at + kBlock);
+            while (end < text.size() && text[end - 1] != '\n')
+                ++end;
+            converter.scan(std::string_view(text).substr(at, end - at));
+            converter.place(lines, lines);
+            lines += converter.lineCount();
+            converter.convert(out, kBlock, write);
+            at = end;
+        }
+        write(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_Pass(benchmark::State& state) {
+    const OptionState o = FullConversion();
     for (auto _ : state) {
         LineList lines = Lines();
         LineSelection selection;
@@ -144,6 +181,7 @@ void BM_Save(benchmark::State& state) {
 BENCHMARK(BM_CopyBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBytesBigBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamConversion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
