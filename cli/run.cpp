@@ -313,7 +313,8 @@ private:
     std::string encoded_;
 };
 
-// The lines of the input in scope: the --lines ranges.
+// The lines of the input in scope: the --lines ranges. A per-line predicate
+// goes into `matches` (a copy of it for each thread's converter).
 LineScope ScopeOf(const CommandLine& cl) {
     LineScope scope;
     if (cl.lines)
