@@ -435,7 +435,12 @@ private:
             return;
         if (last && workers_.empty()) {
             // Short input: converted here, no thread started.
-            convertBlock(converters_[0], std::move(current_), dispatched_++, outputs_[0]);
+            try {
+                convertBlock(converters_[0], std::move(current_), dispatched_++, outputs_[0]);
+            } catch (...) {
+                warnTooWide(); // as it would have come before the failure
+                throw;
+            }
             return;
         }
         startWorkers();
