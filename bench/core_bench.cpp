@@ -5,11 +5,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "core/big_buffer.h"
+#include "core/block_conversion.h"
 #include "core/conversion.h"
 #include "core/line_matcher.h"
 #include "core/text_file.h"
@@ -111,6 +113,36 @@ OptionState EveryOption() {
     return o;
 }
 
+// The batch command's conversion on one thread: the whole text, in blocks of
+// 1 MiB of whole lines as the command reads them, from the bytes read into
+// one output block that is emptied as it is written.
+void BM_StreamConversion(benchmark::State& state) {
+    const std::string& text = Text();
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    BlockConverter converter(ReadSettings(EveryOption()), LeadByteSet::Cp932(), LineBreak::CrLf,
+                             LineScope{});
+    ByteBlock out(kBlock + kBlock / 4);
+    const auto write = [](ByteBlock& bytes) {
+        benchmark::DoNotOptimize(bytes.data());
+        bytes.clear();
+    };
+    for (auto _ : state) {
+        std::uint64_t lines = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = std::min(text.size(), at + kBlock);
+            while (end < text.size() && text[end - 1] != '\n')
+                ++end;
+            converter.scan(std::string_view(text).substr(at, end - at));
+            converter.place(lines, lines);
+            lines += converter.lineCount();
+            converter.convert(out, kBlock, write);
+            at = end;
+        }
+        write(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 void BM_Pass(benchmark::State& state) {
     const OptionState o = EveryOption();
     for (auto _ : state) {
@@ -201,6 +233,7 @@ BENCHMARK(BM_CopyBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBytesBigBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassSelected)->Arg(1)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamConversion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {

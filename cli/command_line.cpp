@@ -351,9 +351,14 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     if (raw.encoding)
         cl.encoding = ParseEncoding(*raw.encoding);
     if (raw.eol) {
-        if (*raw.eol != "crlf" && *raw.eol != "lf")
-            throw UsageError("--eol: " + Quoted(*raw.eol) + " is not one of crlf, lf");
-        cl.lineBreak = *raw.eol == "lf" ? LineBreak::Lf : LineBreak::CrLf;
+        if (*raw.eol == "crlf")
+            cl.lineBreak = LineBreak::CrLf;
+        else if (*raw.eol == "lf")
+            cl.lineBreak = LineBreak::Lf;
+        else if (*raw.eol == "keep")
+            cl.lineBreak = LineBreak::Keep;
+        else
+            throw UsageError("--eol: " + Quoted(*raw.eol) + " is not one of crlf, lf, keep");
     }
 
     OptionState& o = cl.options;
@@ -501,7 +506,9 @@ Scope and encoding:
                       A byte-order mark stays first in the output; UTF-16
                       is written back as UTF-16. TEXT and C are taken as
                       UTF-8 and converted into the encoding
-  --eol crlf|lf       the line break written after every line (default crlf)
+  --eol crlf|lf|keep  the line break written after every line (default crlf);
+                      keep: the one it was read with, none after a last
+                      line that had none
 
   -h, --help          show this help
       --version       show the version

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -23,12 +26,12 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "core/block_conversion.h"
 #include "core/codec.h"
 #include "core/conversion.h"
 #include "core/encoding.h"
 #include "core/errors.h"
 #include "core/format_detector.h"
-#include "core/line_matcher.h"
 #include "core/line_splitter.h"
 #include "core/messages.h"
 #include "core/text_file.h"
@@ -44,7 +47,6 @@ constexpr std::string_view kProgram = "rowsmith-cli";
 // Large enough that the system calls cost nothing next to the conversion,
 // small enough to stay in the cache.
 constexpr std::size_t kReadChunk = std::size_t{1} << 17;
-constexpr std::size_t kFlushAt = std::size_t{1} << 17;
 // Standard input held back until its encoding is found stays in memory up
 // to this size; the rest waits in an unlinked temporary file.
 constexpr std::size_t kHoldInMemory = std::size_t{8} << 20;
@@ -311,232 +313,316 @@ private:
     std::string encoded_;
 };
 
-// The output collected between two writes. Lines are appended a few bytes at a
-// time, so appending is kept inline: a capacity test and a copy.
-class OutputBuffer {
+// The lines --match picks, for lines held in `encoding`; none without it.
+// Each copy matches with a copy of the matcher of its own.
+std::function<bool(std::string_view)> MatchesOf(const CommandLine& cl, Encoding encoding) {
+    if (!cl.match)
+        return {};
+    return [matcher = LineMatcher(*cl.match, encoding)](std::string_view line) mutable {
+        return matcher.matches(line);
+    };
+}
+
+// The lines of the input in scope: the --lines ranges and the lines --match
+// picks (a copy of the predicate for each thread's converter).
+LineScope ScopeOf(const CommandLine& cl, Encoding encoding) {
+    LineScope scope;
+    if (cl.lines)
+        scope.ranges = &cl.lines->ranges();
+    scope.matches = MatchesOf(cl, encoding);
+    return scope;
+}
+
+// Reads the input into large blocks of whole lines and converts them on up
+// to two threads at once, each block straight into an output block that goes
+// out in order. A block is placed (the index of its first line, the lines in
+// scope before it) as soon as the one before it has found its lines, so the
+// conversions overlap; a short input is converted on the calling thread.
+// Memory: at most kBlocks input blocks and one output block per thread, each
+// of about Io::blockBytes (a block grows only to hold a line longer than it).
+class BlockStream {
 public:
-    explicit OutputBuffer(std::size_t capacity)
-        : data_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
-    OutputBuffer(OutputBuffer&& other) noexcept
-        : data_(std::move(other.data_)), capacity_(std::exchange(other.capacity_, 0)),
-          size_(std::exchange(other.size_, 0)) {}
-    OutputBuffer& operator=(OutputBuffer&& other) noexcept {
-        data_ = std::move(other.data_);
-        capacity_ = std::exchange(other.capacity_, 0);
-        size_ = std::exchange(other.size_, 0);
-        return *this;
+    BlockStream(const CommandLine& cl, Encoding encoding, Output& output, const Io& io)
+        : cl_(cl), output_(output), io_(io), blockBytes_(std::max<std::size_t>(io.blockBytes, 16)),
+          outputs_{ByteBlock(blockBytes_ + blockBytes_ / 4),
+                   ByteBlock(blockBytes_ + blockBytes_ / 4)} {
+        const BlockConverter converter(ReadSettings(cl.options),
+                                       LeadBytesFor(HeldEncoding(encoding)), cl.lineBreak,
+                                       ScopeOf(cl, encoding));
+        const unsigned cores = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
+        converters_.assign(cores, converter);
+        current_ = std::make_unique<InputBlock>(blockBytes_ + blockBytes_ / 4);
     }
-
-    void append(const char* bytes, std::size_t n) {
-        if (n > capacity_ - size_)
-            grow(n);
-        std::memcpy(data_.get() + size_, bytes, n);
-        size_ += n;
-    }
-    void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
-    void append(std::size_t n, char c) {
-        if (n > capacity_ - size_)
-            grow(n);
-        std::memset(data_.get() + size_, c, n);
-        size_ += n;
-    }
-    char* data() { return data_.get(); }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    void clear() { size_ = 0; }
-    operator std::string_view() const { return std::string_view(data_.get(), size_); }
-
-private:
-    void grow(std::size_t n) {
-        const std::size_t capacity = std::max(capacity_ * 2, size_ + n);
-        auto bigger = std::make_unique<char[]>(capacity);
-        std::memcpy(bigger.get(), data_.get(), size_);
-        data_ = std::move(bigger);
-        capacity_ = capacity;
-    }
-
-    std::unique_ptr<char[]> data_;
-    std::size_t capacity_;
-    std::size_t size_ = 0;
-};
-
-// Writes the output on a thread of its own, so that converting one block
-// overlaps the system's copying of the one before. At most one block waits;
-// a failure to write stops the run at the next block handed over.
-class BackgroundWriter {
-public:
-    BackgroundWriter(Output& output, std::size_t capacity)
-        : output_(output), capacity_(capacity), thread_([this] { loop(); }) {}
-    ~BackgroundWriter() {
-        if (!thread_.joinable())
-            return;
+    ~BlockStream() {
         {
             // Stopped early (the run failed): what still waits is dropped.
             const std::lock_guard lock(mutex_);
-            queued_.reset();
-            done_ = true;
+            if (!failure_)
+                failure_ = std::make_exception_ptr(Stopped{});
         }
-        changed_.notify_all();
-        thread_.join();
+        stopWorkers();
     }
-    BackgroundWriter(const BackgroundWriter&) = delete;
-    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+    BlockStream(const BlockStream&) = delete;
+    BlockStream& operator=(const BlockStream&) = delete;
 
-    // Hands `block` over and gives back an empty buffer in its place.
-    void write(OutputBuffer& block) {
+    // Where the next bytes of the input are to be read; then commit() them.
+    std::span<char> space() {
+        return {current_->bytes.get() + current_->size, current_->capacity - current_->size};
+    }
+    void commit(std::size_t n) {
+        current_->size += n;
+        if (current_->capacity - current_->size < current_->capacity / 8)
+            dispatch(false);
+    }
+    // Takes the next piece of the input (copied).
+    void feed(std::span<const char> bytes) {
+        while (!bytes.empty()) {
+            const std::span<char> room = space();
+            const std::size_t n = std::min(room.size(), bytes.size());
+            std::memcpy(room.data(), bytes.data(), n);
+            bytes = bytes.subspan(n);
+            commit(n);
+        }
+    }
+
+    // The input is in `encoding` after all: only while every byte fed so far
+    // is ASCII, which converts alike in every encoding but UTF-16.
+    void setEncoding(Encoding encoding) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !queued_ || failure_; });
-        if (failure_)
-            std::rethrow_exception(failure_);
-        queued_.emplace(std::move(block));
-        if (free_.empty()) {
-            block = OutputBuffer(capacity_);
-        } else {
-            block = std::move(free_.back());
-            free_.pop_back();
+        changed_.wait(lock, [&] { return written_ == dispatched_ || failure_; });
+        rethrowFailure();
+        for (BlockConverter& converter : converters_) {
+            converter.setLeadBytes(LeadBytesFor(HeldEncoding(encoding)));
+            if (cl_.match)
+                converter.setMatches(MatchesOf(cl_, encoding));
         }
-        lock.unlock();
-        changed_.notify_all();
     }
 
-    // Waits until every block is written; throws what writing threw.
     void finish() {
+        dispatch(true);
+        stopWorkers();
+        warnTooWide();
+        rethrowFailure();
+    }
+
+private:
+    static constexpr std::size_t kBlocks = 4;
+
+    struct InputBlock {
+        explicit InputBlock(std::size_t capacity)
+            : bytes(std::make_unique_for_overwrite<char[]>(capacity)), capacity(capacity) {}
+        std::unique_ptr<char[]> bytes;
+        std::size_t capacity;
+        std::size_t size = 0;
+        std::string_view view() const { return {bytes.get(), size}; }
+    };
+    struct Job {
+        std::unique_ptr<InputBlock> block;
+        std::uint64_t sequence;
+    };
+    // A worker stops because another one failed.
+    struct Stopped {};
+
+    // Hands the whole lines of the current block on and keeps the rest;
+    // `last`: the input has ended, everything goes.
+    void dispatch(bool last) {
+        std::size_t cut = current_->size;
+        if (!last) {
+            // After the last break, but a CR at the very end: an LF may follow.
+            const char* bytes = current_->bytes.get();
+            cut = 0;
+            for (std::size_t i = current_->size; i-- > 0;) {
+                if ((bytes[i] == '\r' && i + 1 < current_->size) || bytes[i] == '\n') {
+                    cut = i + 1;
+                    break;
+                }
+            }
+            if (cut == 0) { // one line fills the block: make room for more of it
+                auto bigger = std::make_unique<InputBlock>(current_->capacity * 2);
+                std::memcpy(bigger->bytes.get(), bytes, current_->size);
+                bigger->size = current_->size;
+                current_ = std::move(bigger);
+                return;
+            }
+        }
+        if (cut == 0)
+            return;
+        if (last && workers_.empty()) {
+            // Short input: converted here, no thread started.
+            try {
+                convertBlock(converters_[0], std::move(current_), dispatched_++, outputs_[0]);
+            } catch (...) {
+                warnTooWide(); // as it would have come before the failure
+                throw;
+            }
+            return;
+        }
+        startWorkers();
+        std::unique_ptr<InputBlock> next = freeBlock();
+        next->size = current_->size - cut;
+        if (next->size + next->capacity / 4 > next->capacity)
+            next = std::make_unique<InputBlock>(2 * next->size + blockBytes_);
+        next->size = current_->size - cut;
+        std::memcpy(next->bytes.get(), current_->bytes.get() + cut, next->size);
+        current_->size = cut;
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back({std::move(current_), dispatched_++});
+        }
+        changed_.notify_all();
+        current_ = std::move(next);
+    }
+
+    // A block to read into: one given back, or a new one while fewer than
+    // kBlocks are out.
+    std::unique_ptr<InputBlock> freeBlock() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !free_.empty() || blocksMade_ < kBlocks || failure_; });
+        rethrowFailure();
+        if (free_.empty()) {
+            ++blocksMade_;
+            return std::make_unique<InputBlock>(blockBytes_ + blockBytes_ / 4);
+        }
+        std::unique_ptr<InputBlock> block = std::move(free_.back());
+        free_.pop_back();
+        // A block grown for a long line goes back to the usual size.
+        if (block->capacity > 2 * blockBytes_)
+            block = std::make_unique<InputBlock>(blockBytes_ + blockBytes_ / 4);
+        block->size = 0;
+        return block;
+    }
+
+    void startWorkers() {
+        if (!workers_.empty())
+            return;
+        // The first block is taken by the thread that found it.
+        blocksMade_ = 1;
+        for (std::size_t i = 0; i < converters_.size(); ++i)
+            workers_.emplace_back([this, i] { work(i); });
+    }
+
+    void stopWorkers() {
         {
             const std::lock_guard lock(mutex_);
             done_ = true;
         }
         changed_.notify_all();
-        thread_.join();
-        if (failure_)
-            std::rethrow_exception(failure_);
+        for (std::thread& worker : workers_)
+            worker.join();
+        workers_.clear();
     }
 
-private:
-    void loop() {
+    void work(std::size_t index) {
         for (;;) {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return queued_ || done_; });
-            if (!queued_)
-                return;
-            OutputBuffer block = std::move(*queued_);
-            queued_.reset();
-            lock.unlock();
-            changed_.notify_all();
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return !queue_.empty() || done_ || failure_; });
+                if (queue_.empty() || failure_)
+                    return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
             try {
-                output_.write(block);
+                convertBlock(converters_[index], std::move(job.block), job.sequence,
+                             outputs_[index]);
+            } catch (const Stopped&) {
+                return;
             } catch (...) {
-                lock.lock();
-                failure_ = std::current_exception();
-                lock.unlock();
+                {
+                    const std::lock_guard lock(mutex_);
+                    if (!failure_)
+                        failure_ = std::current_exception();
+                }
                 changed_.notify_all();
                 return;
             }
-            block.clear();
-            lock.lock();
+        }
+    }
+
+    // Finds the lines of block `sequence`, places it after the one before,
+    // converts it and writes it after the one before; then gives it back.
+    void convertBlock(BlockConverter& converter, std::unique_ptr<InputBlock> block,
+                      std::uint64_t sequence, ByteBlock& out) {
+        converter.scan(block->view());
+        std::uint64_t firstLine = 0;
+        std::uint64_t scopedBefore = 0;
+        waitFor(placed_, sequence, [&] {
+            firstLine = nextLine_;
+            scopedBefore = scopedBefore_;
+        });
+        const std::uint64_t scoped = converter.place(firstLine, scopedBefore);
+        waitFor(placed_, sequence, [&] {
+            nextLine_ += converter.lineCount();
+            scopedBefore_ += scoped;
+            ++placed_;
+        });
+        const auto write = [&](ByteBlock& bytes) {
+            waitFor(written_, sequence, [] {});
+            output_.write(bytes.view());
+            bytes.clear();
+        };
+        if (converter.convert(out, blockBytes_, write))
+            tooWide_ = true;
+        write(out);
+        waitFor(written_, sequence, [&] {
+            ++written_;
             free_.push_back(std::move(block));
+        });
+    }
+
+    // Runs `step` under the lock once `counter` has reached `sequence`.
+    template <class Step>
+    void waitFor(const std::uint64_t& counter, std::uint64_t sequence, Step step) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return counter == sequence || failure_; });
+            if (failure_)
+                throw Stopped{};
+            step();
+        }
+        changed_.notify_all();
+    }
+
+    void rethrowFailure() {
+        if (failure_) {
+            warnTooWide();
+            std::rethrow_exception(failure_);
         }
     }
 
-    Output& output_;
-    const std::size_t capacity_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<OutputBuffer> queued_;
-    std::vector<OutputBuffer> free_;
-    bool done_ = false;
-    std::exception_ptr failure_;
-    std::thread thread_; // last: starts once everything above is set up
-};
-
-// Splits the input into lines, converts those in scope, and collects the
-// output into one buffer that goes out in large blocks.
-class LineStream {
-public:
-    LineStream(const CommandLine& cl, Encoding encoding, Output& output, const Io& io)
-        : converter_(ReadSettings(cl.options), LeadBytesFor(HeldEncoding(encoding))),
-          lineBreak_(LineBreakBytes(cl.lineBreak)), output_(output), io_(io) {
-        if (cl.lines)
-            scope_ = &cl.lines->ranges();
-        if (cl.match)
-            matcher_.emplace(*cl.match, encoding);
-        // With every line in scope, the case of each whole piece of input is
-        // converted before it is split into lines.
-        wholeText_ = !scope_ && !matcher_ && converter_.convertsText();
-    }
-
-    // The input is in `encoding` after all: only while every byte fed so far
-    // is ASCII, which converts (and matches) alike in every encoding but UTF-16.
-    void setEncoding(Encoding encoding) {
-        converter_.setLeadBytes(LeadBytesFor(HeldEncoding(encoding)));
-        if (matcher_) {
-            const MatchRule rule = matcher_->rule();
-            matcher_.emplace(rule, encoding);
+    void warnTooWide() {
+        if (tooWide_ && !warnedTooWide_) {
+            warnedTooWide_ = true;
+            const MessageText m = MessageFor(kSerialTooWide);
+            io_.diagnostics(std::string(kProgram) + ": " + std::string(m.caption) + ": " +
+                            std::string(m.text) + "\n");
         }
     }
 
-    // Takes the next piece of the input; its bytes may be changed in place.
-    void feed(std::span<char> chunk) {
-        if (wholeText_)
-            converter_.convertTextCase(chunk.data(), chunk.size());
-        splitter_.feed(std::string_view(chunk.data(), chunk.size()),
-                       [this](std::string_view line) { take(line); });
-    }
-    void finish() {
-        splitter_.finish([this](std::string_view line) { take(line); });
-        flush();
-        writer_.finish();
-    }
-
-private:
-    void take(std::string_view line) {
-        if (inScope(line)) {
-            const bool tooWide = wholeText_ ? converter_.appendDecorated(line, buffer_)
-                                            : converter_.appendConverted(line, buffer_);
-            if (tooWide && !warnedTooWide_) {
-                warnedTooWide_ = true;
-                const MessageText m = MessageFor(kSerialTooWide);
-                io_.diagnostics(std::string(kProgram) + ": " + std::string(m.caption) + ": " +
-                                std::string(m.text) + "\n");
-            }
-        } else {
-            buffer_.append(line);
-        }
-        buffer_.append(lineBreak_);
-        ++lineIndex_;
-        if (buffer_.size() >= kFlushAt)
-            flush();
-    }
-
-    bool inScope(std::string_view line) {
-        return inListed() && (!matcher_ || matcher_->matches(line));
-    }
-    bool inListed() {
-        if (!scope_)
-            return true;
-        while (nextRange_ < scope_->size() && (*scope_)[nextRange_].last < lineIndex_)
-            ++nextRange_;
-        return nextRange_ < scope_->size() && (*scope_)[nextRange_].first <= lineIndex_;
-    }
-
-    void flush() {
-        if (buffer_.empty())
-            return;
-        writer_.write(buffer_);
-    }
-
-    LineSplitter splitter_;
-    LineConverter converter_;
-    std::string_view lineBreak_;
+    const CommandLine& cl_;
     Output& output_;
     const Io& io_;
-    const std::vector<LineSelection::Range>* scope_ = nullptr; // null: every line
-    std::optional<LineMatcher> matcher_;                       // --match: only the lines it picks
-    std::size_t nextRange_ = 0;
-    std::size_t lineIndex_ = 0;
+    std::vector<BlockConverter> converters_; // one per thread
+    const std::size_t blockBytes_;
+    std::array<ByteBlock, 2> outputs_;
+    std::unique_ptr<InputBlock> current_; // being read into
+    std::atomic<bool> tooWide_ = false;
     bool warnedTooWide_ = false;
-    bool wholeText_ = false;
-    OutputBuffer buffer_{kFlushAt + kFlushAt / 4};
-    BackgroundWriter writer_{output_, kFlushAt + kFlushAt / 4};
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> queue_;
+    std::vector<std::unique_ptr<InputBlock>> free_;
+    std::size_t blocksMade_ = 0;
+    std::uint64_t dispatched_ = 0; // blocks handed on
+    std::uint64_t placed_ = 0;     // blocks placed
+    std::uint64_t written_ = 0;    // blocks written
+    std::uint64_t nextLine_ = 0;
+    std::uint64_t scopedBefore_ = 0;
+    bool done_ = false;
+    std::exception_ptr failure_;
+    std::vector<std::thread> workers_; // last: they use everything above
 };
 
 std::string NotValid(const Input& input, Encoding encoding, std::string_view why) {
@@ -668,7 +754,7 @@ int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
     // Declared before the stream, which writes into them until it ends.
     std::optional<Utf16Output> utf16Output;
     std::optional<Transcoder> utf16Input;
-    std::optional<LineStream> stream;
+    std::optional<BlockStream> stream;
     // Standard input that begins with much ASCII converts it as it comes when
     // the typed texts are ASCII too: it comes out alike in every encoding but
     // UTF-16, which a byte-order mark announces at the very start.
@@ -712,9 +798,15 @@ int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
         stream->feed(std::span<char>(text.data(), text.size()));
     };
     feed(std::span<char>(ahead).subspan(mark.size()));
-    std::vector<char> chunk(kReadChunk);
-    while (const std::size_t n = input.read(chunk))
-        feed(std::span<char>(chunk.data(), n));
+    if (!utf16Input) {
+        // Read straight into the stream's blocks.
+        while (const std::size_t n = input.read(stream->space()))
+            stream->commit(n);
+    } else {
+        std::vector<char> chunk(kReadChunk);
+        while (const std::size_t n = input.read(chunk))
+            feed(std::span<char>(chunk.data(), n));
+    }
     if (utf16Input && !utf16Input->finished())
         throw IoFailure(NotValid(input, format.encoding, "an odd byte count"));
     stream->finish();

@@ -24,6 +24,9 @@ struct Io {
     // Receives every message for standard error, a whole line at a time.
     std::function<void(std::string_view)> diagnostics;
     FileOps* files = &FileOps::System();
+    // The input is converted in blocks of about this many bytes of whole
+    // lines (tests make them small, so that lines and breaks span blocks).
+    std::size_t blockBytes = std::size_t{1} << 20;
 };
 
 // Runs the command with `args` (without the program name); returns the exit

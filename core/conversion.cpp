@@ -85,6 +85,29 @@ void LineConverter::buildPrefix() {
     }
 }
 
+std::size_t LineConverter::prefixBound() const {
+    const ConversionSettings& s = settings_;
+    std::size_t bound = s.HeadText.size();
+    if (s.SerialEnabled)
+        bound += std::max<std::size_t>(20, static_cast<std::size_t>(std::max(s.SerialWidth, 0))) +
+                 s.AfterSerialText.size();
+    return bound;
+}
+
+void LineConverter::seekOrdinal(std::uint64_t ordinal) {
+    if (!settings_.SerialEnabled)
+        return;
+    const __int128 value = static_cast<__int128>(settings_.SerialCounter) +
+                           static_cast<__int128>(settings_.SerialStep) * ordinal;
+    if (value > std::numeric_limits<std::int64_t>::max())
+        number_ = std::numeric_limits<std::int64_t>::max();
+    else if (value < std::numeric_limits<std::int64_t>::min())
+        number_ = std::numeric_limits<std::int64_t>::min();
+    else
+        number_ = static_cast<std::int64_t>(value);
+    buildPrefix();
+}
+
 namespace {
 
 // Lines shorter than this go in runs of about this many bytes, whose case is

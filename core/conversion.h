@@ -95,6 +95,25 @@ public:
 
     const ConversionSettings& settings() const { return settings_; }
 
+    // The pieces of a line for writers that place the bytes themselves: what
+    // goes in front of the next line in scope (head, number, after-serial
+    // text) and whether its number is too wide, the tail, and the step to the
+    // next line in scope.
+    std::string_view prefix() const { return prefix_; }
+    bool prefixTooWide() const { return prefixTooWide_; }
+    std::string_view tail() const { return settings_.TailText; }
+    void advance() {
+        if (settings_.SerialEnabled)
+            nextNumber();
+    }
+    // The most bytes prefix() can ever take: the widest number has 20 characters.
+    std::size_t prefixBound() const;
+    // Numbers as for the line in scope `ordinal` (counted from 0) of a pass:
+    // the start plus `ordinal` steps, held at the last 64-bit value as
+    // counting one step at a time holds it.
+    void seekOrdinal(std::uint64_t ordinal);
+    const CaseMapper& caseMapper() const { return caseMapper_; }
+
     // Another encoding's lead bytes from here on; the counter goes on.
     void setLeadBytes(const LeadByteSet& leadBytes) {
         caseMapper_ = CaseMapper(settings_.CaseEnabled && settings_.LowerToUpper,
@@ -105,8 +124,7 @@ private:
     template <class Out> bool append(std::string_view line, Out& out, bool convertCase) {
         const bool tooWide = prefixTooWide_;
         out.append(prefix_.data(), prefix_.size());
-        if (settings_.SerialEnabled)
-            nextNumber();
+        advance();
         if (convertCase)
             caseMapper_.appendConverted(line, out);
         else

@@ -26,7 +26,9 @@ struct TextFormat {
     friend bool operator==(const TextFormat&, const TextFormat&) = default;
 };
 
-enum class LineBreak { CrLf, Lf };
+// The break written after each line; Keep: the one it was read with (CR LF,
+// LF or CR), none after a last line that had none.
+enum class LineBreak { CrLf, Lf, Keep };
 
 // How a file is to be read: in the encoding the user chose, or, with none, in
 // the one its bytes are found to be in (FormatDetector).

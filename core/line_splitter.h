@@ -6,6 +6,7 @@
 // NUL included, belongs to its line.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,6 +17,31 @@
 #include "big_buffer.h"
 
 namespace rowsmith {
+
+// One bit for each of the 64 bytes at `p` that is a CR, and one for each
+// that is an LF (bit i: p[i]).
+inline void BreakMasks64(const char* p, std::uint64_t& cr, std::uint64_t& lf) {
+    cr = 0;
+    lf = 0;
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        cr |= static_cast<std::uint64_t>(
+                  static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs))))
+              << (16 * k);
+        lf |= static_cast<std::uint64_t>(
+                  static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs))))
+              << (16 * k);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        cr |= static_cast<std::uint64_t>(p[i] == '\r') << i;
+        lf |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+    }
+#endif
+}
 
 class LineSplitter {
 public:

@@ -53,26 +53,36 @@ CaseMapper::CaseMapper(bool lowerToUpper, bool upperToLower, const LeadByteSet& 
 #endif
 }
 
-void CaseMapper::convertText(char* bytes, std::size_t n, bool& firstIsTrail) const {
-    if (identity_)
+void CaseMapper::convertText(const char* from, char* to, std::size_t n, bool& firstIsTrail) const {
+    if (identity_) {
+        if (from != to)
+            std::memcpy(to, from, n);
         return;
-    unsigned char* p = reinterpret_cast<unsigned char*>(bytes);
+    }
+    const auto* in = reinterpret_cast<const unsigned char*>(from);
+    auto* out = reinterpret_cast<unsigned char*>(to);
     if (blockwise_)
-        convertBlocks(p, n, firstIsTrail);
+        convertBlocks(in, out, n, firstIsTrail);
     else
-        convertScalar(p, n, firstIsTrail);
+        convertScalar(in, out, n, firstIsTrail);
 }
 
-void CaseMapper::convertScalar(unsigned char* p, std::size_t n, bool& firstIsTrail) const {
+void CaseMapper::convertScalar(const unsigned char* from, unsigned char* to, std::size_t n,
+                               bool& firstIsTrail) const {
     // Read from the start: a lead byte takes the byte after it along,
     // whatever its value; a lead byte at the very end stands alone.
     std::size_t i = firstIsTrail ? 1 : 0;
+    if (firstIsTrail && n > 0)
+        to[0] = from[0];
     while (i < n) {
-        const unsigned char c = p[i];
+        const unsigned char c = from[i];
         if (lead_.contains(c)) {
+            to[i] = c;
+            if (i + 1 < n)
+                to[i + 1] = from[i + 1];
             i += 2;
         } else {
-            p[i] = map_[c];
+            to[i] = map_[c];
             ++i;
         }
     }
@@ -113,18 +123,21 @@ inline __m128i Expand(std::uint64_t bits16) {
 // per byte that is found by adding the run starts to the runs (the carry runs
 // to the end of each run), separately for runs starting on even and on odd
 // positions. A carry tells the next block whether its first byte is a trail.
-void CaseMapper::convertBlocks(unsigned char* p, std::size_t n, bool& firstIsTrailIn) const {
+void CaseMapper::convertBlocks(const unsigned char* from, unsigned char* to, std::size_t n,
+                               bool& firstIsTrailIn) const {
     constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
     const __m128i caseBit = _mm_set1_epi8(0x20);
     std::uint64_t firstIsTrail = firstIsTrailIn ? 1 : 0; // for the block at hand
     unsigned char tail[64];
     for (std::size_t at = 0; at < n; at += 64) {
         const std::size_t len = std::min<std::size_t>(64, n - at);
-        unsigned char* block = p + at;
+        const unsigned char* block = from + at;
+        unsigned char* target = to + at;
         if (len < 64) {
             std::memset(tail, 0, sizeof tail);
             std::memcpy(tail, block, len);
             block = tail;
+            target = tail;
         }
         __m128i v[4];
         std::uint64_t lead = 0;
@@ -153,10 +166,10 @@ void CaseMapper::convertBlocks(unsigned char* p, std::size_t n, bool& firstIsTra
                 letters = _mm_or_si128(letters, InRange(v[k], 'A', 'Z'));
             const __m128i flip = _mm_andnot_si128(Expand(trail >> (16 * k)), letters);
             v[k] = _mm_xor_si128(v[k], _mm_and_si128(flip, caseBit));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 16 * k), v[k]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16 * k), v[k]);
         }
-        if (block == tail) {
-            std::memcpy(p + at, tail, len);
+        if (target == tail) {
+            std::memcpy(to + at, tail, len);
             // The zero padding ends every run: whether the byte after the last
             // one is a trail byte shows at the padding's first position.
             firstIsTrail = (trail >> len) & 1;
@@ -167,8 +180,9 @@ void CaseMapper::convertBlocks(unsigned char* p, std::size_t n, bool& firstIsTra
 
 #else
 
-void CaseMapper::convertBlocks(unsigned char* p, std::size_t n, bool& firstIsTrail) const {
-    convertScalar(p, n, firstIsTrail);
+void CaseMapper::convertBlocks(const unsigned char* from, unsigned char* to, std::size_t n,
+                               bool& firstIsTrail) const {
+    convertScalar(from, to, n, firstIsTrail);
 }
 
 #endif

@@ -38,11 +38,17 @@ public:
     // Converts n bytes in place, which may stop and go on in the middle of a
     // character: `firstIsTrail` says whether the first byte is the second byte
     // of a character begun before, and on return the same for the next byte.
-    void convertText(char* bytes, std::size_t n, bool& firstIsTrail) const;
+    void convertText(char* bytes, std::size_t n, bool& firstIsTrail) const {
+        convertText(bytes, bytes, n, firstIsTrail);
+    }
+    // The same from `from` into `to` (n bytes each; the same or apart).
+    void convertText(const char* from, char* to, std::size_t n, bool& firstIsTrail) const;
 
 private:
-    void convertScalar(unsigned char* p, std::size_t n, bool& firstIsTrail) const;
-    void convertBlocks(unsigned char* p, std::size_t n, bool& firstIsTrail) const;
+    void convertScalar(const unsigned char* from, unsigned char* to, std::size_t n,
+                       bool& firstIsTrail) const;
+    void convertBlocks(const unsigned char* from, unsigned char* to, std::size_t n,
+                       bool& firstIsTrail) const;
 
     std::array<unsigned char, 256> map_{};
     LeadByteSet lead_;

@@ -395,6 +395,9 @@ std::vector<Case> Cases() {
         Fails("TextNotInEucJp", {"--head", "\xF0\x9F\x98\x80", "--encoding", "euc-jp"},
               "cannot be written in the file's encoding (EUC-JP)", 2),
         Fails("UnknownEol", {"--eol", "cr"}, "--eol", 2),
+        Ok("EolKeep", {"--eol", "keep", "--tail", "."}, "a\r\nb\nc\rd", "a.\r\nb.\nc.\rd."),
+        Ok("EolKeepLfCrAndFinalCr", {"--eol", "keep", "--serial", "--lines", "1-2"}, "a\n\rb\r",
+           "a\n0\r1b\r"),
 
         // Input failures.
         Fails("MissingInput", {"/nonexistent/missing.txt"}, "'/nonexistent/missing.txt'", 1),
@@ -430,6 +433,58 @@ TEST(CliStreaming, BreakAcrossReadsAndLongLine) {
     EXPECT_EQ(run.outcome.code, 0) << run.outcome.err;
     EXPECT_TRUE(run.outcome.out ==
                 std::string(kMiB - 1, 'x') + ".\r\n" + std::string(3 * kMiB, 'y') + ".\r\n");
+}
+
+// The input is converted in blocks of whole lines: however small the blocks,
+// so that lines, CR LF pairs and double-byte characters span them, from a
+// file and from standard input, the output is that of one large block.
+TEST(CliStreaming, BlocksOfAnySizeGiveTheSameBytes) {
+    std::string input;
+    const char* pieces[] = {"aB\r\n",   "x\r",     "\n\r",       "\x82\xA0q\n", "\x83\x41Z\r\n",
+                            "\x82\r\n", "\0\0a\n", "long line ", "\r\r\n",      "e"};
+    for (int i = 0; i < 700; ++i) {
+        input += pieces[(i * 7 + i / 10) % std::size(pieces)];
+        if (i == 350) // a line longer than the blocks, with lines after it
+            input += std::string(3000, 'y') + "\r\n";
+    }
+    input += "last\r";
+    const std::vector<std::vector<std::string_view>> optionSets = {
+        {"--case", "swap", "--serial", "--pad", "zero", "--width", "2", "--head", "H", "--tail",
+         "T"},
+        {"--case", "upper", "--serial", "--lines", "3-40,100-2000", "--eol", "keep"},
+        {"--case", "lower", "--eol", "lf", "--encoding", "utf-8"},
+    };
+    TempDir dir;
+    WriteFile(dir.file("in.txt"), input);
+    const auto run = [&](std::vector<std::string_view> args, bool standardInput,
+                         std::size_t blockBytes) {
+        const std::string in = dir.file("in.txt");
+        if (!standardInput)
+            args.push_back(in);
+        const int inFd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+        const int outFd =
+            ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        rowsmith::cli::Io io;
+        io.standardInput = inFd;
+        io.standardOutput = outFd;
+        io.blockBytes = blockBytes;
+        std::string diagnostics;
+        io.diagnostics = [&](std::string_view text) { diagnostics += text; };
+        const int code = rowsmith::cli::Run(args, io);
+        ::close(inFd);
+        ::close(outFd);
+        return std::make_pair(code, ReadFile(dir.file("out")) + diagnostics);
+    };
+    for (const auto& options : optionSets) {
+        const auto whole = run(options, false, kMiB);
+        EXPECT_EQ(whole.first, 0);
+        for (const bool standardInput : {false, true})
+            for (const std::size_t blockBytes : {16, 17, 64, 1000}) {
+                SCOPED_TRACE(::testing::Message() << options[1] << " block " << blockBytes
+                                                  << (standardInput ? " stdin" : " file"));
+                EXPECT_TRUE(run(options, standardInput, blockBytes) == whole);
+            }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,255 @@
+#include "block_conversion.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "line_splitter.h"
+
+namespace rowsmith {
+
+namespace {
+
+// The case of lines is converted a run of about this many bytes at a time,
+// into a buffer that stays in the cache; a longer line makes a run of its own.
+constexpr std::size_t kRunBytes = std::size_t{32} << 10;
+// What a copy may write past the end of its bytes in the output, and read
+// past them in a run of converted lines.
+constexpr std::size_t kPad = 64;
+
+// Copies n bytes without a call for the short pieces a line is made of:
+// two overlapping moves of a machine word or two cover up to 32 bytes.
+inline char* Put(char* to, const char* from, std::size_t n) {
+    if (n <= 16) {
+        if (n >= 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + n - 8, 8);
+            std::memcpy(to, &a, 8);
+            std::memcpy(to + n - 8, &b, 8);
+        } else if (n >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, from, 4);
+            std::memcpy(&b, from + n - 4, 4);
+            std::memcpy(to, &a, 4);
+            std::memcpy(to + n - 4, &b, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    } else if (n <= 32) {
+        char a[16], b[16];
+        std::memcpy(a, from, 16);
+        std::memcpy(b, from + n - 16, 16);
+        std::memcpy(to, a, 16);
+        std::memcpy(to + n - 16, b, 16);
+    } else {
+        std::memcpy(to, from, n);
+    }
+    return to + n;
+}
+
+} // namespace
+
+ByteBlock::ByteBlock(std::size_t capacity)
+    : data_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+
+char* ByteBlock::reserveMore(std::size_t n) {
+    if (n > capacity_ - size_) {
+        const std::size_t capacity = std::max(capacity_ * 2, size_ + n);
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_ > 0)
+            std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+    return data_.get() + size_;
+}
+
+void ByteBlock::append(std::string_view bytes) {
+    char* at = reserveMore(bytes.size());
+    commit(Put(at, bytes.data(), bytes.size()));
+}
+
+BlockConverter::BlockConverter(const ConversionSettings& settings, const LeadByteSet& leadBytes,
+                               LineBreak lineBreak, LineScope scope)
+    : converter_(settings, leadBytes), lineBreak_(lineBreak), scope_(std::move(scope)) {}
+
+void BlockConverter::scan(std::string_view text) {
+    text_ = text;
+    const char* t = text.data();
+    const std::size_t n = text.size();
+    std::size_t count = 0;
+    // Room for the breaks of the next 64 bytes, at most one line each.
+    const auto room = [&] {
+        if (count + 64 > lines_.size())
+            lines_.resize(std::max(2 * lines_.size(), count + 64));
+        return lines_.data();
+    };
+    // 64 bytes at a time: each CR or LF ends a line but an LF right after a
+    // CR, whose line the CR ended; a CR right before an LF takes it along.
+    std::uint64_t crBefore = 0; // the byte before the block at hand was a CR
+    std::size_t at = 0;
+    for (; n - at >= 64; at += 64) {
+        std::uint64_t cr = 0, lf = 0;
+        BreakMasks64(t + at, cr, lf);
+        const std::uint64_t lfNext =
+            (lf >> 1) | (at + 64 < n && t[at + 64] == '\n' ? 1ULL << 63 : 0);
+        const std::uint64_t crLf = cr & lfNext;
+        std::uint64_t ends = (cr | lf) & ~(lf & ((cr << 1) | crBefore));
+        crBefore = cr >> 63;
+        Line* out = room() + count;
+        for (; ends != 0; ends &= ends - 1) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(ends));
+            const std::size_t end = at + bit;
+            out->end = end;
+            out->next = end + 1 + ((crLf >> bit) & 1);
+            ++out;
+        }
+        count = static_cast<std::size_t>(out - lines_.data());
+    }
+    for (; at < n; ++at) {
+        const char c = t[at];
+        if (c == '\n' && crBefore) {
+            crBefore = 0;
+            continue;
+        }
+        crBefore = c == '\r';
+        if (c == '\r' || c == '\n') {
+            room()[count++] = {at, at + 1 + (c == '\r' && at + 1 < n && t[at + 1] == '\n')};
+        }
+    }
+    const std::size_t begin = count == 0 ? 0 : lines_[count - 1].next;
+    if (begin < n)
+        room()[count++] = {n, n};
+    lineCount_ = count;
+
+    matched_.clear();
+    if (scope_.matches) {
+        matched_.reserve(count);
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            matched_.push_back(scope_.matches(text.substr(start, lines_[i].end - start)) ? 1 : 0);
+            start = lines_[i].next;
+        }
+    }
+}
+
+std::uint64_t BlockConverter::place(std::uint64_t firstLine, std::uint64_t scopedBefore) {
+    converter_.seekOrdinal(scopedBefore);
+    everyLine_ = !scope_.ranges && !scope_.matches;
+    if (everyLine_)
+        return lineCount_;
+    inScope_.assign(lineCount_, 1);
+    if (scope_.ranges) {
+        const auto& ranges = *scope_.ranges;
+        auto range = std::lower_bound(
+            ranges.begin(), ranges.end(), firstLine,
+            [](const LineSelection::Range& r, std::uint64_t line) { return r.last < line; });
+        for (std::size_t i = 0; i < lineCount_; ++i) {
+            const std::uint64_t index = firstLine + i;
+            while (range != ranges.end() && range->last < index)
+                ++range;
+            inScope_[i] = range != ranges.end() && range->first <= index;
+        }
+    }
+    if (scope_.matches)
+        for (std::size_t i = 0; i < lineCount_; ++i)
+            inScope_[i] = inScope_[i] && matched_[i];
+    return static_cast<std::uint64_t>(std::count(inScope_.begin(), inScope_.end(), 1));
+}
+
+bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
+                             const std::function<void(ByteBlock&)>& flush) {
+    const CaseMapper& mapper = converter_.caseMapper();
+    // With the case of whole runs converted ahead, each line is one copy;
+    // otherwise (a line break could be part of a character) line by line.
+    const bool caseOfRuns = !mapper.changesNothing() && mapper.convertsText();
+    const bool caseOfLines = !mapper.changesNothing() && !mapper.convertsText();
+    const std::string_view tail = converter_.tail();
+    const std::size_t perLine = converter_.prefixBound() + tail.size() + 2;
+    const char* const text = text_.data();
+    const Line* const lines = lines_.data();
+    const std::size_t count = lineCount_;
+    const char* const inScope = everyLine_ ? nullptr : inScope_.data();
+    const LineBreak lineBreak = lineBreak_;
+    bool tooWide = false;
+
+    for (std::size_t first = 0; first < count;) {
+        // A run of lines: up to kRunBytes, or one longer line.
+        const std::size_t runBegin = first == 0 ? 0 : lines[first - 1].next;
+        std::size_t last = first + 1;
+        while (last < count && lines[last].next - runBegin <= kRunBytes)
+            ++last;
+        const std::size_t runBytes = lines[last - 1].next - runBegin;
+
+        const bool anyInScope =
+            !inScope || std::find(inScope + first, inScope + last, 1) != inScope + last;
+        // The lines in scope are copied from here, at their offsets in the run.
+        const char* source = text + runBegin;
+        bool padded = false; // 64 bytes may be read past a line's end
+        if (caseOfRuns && anyInScope) {
+            if (converted_.size() < runBytes + kPad)
+                converted_.resize(runBytes + kPad);
+            bool firstIsTrail = false;
+            mapper.convertText(source, converted_.data(), runBytes, firstIsTrail);
+            source = converted_.data();
+            padded = true;
+        }
+
+        if (!out.empty() && out.size() >= flushAt)
+            flush(out);
+        char* o = out.reserveMore(runBytes + (last - first) * perLine + kPad);
+        std::size_t begin = runBegin;
+        for (std::size_t i = first; i < last; ++i) {
+            const Line line = lines[i];
+            const std::size_t length = line.end - begin;
+            if (!inScope || inScope[i]) {
+                const std::string_view prefix = converter_.prefix();
+                tooWide |= converter_.prefixTooWide();
+                o = Put(o, prefix.data(), prefix.size());
+                converter_.advance();
+                const char* from = source + (begin - runBegin);
+                if (padded) {
+                    // 64 bytes at once cover most lines; the rest 16 at a time.
+                    std::memcpy(o, from, 64);
+                    for (std::size_t k = 64; k < length; k += 16)
+                        std::memcpy(o + k, from + k, 16);
+                } else {
+                    Put(o, from, length);
+                }
+                if (caseOfLines)
+                    mapper.convertInPlace(o, length);
+                o += length;
+                o = Put(o, tail.data(), tail.size());
+            } else {
+                o = Put(o, text + begin, length);
+            }
+            switch (lineBreak) {
+            case LineBreak::CrLf:
+                o[0] = '\r';
+                o[1] = '\n';
+                o += 2;
+                break;
+            case LineBreak::Lf:
+                *o++ = '\n';
+                break;
+            case LineBreak::Keep:
+                o = Put(o, text + line.end, line.next - line.end);
+                break;
+            }
+            begin = line.next;
+        }
+        out.commit(o);
+        first = last;
+    }
+    return tooWide;
+}
+
+bool BlockConverter::convertAll(std::string_view text, ByteBlock& out) {
+    scan(text);
+    place(0, 0);
+    return convert(out, static_cast<std::size_t>(-1), [](ByteBlock&) {});
+}
+
+} // namespace rowsmith
