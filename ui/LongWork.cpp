@@ -8,6 +8,7 @@ constexpr int kSteps = 1000;
 }
 
 LongWork::LongWork(QWidget* window) : window_(window) {
+    started_.start();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
@@ -28,6 +29,23 @@ rowsmith::Progress LongWork::fileProgress(const QString& caption, const QString&
                                           std::uint64_t bytes, bool cancellable) {
     if (bytes <= kProgressBytes)
         return {};
+    showDialog(caption, text, cancellable);
+    return [this](std::uint64_t done, std::uint64_t total) { return report(done, total); };
+}
+
+rowsmith::Progress LongWork::delayedProgress(const QString& caption, const QString& text,
+                                             std::chrono::milliseconds delay) {
+    return [this, caption, text, delay](std::uint64_t done, std::uint64_t total) {
+        if (!dialog_) {
+            if (started_.elapsed() < delay.count())
+                return true;
+            showDialog(caption, text, true);
+        }
+        return report(done, total);
+    };
+}
+
+void LongWork::showDialog(const QString& caption, const QString& text, bool cancellable) {
     dialog_ = std::make_unique<QProgressDialog>(window_);
     dialog_->setWindowTitle(caption);
     dialog_->setLabelText(text);
@@ -43,13 +61,13 @@ rowsmith::Progress LongWork::fileProgress(const QString& caption, const QString&
     dialog_->setValue(0);
     dialog_->show();
     QApplication::processEvents();
-    return [dialog = dialog_.get()](std::uint64_t done, std::uint64_t total) {
-        const int step =
-            total == 0 ? kSteps : static_cast<int>(std::min(done, total) * kSteps / total);
-        if (step != dialog->value())
-            dialog->setValue(step); // handles the window's events, the cancel button's too
-        else
-            QApplication::processEvents();
-        return !dialog->wasCanceled();
-    };
+}
+
+bool LongWork::report(std::uint64_t done, std::uint64_t total) {
+    const int step = total == 0 ? kSteps : static_cast<int>(std::min(done, total) * kSteps / total);
+    if (step != dialog_->value())
+        dialog_->setValue(step); // handles the window's events, the cancel button's too
+    else
+        QApplication::processEvents();
+    return !dialog_->wasCanceled();
 }

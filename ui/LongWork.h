@@ -1,9 +1,13 @@
 // Feedback while a command works: the busy cursor for as long as the object
-// lives and, for a file of more than kProgressBytes, a progress dialog.
+// lives and a progress dialog: at once for a file of more than
+// kProgressBytes, or once other work has run for a while.
 #pragma once
 
 #include <QString>
 
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -27,6 +31,13 @@ public:
     rowsmith::Progress fileProgress(const QString& caption, const QString& text,
                                     std::uint64_t bytes, bool cancellable);
 
+    // The progress of work that cannot tell its length in advance by the
+    // size of a file: a dialog with the caption, the text and a cancel button
+    // comes up at the first report after the work has run for `delay` (the
+    // work then stops at the next report once it is cancelled).
+    rowsmith::Progress delayedProgress(const QString& caption, const QString& text,
+                                       std::chrono::milliseconds delay);
+
     // Runs `show` (a message box) with the ordinary cursor.
     template <class Show> void withNormalCursor(Show&& show) {
         Pause pause;
@@ -39,6 +50,12 @@ private:
         ~Pause();
     };
 
+    // Shows the progress dialog at 0.
+    void showDialog(const QString& caption, const QString& text, bool cancellable);
+    // Moves the dialog to `done` of `total`; false once it was cancelled.
+    bool report(std::uint64_t done, std::uint64_t total);
+
     QWidget* window_;
+    QElapsedTimer started_;
     std::unique_ptr<QProgressDialog> dialog_;
 };
