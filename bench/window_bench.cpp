@@ -22,6 +22,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "ui/AppSetup.h"
 #include "ui/Dialogs.h"
@@ -47,6 +48,12 @@ public:
     std::optional<QString> saveFileName(QWidget*, const FileDialogSettings&) override {
         return next();
     }
+    std::optional<SelectLinesSettings> selectLines(QWidget*, const SelectLinesSettings&) override {
+        return std::exchange(lineChoice_, std::nullopt);
+    }
+
+    // The answer of the dialog "行の選択" when it next opens.
+    void answerSelectLines(SelectLinesSettings settings) { lineChoice_ = std::move(settings); }
 
 private:
     std::optional<QString> next() {
@@ -58,6 +65,7 @@ private:
     }
 
     std::deque<QString>& names_;
+    std::optional<SelectLinesSettings> lineChoice_;
 };
 
 class Driver {

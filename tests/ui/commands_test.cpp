@@ -139,6 +139,9 @@ struct Window {
             case DialogLog::Kind::Exception:
                 shown.push_back("exception " + Utf8(entry.caption) + ": " + Utf8(text));
                 break;
+            case DialogLog::Kind::SelectLines:
+                shown.push_back("select lines [" + Utf8(text) + "]");
+                break;
             }
         }
         return shown;
@@ -581,29 +584,6 @@ TEST(Commands, ReturnAndEnterPressTheFocusedButton) {
     }
 }
 
-// What a progress dialog showed while it was up.
-struct ProgressSeen {
-    QString caption, text;
-    bool cancelButton = false;
-    bool busyCursor = false;
-};
-
-// Looks at the progress dialog as soon as the window handles events, and
-// cancels it when `cancel`.
-void WatchProgress(const Window& win, std::optional<ProgressSeen>& seen, bool cancel) {
-    QTimer::singleShot(0, win.w.form.get(), [&win, &seen, cancel] {
-        auto* dialog = win.w.form->findChild<QProgressDialog*>();
-        if (!dialog || !dialog->isVisible())
-            return;
-        const QCursor* cursor = QApplication::overrideCursor();
-        seen = ProgressSeen{dialog->windowTitle(), dialog->labelText(),
-                            !dialog->findChildren<QPushButton*>().isEmpty(),
-                            cursor && cursor->shape() == Qt::WaitCursor};
-        if (cancel)
-            dialog->cancel();
-    });
-}
-
 // A file of more than 64 MB opens and saves with a progress dialog and the
 // busy cursor; cancelling the open leaves the panes as they were.
 TEST(Commands, LargeFilesShowTheirProgress) {
@@ -619,7 +599,7 @@ TEST(Commands, LargeFilesShowTheirProgress) {
     win.writeFile("big.txt", big);
 
     std::optional<ProgressSeen> seen;
-    WatchProgress(win, seen, true);
+    WatchProgress(win.w, seen, true);
     win.choose("big.txt");
     win.trigger("Open1");
     ASSERT_TRUE(seen.has_value());
@@ -633,7 +613,7 @@ TEST(Commands, LargeFilesShowTheirProgress) {
     EXPECT_TRUE(win.undoEnabled());
 
     seen.reset();
-    WatchProgress(win, seen, false);
+    WatchProgress(win.w, seen, false);
     win.choose("big.txt");
     win.trigger("Open1");
     ASSERT_TRUE(seen.has_value());
@@ -641,7 +621,7 @@ TEST(Commands, LargeFilesShowTheirProgress) {
     EXPECT_FALSE(win.w.form->modified());
 
     seen.reset();
-    WatchProgress(win, seen, true); // a save has nothing to cancel
+    WatchProgress(win.w, seen, true); // a save has nothing to cancel
     win.choose("out.txt");
     win.trigger("Save1");
     ASSERT_TRUE(seen.has_value());
