@@ -11,6 +11,7 @@
 
 #include "core/big_buffer.h"
 #include "core/conversion.h"
+#include "core/line_matcher.h"
 #include "core/text_file.h"
 
 using namespace rowsmith;
@@ -139,8 +140,34 @@ void BM_Save(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
 }
 
+// Choosing the lines by a rule, as the window's line selection does, in two
+// halves at once (compare with BM_CopyBytes).
+void BM_Select(benchmark::State& state, MatchKind kind, const char* pattern) {
+    const LineMatcher matcher({kind, pattern, false}, Encoding::ShiftJis);
+    std::size_t chosen = 0;
+    for (auto _ : state) {
+        const auto selection = SelectMatchingLines(Lines(), matcher);
+        chosen = selection->count();
+        benchmark::DoNotOptimize(chosen);
+    }
+    state.counters["lines"] = static_cast<double>(chosen);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_Select, FixedJapanese, MatchKind::FixedString, "日本")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Select, FixedAscii, MatchKind::FixedString, "Ab")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Select, Regex, MatchKind::RegularExpression, "[ぁ-ん]ア|日本\\w")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Select, RegexHan, MatchKind::RegularExpression, "\\p{Han}{3}")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_CopyBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBytesBigBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pass)->Unit(benchmark::kMillisecond);

@@ -26,6 +26,9 @@ enum class Opt {
     Encoding,
     Eol,
     InPlace,
+    Match,
+    FixedStrings,
+    InvertMatch,
     Help,
     Version
 };
@@ -37,22 +40,41 @@ struct OptSpec {
 };
 
 constexpr std::array kLongOptions{
-    OptSpec{"--output", Opt::Output, true},    OptSpec{"--case", Opt::Case, true},
-    OptSpec{"--serial", Opt::Serial, false},   OptSpec{"--pad", Opt::Pad, true},
-    OptSpec{"--width", Opt::Width, true},      OptSpec{"--step", Opt::Step, true},
-    OptSpec{"--start", Opt::Start, true},      OptSpec{"--head", Opt::Head, true},
-    OptSpec{"--after", Opt::After, true},      OptSpec{"--tail", Opt::Tail, true},
-    OptSpec{"--lines", Opt::Lines, true},      OptSpec{"--encoding", Opt::Encoding, true},
-    OptSpec{"--eol", Opt::Eol, true},          OptSpec{"--help", Opt::Help, false},
-    OptSpec{"--version", Opt::Version, false}, OptSpec{"--in-place", Opt::InPlace, false},
+    OptSpec{"--output", Opt::Output, true},
+    OptSpec{"--case", Opt::Case, true},
+    OptSpec{"--serial", Opt::Serial, false},
+    OptSpec{"--pad", Opt::Pad, true},
+    OptSpec{"--width", Opt::Width, true},
+    OptSpec{"--step", Opt::Step, true},
+    OptSpec{"--start", Opt::Start, true},
+    OptSpec{"--head", Opt::Head, true},
+    OptSpec{"--after", Opt::After, true},
+    OptSpec{"--tail", Opt::Tail, true},
+    OptSpec{"--lines", Opt::Lines, true},
+    OptSpec{"--encoding", Opt::Encoding, true},
+    OptSpec{"--eol", Opt::Eol, true},
+    OptSpec{"--help", Opt::Help, false},
+    OptSpec{"--version", Opt::Version, false},
+    OptSpec{"--in-place", Opt::InPlace, false},
+    OptSpec{"--match", Opt::Match, true},
+    OptSpec{"--fixed-strings", Opt::FixedStrings, false},
+    OptSpec{"--invert-match", Opt::InvertMatch, false},
 };
+
+// Short options of grep's that stand for long ones.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kShortOptions{{
+    {"-F", "--fixed-strings"},
+    {"-v", "--invert-match"},
+}};
 
 // The arguments as given, before their values are checked: the texts can only
 // be converted once the encoding is known, wherever --encoding stands.
 struct RawArgs {
     std::optional<std::string_view> output, caseMode, pad, width, step, start, head, after, tail,
-        lines, encoding, eol;
+        lines, encoding, eol, match;
     bool serial = false;
+    bool fixedStrings = false;
+    bool invertMatch = false;
     bool inPlace = false;
     std::vector<std::string_view> inputs;
 };
@@ -162,7 +184,11 @@ RawArgs ReadArgs(std::span<const std::string_view> args, CommandLine::Action& ac
 
         const OptSpec* spec = nullptr;
         std::optional<std::string_view> value;
-        if (arg.starts_with("-o")) {
+        const auto shortOption = std::find_if(kShortOptions.begin(), kShortOptions.end(),
+                                              [&](const auto& o) { return o.first == arg; });
+        if (shortOption != kShortOptions.end()) {
+            spec = FindLong(shortOption->second);
+        } else if (arg.starts_with("-o")) {
             spec = FindLong("--output");
             if (arg.size() > 2)
                 value = arg.substr(2);
@@ -232,6 +258,15 @@ RawArgs ReadArgs(std::span<const std::string_view> args, CommandLine::Action& ac
         case Opt::Eol:
             raw.eol = value;
             break;
+        case Opt::Match:
+            raw.match = value;
+            break;
+        case Opt::FixedStrings:
+            raw.fixedStrings = true;
+            break;
+        case Opt::InvertMatch:
+            raw.invertMatch = true;
+            break;
         }
     }
     return raw;
@@ -253,6 +288,21 @@ std::vector<std::string> InPlaceFiles(const RawArgs& raw) {
         files.emplace_back(name);
     }
     return files;
+}
+
+// The rule of --match. A regular expression compiles alike for every
+// encoding (it is matched against the decoded text), so it is checked here,
+// before anything is read or written.
+MatchRule CheckedMatchRule(std::string_view pattern, bool fixedStrings, bool invert) {
+    MatchRule rule{fixedStrings ? MatchKind::FixedString : MatchKind::RegularExpression,
+                   std::string(pattern), invert};
+    try {
+        LineMatcher check(rule, Encoding::Utf8);
+    } catch (const PatternError& e) {
+        throw UsageError("--match: " + Quoted(pattern) + " is not a valid regular expression: " +
+                         e.reason() + " (at character " + std::to_string(e.offset()) + ")");
+    }
+    return rule;
 }
 
 } // namespace
@@ -359,6 +409,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 
     if (raw.lines)
         cl.lines = ParseLineList(*raw.lines);
+    if (raw.match)
+        cl.match = CheckedMatchRule(*raw.match, raw.fixedStrings, raw.invertMatch);
+    else if (raw.fixedStrings || raw.invertMatch)
+        throw UsageError(std::string(raw.fixedStrings ? "--fixed-strings" : "--invert-match") +
+                         " needs --match");
     if (cl.encoding)
         EncodeTexts(cl, HeldEncoding(*cl.encoding));
     return cl;
@@ -424,6 +479,14 @@ Conversions, applied in this order to each line converted:
 Scope and encoding:
   --lines LIST        convert only these lines (0-based, e.g. 2,5,9-12); the
                       numbers run over them; the other lines pass unchanged
+  --match PATTERN     convert only the lines PATTERN matches, a Perl-style
+                      regular expression (PCRE2, Unicode: \p{Han}, [ぁ-ん],
+                      \d takes full-width digits) matched against the line as
+                      text, whatever the file's encoding; with --lines, a
+                      line must be in both; the numbers run over the lines
+                      converted; the other lines pass unchanged
+  -F, --fixed-strings PATTERN is a plain text, found anywhere in the line
+  -v, --invert-match  convert the lines PATTERN does not match instead
   --encoding auto|cp932|euc-jp|utf-8|utf-16le|utf-16be
                       the input's encoding (default auto, as the window finds
                       it: a byte-order mark decides; else the text up to its
@@ -444,7 +507,8 @@ Scope and encoding:
       --version       show the version
 
 Exit status: 0 done (also after a warning), 1 input or output failed (with
---in-place: for any FILE), 2 wrong usage. With no conversion chosen, or a number wider than --width, the
+--in-place: for any FILE), 2 wrong usage (a --match PATTERN that does not
+compile among it; nothing is read or written then). With no conversion chosen, or a number wider than --width, the
 warning goes to standard error and the conversion goes on.
 )";
 }

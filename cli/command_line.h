@@ -12,6 +12,7 @@
 #include "core/codepage.h"
 #include "core/conversion.h"
 #include "core/encoding.h"
+#include "core/line_matcher.h"
 #include "core/line_selection.h"
 
 namespace rowsmith::cli {
@@ -40,6 +41,10 @@ struct CommandLine {
     bool textsEncoded = false;
     // --lines: only these lines are converted; none means every line.
     std::optional<LineSelection> lines;
+    // --match (with -F, -v): only the lines it picks are converted (and with
+    // --lines, only those of them in the list). The pattern is checked when
+    // the command line is read.
+    std::optional<MatchRule> match;
 
     bool usesStandardInput() const { return input.empty() || input == "-"; }
     // None of the three conversions is switched on.

@@ -28,6 +28,7 @@
 #include "core/encoding.h"
 #include "core/errors.h"
 #include "core/format_detector.h"
+#include "core/line_matcher.h"
 #include "core/line_splitter.h"
 #include "core/messages.h"
 #include "core/text_file.h"
@@ -456,15 +457,21 @@ public:
           lineBreak_(LineBreakBytes(cl.lineBreak)), output_(output), io_(io) {
         if (cl.lines)
             scope_ = &cl.lines->ranges();
+        if (cl.match)
+            matcher_.emplace(*cl.match, encoding);
         // With every line in scope, the case of each whole piece of input is
         // converted before it is split into lines.
-        wholeText_ = !scope_ && converter_.convertsText();
+        wholeText_ = !scope_ && !matcher_ && converter_.convertsText();
     }
 
     // The input is in `encoding` after all: only while every byte fed so far
-    // is ASCII, which converts alike in every encoding but UTF-16.
+    // is ASCII, which converts (and matches) alike in every encoding but UTF-16.
     void setEncoding(Encoding encoding) {
         converter_.setLeadBytes(LeadBytesFor(HeldEncoding(encoding)));
+        if (matcher_) {
+            const MatchRule rule = matcher_->rule();
+            matcher_.emplace(rule, encoding);
+        }
     }
 
     // Takes the next piece of the input; its bytes may be changed in place.
@@ -482,7 +489,7 @@ public:
 
 private:
     void take(std::string_view line) {
-        if (inScope()) {
+        if (inScope(line)) {
             const bool tooWide = wholeText_ ? converter_.appendDecorated(line, buffer_)
                                             : converter_.appendConverted(line, buffer_);
             if (tooWide && !warnedTooWide_) {
@@ -500,7 +507,10 @@ private:
             flush();
     }
 
-    bool inScope() {
+    bool inScope(std::string_view line) {
+        return inListed() && (!matcher_ || matcher_->matches(line));
+    }
+    bool inListed() {
         if (!scope_)
             return true;
         while (nextRange_ < scope_->size() && (*scope_)[nextRange_].last < lineIndex_)
@@ -520,6 +530,7 @@ private:
     Output& output_;
     const Io& io_;
     const std::vector<LineSelection::Range>* scope_ = nullptr; // null: every line
+    std::optional<LineMatcher> matcher_;                       // --match: only the lines it picks
     std::size_t nextRange_ = 0;
     std::size_t lineIndex_ = 0;
     bool warnedTooWide_ = false;

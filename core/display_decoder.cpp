@@ -1,5 +1,6 @@
 #include "display_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -41,15 +42,16 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 bool IsAscii(std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t n = bytes.size();
-    std::uint64_t any = 0;
     for (; n >= 8; p += 8, n -= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
-        any |= w;
+        if (w & kHighBits)
+            return false;
     }
     for (; n > 0; ++p, --n)
-        any |= static_cast<unsigned char>(*p);
-    return (any & kHighBits) == 0;
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    return true;
 }
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -95,6 +97,15 @@ struct DisplayDecoder::Table {
     std::array<Entry, 256> single; // a byte from 0x80 on, alone
     std::vector<Entry> pair;       // [first << 8 | second]
     std::vector<Entry> triple;     // EUC-JP: 0x8F and [second << 8 | third]
+    // Whether a pair is one character, from two small tables: the pair is
+    // when bit leadKind[first] of trailKinds[second] is set (kind 0: starts
+    // no pair). Kept apart from the entries so that finding where the next
+    // character starts waits on no load from the large table.
+    std::array<std::uint8_t, 256> leadKind{};
+    std::array<std::uint8_t, 256> trailKinds{};
+    std::size_t pairStep(unsigned first, unsigned second) const {
+        return 1 + ((trailKinds[second] >> leadKind[first]) & 1);
+    }
 
     const Entry& lookup(const unsigned char* p, std::size_t rest) const {
         if (rest == 1)
@@ -133,6 +144,10 @@ std::shared_ptr<const DisplayDecoder::Table> BuildTable(Encoding held, Codec& co
             bytes += static_cast<char>(c);
         return CharacterLength(table->grammar, bytes);
     };
+    for (unsigned b = 0; b < 0x80; ++b) {
+        table->single[b].size = 1;
+        table->single[b].bytes[0] = static_cast<char>(b);
+    }
     for (unsigned b = 0x80; b <= 0xFF; ++b)
         ask({static_cast<unsigned char>(b)}, table->single[b]);
     for (unsigned first = 0x80; first <= 0xFF; ++first) {
@@ -173,7 +188,7 @@ std::shared_ptr<const DisplayDecoder::Table> BuildTable(Encoding held, Codec& co
     }
     // A byte that starts no character of two or three bytes with the next
     // decodes alone.
-    for (unsigned first = 0x80; first <= 0xFF; ++first)
+    for (unsigned first = 0; first <= 0xFF; ++first)
         for (unsigned second = 0; second <= 0xFF; ++second) {
             Entry& e = table->pair[first << 8 | second];
             if (e.step != 2)
@@ -182,15 +197,38 @@ std::shared_ptr<const DisplayDecoder::Table> BuildTable(Encoding held, Codec& co
     for (Entry& e : table->triple)
         if (e.step != 3)
             e = table->single[0x8F];
+    // Lead bytes that pair with the same second bytes share a kind.
+    std::vector<std::array<bool, 256>> kinds(1); // kind 0: pairs with none
+    for (unsigned first = 0; first <= 0xFF; ++first) {
+        std::array<bool, 256> pairs{};
+        for (unsigned second = 0; second <= 0xFF; ++second)
+            pairs[second] = table->pair[first << 8 | second].step == 2;
+        auto kind = std::find(kinds.begin(), kinds.end(), pairs);
+        if (kind == kinds.end()) {
+            if (kinds.size() == 8)
+                throw std::logic_error("DisplayDecoder: too many kinds of lead byte");
+            kind = kinds.insert(kinds.end(), pairs);
+        }
+        table->leadKind[first] = static_cast<std::uint8_t>(kind - kinds.begin());
+    }
+    for (std::size_t kind = 1; kind < kinds.size(); ++kind)
+        for (unsigned second = 0; second <= 0xFF; ++second)
+            if (kinds[kind][second])
+                table->trailKinds[second] |= static_cast<std::uint8_t>(1u << kind);
     return table;
 }
 
 } // namespace
 
-DisplayDecoder::DisplayDecoder(Encoding held)
-    : held_(held), codec_(std::make_unique<Codec>(IconvName(held))) {
+DisplayDecoder::DisplayDecoder(Encoding held) : held_(held) {
     if (held == Encoding::ShiftJis || held == Encoding::EucJp)
-        table_ = BuildTable(held, *codec_);
+        table_ = BuildTable(held, codec());
+}
+
+Codec& DisplayDecoder::codec() {
+    if (!codec_)
+        codec_ = std::make_unique<Codec>(IconvName(held_));
+    return *codec_;
 }
 
 DisplayDecoder::~DisplayDecoder() = default;
@@ -198,8 +236,7 @@ DisplayDecoder::DisplayDecoder(DisplayDecoder&&) noexcept = default;
 DisplayDecoder& DisplayDecoder::operator=(DisplayDecoder&&) noexcept = default;
 
 DisplayDecoder::DisplayDecoder(const DisplayDecoder& other)
-    : held_(other.held_), table_(other.table_),
-      codec_(std::make_unique<Codec>(IconvName(other.held_))) {}
+    : held_(other.held_), table_(other.table_) {}
 
 DisplayDecoder& DisplayDecoder::operator=(const DisplayDecoder& other) {
     if (this != &other)
@@ -208,37 +245,56 @@ DisplayDecoder& DisplayDecoder::operator=(const DisplayDecoder& other) {
 }
 
 void DisplayDecoder::decode(std::string_view bytes, std::string& out) {
+    std::string buffer;
+    out.append(decodeInto(bytes, buffer));
+}
+
+std::string_view DisplayDecoder::decodeInto(std::string_view bytes, std::string& buffer) {
     if (!table_) {
         if (IsValidUtf8(bytes))
-            out.append(bytes);
-        else
-            out.append(codec_->toUtf8(bytes));
-        return;
+            return bytes;
+        buffer = codec().toUtf8(bytes);
+        return buffer;
     }
     const Table& t = *table_;
+    if (t.anyLong) [[unlikely]] {
+        buffer = codec().toUtf8(bytes);
+        return buffer;
+    }
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    const std::size_t start = out.size();
-    // No character gives more than four bytes for each byte it takes.
-    out.resize(start + 4 * n);
-    char* o = out.data() + start;
+    // No character gives more than four bytes for each byte it takes; behind
+    // the room for them, the step of a character at each position.
+    const std::size_t room = 4 * n + 4;
+    if (buffer.size() < room + n)
+        buffer.resize(room + n);
+    char* const begin = buffer.data();
+    auto* const steps = reinterpret_cast<unsigned char*>(begin + room);
+    // Where each character starts depends on where the one before started;
+    // with the step at every position worked out first (no position waits
+    // on another), that chain is one load long.
+    for (std::size_t j = 0; j + 1 < n; ++j)
+        steps[j] = static_cast<unsigned char>(t.pairStep(p[j], p[j + 1]));
+    char* o = begin;
     std::size_t i = 0;
-    while (i < n) {
-        if (p[i] < 0x80) {
-            *o++ = static_cast<char>(p[i++]);
-            continue;
-        }
-        const Entry& e = t.lookup(p + i, n - i);
-        if (e.size == Entry::kLong) [[unlikely]] {
-            out.resize(start);
-            out.append(codec_->toUtf8(bytes));
-            return;
-        }
+    auto put = [&](const Entry& e) {
         std::memcpy(o, e.bytes, sizeof e.bytes);
         o += e.size;
         i += e.step;
+    };
+    while (i + 1 < n) {
+        if (t.eucJp && p[i] == 0x8F) [[unlikely]] {
+            put(t.lookup(p + i, n - i));
+            continue;
+        }
+        const Entry& e = t.pair[p[i] << 8 | p[i + 1]];
+        std::memcpy(o, e.bytes, sizeof e.bytes);
+        o += e.size;
+        i += steps[i];
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    if (i < n)
+        put(t.single[p[i]]);
+    return std::string_view(begin, static_cast<std::size_t>(o - begin));
 }
 
 std::size_t DisplayDecoder::characterLength(std::string_view bytes) const {

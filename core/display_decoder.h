@@ -8,7 +8,8 @@
 // does. UTF-8 lines that are valid are their own decoding; the others go
 // through Codec.
 //
-// Copies share the table; each has its own Codec, so each thread takes a copy.
+// Copies share the table; each has its own Codec (made when a line needs it),
+// so each thread takes a copy.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +39,10 @@ public:
 
     // Appends the decoding of `bytes` to `out`.
     void decode(std::string_view bytes, std::string& out);
+    // The decoding of `bytes`, written at the head of `buffer`, which grows
+    // as it needs to and never shrinks (so a buffer used line after line
+    // soon stops allocating); valid until the buffer next changes.
+    std::string_view decodeInto(std::string_view bytes, std::string& buffer);
 
     // How many bytes the character at the head of `bytes` (not empty) takes
     // as the decoding steps: its length, or where it does not decode, the
@@ -54,7 +59,8 @@ public:
 private:
     Encoding held_;
     std::shared_ptr<const Table> table_; // Shift-JIS and EUC-JP only
-    std::unique_ptr<Codec> codec_;       // UTF-8 lines that are not valid UTF-8
+    Codec& codec();
+    std::unique_ptr<Codec> codec_; // made when first needed (lines the table cannot take)
 };
 
 // Whether every byte is below 0x80 (such a line is its own decoding in every

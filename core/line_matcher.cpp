@@ -61,7 +61,7 @@ constexpr std::size_t kJitStackMax = 8 * 1024 * 1024;
 PatternError::PatternError(std::string_view pattern, std::size_t offset, std::string_view reason)
     : Error("正規表現「" + std::string(pattern) + "」の " + std::to_string(offset) +
             " 文字目に誤りがあります: " + std::string(reason)),
-      offset_(offset) {}
+      offset_(offset), reason_(reason) {}
 
 struct LineMatcher::Compiled {
     enum class Search {
@@ -76,6 +76,7 @@ struct LineMatcher::Compiled {
     Search search = Search::Everything;
     std::string needle;
     std::unique_ptr<pcre2_code, CodeFree> code;
+    bool jit = false;
 };
 
 struct LineMatcher::Scratch {
@@ -96,7 +97,10 @@ struct LineMatcher::Scratch {
 };
 
 LineMatcher::LineMatcher(const MatchRule& rule, Encoding heldEncoding)
-    : decoder_(HeldEncoding(heldEncoding)) {
+    : LineMatcher(rule, DisplayDecoder(HeldEncoding(heldEncoding))) {}
+
+LineMatcher::LineMatcher(const MatchRule& rule, DisplayDecoder decoder)
+    : decoder_(std::move(decoder)) {
     using Search = Compiled::Search;
     auto compiled = std::make_shared<Compiled>();
     compiled->rule = rule;
@@ -112,7 +116,7 @@ LineMatcher::LineMatcher(const MatchRule& rule, Encoding heldEncoding)
         if (!compiled->code)
             throw PatternError(pattern, CharactersIn(pattern, errorOffset) + 1, ErrorText(error));
         // Without the JIT (where the machine has none) PCRE2 interprets.
-        pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE);
+        compiled->jit = pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE) == 0;
         compiled->search = Search::Regex;
     } else if (pattern.empty()) {
         compiled->search = Search::Everything;
@@ -132,9 +136,8 @@ LineMatcher::LineMatcher(const MatchRule& rule, Encoding heldEncoding)
             }
             if (unique) {
                 compiled->needle = std::move(code);
-                compiled->search = HeldEncoding(heldEncoding) == Encoding::Utf8
-                                       ? Search::Bytes
-                                       : Search::AlignedBytes;
+                compiled->search =
+                    decoder_.held() == Encoding::Utf8 ? Search::Bytes : Search::AlignedBytes;
             }
         }
     }
@@ -176,11 +179,7 @@ bool LineMatcher::found(std::string_view line) {
     auto plain = [&] {
         return decoder_.held() == Encoding::Utf8 ? IsValidUtf8(line) : IsAscii(line);
     };
-    auto decoded = [&]() -> std::string_view {
-        scratch_->decoded.clear();
-        decoder_.decode(line, scratch_->decoded);
-        return scratch_->decoded;
-    };
+    auto decoded = [&] { return decoder_.decodeInto(line, scratch_->decoded); };
     switch (c.search) {
     case Search::Everything:
         return true;
@@ -215,8 +214,13 @@ bool LineMatcher::found(std::string_view line) {
 
 bool LineMatcher::foundByRegex(std::string_view text) {
     Scratch& s = *scratch_;
-    const int rc = pcre2_match(compiled_->code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()),
-                               text.size(), 0, 0, s.data.get(), s.context.get());
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+    // The JIT's own entry skips the checks pcre2_match makes of every call;
+    // with PCRE2_MATCH_INVALID_UTF it takes any bytes.
+    const int rc = compiled_->jit ? pcre2_jit_match(compiled_->code.get(), subject, text.size(), 0,
+                                                    0, s.data.get(), s.context.get())
+                                  : pcre2_match(compiled_->code.get(), subject, text.size(), 0, 0,
+                                                s.data.get(), s.context.get());
     if (rc >= 0)
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)

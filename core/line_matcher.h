@@ -51,9 +51,12 @@ public:
     PatternError(std::string_view pattern, std::size_t offset, std::string_view reason);
     // Where the error lies: the character's position in the pattern, from 1.
     std::size_t offset() const { return offset_; }
+    // PCRE2's text for the error (English).
+    const std::string& reason() const { return reason_; }
 
 private:
     std::size_t offset_;
+    std::string reason_;
 };
 
 // A rule made ready for the lines of one held encoding. Compiled once; copies
@@ -66,6 +69,9 @@ public:
     // compile; a plain text the encoding cannot hold is searched in the
     // decoded text (it matches nothing but what shows).
     LineMatcher(const MatchRule& rule, Encoding heldEncoding);
+    // The same with the decoding table of `decoder` (made once for many rules;
+    // making one for Shift-JIS or EUC-JP takes some milliseconds).
+    LineMatcher(const MatchRule& rule, DisplayDecoder decoder);
     ~LineMatcher();
     LineMatcher(const LineMatcher& other);
     LineMatcher& operator=(const LineMatcher& other);

@@ -255,6 +255,49 @@ std::vector<Case> Cases() {
         Ok("LinesFromTheLargestNumber", {"--lines", "18446744073709551615,1", "--serial"},
            "a\nb\nc", "a\r\n0b\r\nc\r\n"),
 
+        // --match, -F, -v: grep's meanings; the other lines pass unchanged.
+        Ok("MatchRegex", {"--match", "^b", "--serial"}, "a\nb\nbc\nd", "a\r\n0b\r\n1bc\r\nd\r\n"),
+        Ok("MatchRegexDotIsAnyCharacter", {"--match", "a.c", "--serial"}, "abc\na.c",
+           "0abc\r\n1a.c\r\n"),
+        Ok("MatchFixed", {"-F", "--match", "a.c", "--serial"}, "abc\na.c", "abc\r\n0a.c\r\n"),
+        Ok("MatchFixedLong", {"--fixed-strings", "--match=a.c", "--serial"}, "abc\na.c",
+           "abc\r\n0a.c\r\n"),
+        Ok("MatchInvert", {"-v", "--match", "^#", "--tail", ";"}, "#x\ny\n", "#x\r\ny;\r\n"),
+        Ok("MatchInvertFixedLong",
+           {"--invert-match", "--fixed-strings", "--match", "#", "--tail", ";"}, "#x\ny\n",
+           "#x\r\ny;\r\n"),
+        Ok("MatchSkipsEmptyLines", {"-v", "--match", "^$", "--serial"}, "a\n\nb",
+           "0a\r\n\r\n1b\r\n"),
+        Ok("MatchPatternLikeAnOption", {"--match", "-x", "--serial"}, "a-x\nb", "0a-x\r\nb\r\n"),
+        Ok("MatchNothing", {"--match", "z", "--serial"}, "a\nb", "a\r\nb\r\n"),
+        // With --lines a line must be in both; the numbers run over the lines converted.
+        Ok("MatchWithLines", {"--lines", "0-2", "--match", "x", "--serial"}, "x\ny\nx\nx",
+           "0x\r\ny\r\n1x\r\nx\r\n"),
+        Ok("MatchInvertWithLines", {"--lines", "1-3", "-v", "--match", "x", "--serial"},
+           "y\nx\ny\ny", "y\r\nx\r\n0y\r\n1y\r\n"),
+        // Case is changed line by line once some lines are left out.
+        Ok("MatchWithCase", {"--match", "b", "--case", "upper"}, "ab\ncd", "AB\r\ncd\r\n"),
+        // Matched as text: "@" is not the trail byte of ァ (83 40), nor "A" that of ア.
+        Ok("MatchShiftJisTrailByte", {"-F", "--match", "@", "--serial", "--encoding", "cp932"},
+           "\x83\x40\n@", "\x83\x40\r\n0@\r\n"),
+        Ok("MatchShiftJisTrailByteRegex", {"--match", "A", "--serial"}, "\x83\x41\x83\x43\nA",
+           "\x83\x41\x83\x43\r\n0A\r\n"),
+        Ok("MatchKatakanaShiftJis", {"--match", "^\\p{Katakana}+$", "--serial"},
+           "\x83\x41\x83\x43\n\x82\xA0\x82\xA2", "0\x83\x41\x83\x43\r\n\x82\xA0\x82\xA2\r\n"),
+        Ok("MatchHiraganaClassEucJp", {"--match", "^[ぁ-ん]+$", "--serial", "--encoding", "euc-jp"},
+           "\xA5\xA2\n\xA4\xA2\xA4\xA4", "\xA5\xA2\r\n0\xA4\xA2\xA4\xA4\r\n"),
+        Ok("MatchEucJpAcrossTwoCharacters",
+           {"-F", "--match", "あ", "--serial", "--encoding", "euc-jp"},
+           "\xA4\xA4\xA2\xA1\n\xA4\xA2", "\xA4\xA4\xA2\xA1\r\n0\xA4\xA2\r\n"),
+        Ok("MatchHanUtf8", {"--match", "\\p{Han}", "--serial"}, "猫\nねこ", "0猫\r\nねこ\r\n"),
+        Ok("MatchUtf16", {"-F", "--match", "猫", "--serial", "@IN"},
+           "\xFF\xFE\x2B\x73\r\0\n\0\xAC\x72"s, "\xFF\xFE\x30\0\x2B\x73\r\0\n\0\xAC\x72\r\0\n\0"s),
+        Ok("MatchUndecodableUtf8", {"--match", "^a.b$", "--serial", "--encoding", "utf-8"},
+           "a\xFF"
+           "b\nab",
+           "0a\xFF"
+           "b\r\nab\r\n"),
+
         // Where the input comes from.
         Ok("DashIsStandardInput", {"--case", "upper", "-"}, "a", "A\r\n"),
         Ok("InputFile", {"--case", "upper", "@IN"}, "a\r\nb", "A\r\nB\r\n"),
@@ -294,6 +337,17 @@ std::vector<Case> Cases() {
         Fails("InPlaceWithoutFiles", {"--serial", "--in-place"}, "needs at least one file", 2),
         Fails("InPlaceStandardInput", {"--serial", "--in-place", "@IN", "-"}, "standard input", 2),
         Fails("InPlaceEmptyName", {"--serial", "--in-place", "@IN", ""}, "file name is empty", 2),
+        Fails("MatchBadPattern", {"--match", "a(b", "--serial"},
+              "--match: 'a(b' is not a valid regular expression: missing closing parenthesis (at "
+              "character 4)",
+              2),
+        Fails("MatchBadPatternPositionInCharacters", {"--match", "猫犬[", "--serial"},
+              "missing terminating ] for character class (at character 4)", 2),
+        Fails("MatchBadPatternWithFile", {"--match", "*", "--serial", "@IN"},
+              "quantifier does not follow a repeatable item (at character 1)", 2),
+        Fails("MatchMissingValue", {"--serial", "--match"}, "--match needs a value", 2),
+        Fails("FixedWithoutMatch", {"-F", "--serial"}, "--fixed-strings needs --match", 2),
+        Fails("InvertWithoutMatch", {"--serial", "-v"}, "--invert-match needs --match", 2),
         Fails("InPlaceWithOutput", {"--serial", "--in-place", "-o", "out.txt", "@IN"},
               "cannot be used together", 2),
 
@@ -432,6 +486,8 @@ TEST(CliOutputFile, FailuresLeaveTheOldFile) {
     };
     const std::vector<Failure> failures = {
         {"usage error", {"--case", "title", "-o", "@OUT", "@IN"}, 2, "--case"},
+        {"bad pattern", {"--match", "(", "--serial", "-o", "@OUT", "@IN"}, 2, "--match"},
+        {"bad pattern in place", {"--match", "[", "--serial", "--in-place", "@OUT"}, 2, "--match"},
         {"missing input",
          {"--case", "upper", "-o", "@OUT", "/nonexistent/in.txt"},
          1,
