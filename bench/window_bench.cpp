@@ -1,12 +1,15 @@
 // Drives the real main window as a user does and times each step: open a
-// file, a whole-file pass with every option, (undone untimed) selecting
-// every line with Ctrl+A and a pass over them all, selecting 100,000 lines
-// and a pass over them, undo, both copies between the panes, save, and
-// scrolling the working pane to its end. Each step is timed until the window has
-// handled every event it caused, its repaint included.
+// file, select the lines that hold a text and those a regular expression
+// matches (行の選択, the dialog answered), a whole-file pass with every
+// option, (undone untimed) selecting every line with Ctrl+A and a pass over
+// them all, selecting 100,000 lines and a pass over them, undo, both copies
+// between the panes, save, and scrolling the working pane to its end. Each
+// step is timed until the window has handled every event it caused, its
+// repaint included.
 //
-// Prints one line per step, "STEP SECONDS", then "peak KIB" (the peak
-// resident memory of the whole process). Run it on the offscreen platform.
+// Prints one line per step, "STEP SECONDS", the lines each 行の選択 selected
+// ("select-text-lines N"), then "peak KIB" (the peak resident memory of the
+// whole process). Run it on the offscreen platform.
 // Usage: bench_window INPUT OUTPUT
 #include <QAbstractButton>
 #include <QAction>
@@ -23,6 +26,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "ui/AppSetup.h"
 #include "ui/Dialogs.h"
@@ -32,10 +36,17 @@
 
 namespace {
 
-// Answers the file dialogs with the names queued; every box is taken as seen.
+// The answers the dialogs give: file names in turn, and the settings of the
+// dialog "行の選択" when it next opens.
+struct Script {
+    std::deque<QString> names;
+    std::optional<SelectLinesSettings> lineChoice;
+};
+
+// Answers the dialogs from the script; every box is taken as seen.
 class ScriptedDialogs : public Dialogs {
 public:
-    explicit ScriptedDialogs(std::deque<QString>& names) : names_(names) {}
+    explicit ScriptedDialogs(Script& script) : script_(script) {}
 
     void message(QWidget*, const QString&, const QString&) override {}
     bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
@@ -48,22 +59,25 @@ public:
     std::optional<QString> saveFileName(QWidget*, const FileDialogSettings&) override {
         return next();
     }
+    std::optional<SelectLinesSettings> selectLines(QWidget*, const SelectLinesSettings&) override {
+        return std::exchange(script_.lineChoice, std::nullopt);
+    }
 
 private:
     std::optional<QString> next() {
-        if (names_.empty())
+        if (script_.names.empty())
             return std::nullopt;
-        QString name = names_.front();
-        names_.pop_front();
+        QString name = script_.names.front();
+        script_.names.pop_front();
         return name;
     }
 
-    std::deque<QString>& names_;
+    Script& script_;
 };
 
 class Driver {
 public:
-    Driver() : form_(std::make_unique<ScriptedDialogs>(names_)) {
+    Driver() : form_(std::make_unique<ScriptedDialogs>(script_)) {
         form_.resize(1024, 768);
         form_.show();
         QApplication::processEvents();
@@ -76,7 +90,10 @@ public:
         return found;
     }
 
-    void chooseFile(const char* name) { names_.emplace_back(QString::fromLocal8Bit(name)); }
+    void chooseFile(const char* name) { script_.names.emplace_back(QString::fromLocal8Bit(name)); }
+    void answerSelectLines(SelectLinesSettings settings) {
+        script_.lineChoice = std::move(settings);
+    }
     void trigger(const char* action) const { find<QAction>(action)->trigger(); }
     void click(const char* button) const {
         auto* control = find<QAbstractButton>(button);
@@ -104,7 +121,7 @@ public:
     }
 
 private:
-    std::deque<QString> names_;
+    Script script_;
     TMainForm form_;
 };
 
@@ -123,6 +140,26 @@ int main(int argc, char* argv[]) {
 
         window.chooseFile(argv[1]);
         window.time("open", [&] { window.trigger("Open1"); });
+
+        // 行の選択 over the lines as opened: a katakana text, and four digits
+        // in a row. The selection goes before the next step.
+        const int rows = pane->model()->rowCount();
+        const struct {
+            const char* step;
+            SelectLinesSettings settings;
+        } selections[] = {
+            {"select-text", {rowsmith::MatchKind::FixedString, QStringLiteral("アイ")}},
+            {"select-regex", {rowsmith::MatchKind::RegularExpression, QStringLiteral("[0-9]{4}")}},
+        };
+        for (const auto& selection : selections) {
+            window.answerSelectLines(selection.settings);
+            window.time(selection.step, [&] { window.trigger("SelectLines1"); });
+            const std::size_t selected = Pane::Selection(pane).count();
+            if (rows > 0 && selected == 0)
+                throw std::runtime_error(std::string(selection.step) + " selected no line");
+            std::printf("%s-lines %zu\n", selection.step, selected);
+        }
+        pane->selectionModel()->clearSelection();
 
         // Every option: swap the case, a zero-filled number of width 7, a
         // head, a text after the number and a tail.
@@ -151,7 +188,6 @@ int main(int argc, char* argv[]) {
         window.click("RadioButton9");
         window.time("pass-all-selected", [&] { window.click("Button1"); });
 
-        const int rows = pane->model()->rowCount();
         const int last = std::min(rows, 100'000) - 1;
         window.time("select", [&] {
             window.clickLine(0);

@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include "SelectLinesDialog.h"
+
 namespace {
 
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
@@ -111,6 +113,16 @@ std::optional<QString> QtDialogs::saveFileName(QWidget* parent,
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     return Run(dialog, settings);
+}
+
+std::optional<SelectLinesSettings> QtDialogs::selectLines(QWidget* parent,
+                                                          const SelectLinesSettings& start) {
+    SelectLinesDialog dialog(parent);
+    dialog.setSettings(start);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.settings();
 }
 
 QStringList NameFiltersFrom(const QString& filter) {

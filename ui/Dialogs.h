@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "core/line_matcher.h"
+
 class QWidget;
 
 // What a file dialog shows when it opens.
@@ -14,6 +16,16 @@ struct FileDialogSettings {
     QString title;           // empty: the dialog's own default title
     QStringList nameFilters; // Qt name filters; the first is chosen at start
     QString fileName;        // offered at start; empty for none
+};
+
+// What the dialog "行の選択" asks for: which lines of the working pane to
+// select, and whether they replace its selection or are added to it.
+struct SelectLinesSettings {
+    rowsmith::MatchKind kind = rowsmith::MatchKind::FixedString;
+    QString text; // the text or pattern as typed; unused for NonEmpty
+    bool invert = false;
+    bool addToSelection = false;
+    friend bool operator==(const SelectLinesSettings&, const SelectLinesSettings&) = default;
 };
 
 class Dialogs {
@@ -36,6 +48,10 @@ public:
     // when cancelled.
     virtual std::optional<QString> saveFileName(QWidget* parent,
                                                 const FileDialogSettings& settings) = 0;
+    // The dialog "行の選択", showing `start` when it opens; its settings when
+    // the user pressed "選択", nothing when cancelled.
+    virtual std::optional<SelectLinesSettings> selectLines(QWidget* parent,
+                                                           const SelectLinesSettings& start) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -47,6 +63,8 @@ public:
                                         const FileDialogSettings& settings) override;
     std::optional<QString> saveFileName(QWidget* parent,
                                         const FileDialogSettings& settings) override;
+    std::optional<SelectLinesSettings> selectLines(QWidget* parent,
+                                                   const SelectLinesSettings& start) override;
 };
 
 // Qt name filters from a filter in the form "description|pattern|...": one

@@ -8,6 +8,7 @@ constexpr int kSteps = 1000;
 }
 
 LongWork::LongWork(QWidget* window) : window_(window) {
+    started_.start();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
@@ -28,8 +29,20 @@ rowsmith::Progress LongWork::fileProgress(const QString& caption, const QString&
                                           std::uint64_t bytes, bool cancellable) {
     if (bytes <= kProgressBytes)
         return {};
-    openDialog(caption, text, cancellable);
-    return [this](std::uint64_t done, std::uint64_t total) { return show(done, total); };
+    showDialog(caption, text, cancellable);
+    return [this](std::uint64_t done, std::uint64_t total) { return report(done, total); };
+}
+
+rowsmith::Progress LongWork::delayedProgress(const QString& caption, const QString& text,
+                                             std::chrono::milliseconds delay) {
+    return [this, caption, text, delay](std::uint64_t done, std::uint64_t total) {
+        if (!dialog_) {
+            if (started_.elapsed() < delay.count())
+                return true;
+            showDialog(caption, text, true);
+        }
+        return report(done, total);
+    };
 }
 
 rowsmith::Progress LongWork::workProgress(const QString& caption, const QString& text) {
@@ -37,13 +50,13 @@ rowsmith::Progress LongWork::workProgress(const QString& caption, const QString&
         if (!dialog_) {
             if (total <= kProgressBytes)
                 return true;
-            openDialog(caption, text, false);
+            showDialog(caption, text, false);
         }
-        return show(done, total);
+        return report(done, total);
     };
 }
 
-void LongWork::openDialog(const QString& caption, const QString& text, bool cancellable) {
+void LongWork::showDialog(const QString& caption, const QString& text, bool cancellable) {
     dialog_ = std::make_unique<QProgressDialog>(window_);
     dialog_->setWindowTitle(caption);
     dialog_->setLabelText(text);
@@ -61,7 +74,7 @@ void LongWork::openDialog(const QString& caption, const QString& text, bool canc
     QApplication::processEvents();
 }
 
-bool LongWork::show(std::uint64_t done, std::uint64_t total) {
+bool LongWork::report(std::uint64_t done, std::uint64_t total) {
     const int step = total == 0 ? kSteps : static_cast<int>(std::min(done, total) * kSteps / total);
     if (step != dialog_->value())
         dialog_->setValue(step); // handles the window's events, the cancel button's too

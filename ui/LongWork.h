@@ -1,10 +1,14 @@
 // Feedback while a command works: the busy cursor for as long as the object
-// lives and, for work over more than kProgressBytes (a file read or written,
-// the lines of a pass), a progress dialog.
+// lives and a progress dialog: at once for a file of more than
+// kProgressBytes, at the first report of a pass over more than that, or once
+// other work has run for a while.
 #pragma once
 
 #include <QString>
 
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -33,6 +37,13 @@ public:
     // kProgressBytes in all.
     rowsmith::Progress workProgress(const QString& caption, const QString& text);
 
+    // The progress of work that cannot tell its length in advance by the
+    // size of a file: a dialog with the caption, the text and a cancel button
+    // comes up at the first report after the work has run for `delay` (the
+    // work then stops at the next report once it is cancelled).
+    rowsmith::Progress delayedProgress(const QString& caption, const QString& text,
+                                       std::chrono::milliseconds delay);
+
     // Runs `show` (a message box) with the ordinary cursor.
     template <class Show> void withNormalCursor(Show&& show) {
         Pause pause;
@@ -45,10 +56,12 @@ private:
         ~Pause();
     };
 
-    void openDialog(const QString& caption, const QString& text, bool cancellable);
-    // Shows `done` of `total` on the dialog; false once it was cancelled.
-    bool show(std::uint64_t done, std::uint64_t total);
+    // Shows the progress dialog at 0.
+    void showDialog(const QString& caption, const QString& text, bool cancellable);
+    // Moves the dialog to `done` of `total`; false once it was cancelled.
+    bool report(std::uint64_t done, std::uint64_t total);
 
     QWidget* window_;
+    QElapsedTimer started_;
     std::unique_ptr<QProgressDialog> dialog_;
 };

@@ -21,6 +21,7 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "LongWork.h"
+#include "SelectLines.h"
 #include "StartNumberValidator.h"
 #include "Unit2.h"
 #include "WhereAmI.h"
@@ -103,6 +104,11 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     Bind(ui->N2, &QAction::triggered, &TMainForm::N2Click);
     Bind(ui->H1, &QAction::triggered, &TMainForm::H1Click);
     Bind(ui->About1, &QAction::triggered, &TMainForm::About1Click);
+    connect(ui->SelectLines1, &QAction::triggered,
+            new SelectLinesCommand(
+                ui->ListBox1, *dialogs_,
+                [this] { return rowsmith::HeldEncoding(FileFormat.encoding); }, this),
+            &SelectLinesCommand::run);
     // The File menu's exit closes the window the ordinary way, save prompt included.
     connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
     Bind(ui->Button1, &QPushButton::clicked, &TMainForm::Button1Click);

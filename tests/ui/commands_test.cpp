@@ -139,6 +139,9 @@ struct Window {
             case DialogLog::Kind::Exception:
                 shown.push_back("exception " + Utf8(entry.caption) + ": " + Utf8(text));
                 break;
+            case DialogLog::Kind::SelectLines:
+                shown.push_back("select lines [" + Utf8(text) + "]");
+                break;
             }
         }
         return shown;
@@ -581,29 +584,6 @@ TEST(Commands, ReturnAndEnterPressTheFocusedButton) {
     }
 }
 
-// What a progress dialog showed while it was up.
-struct ProgressSeen {
-    QString caption, text;
-    bool cancelButton = false;
-    bool busyCursor = false;
-};
-
-// Looks at the progress dialog as soon as the window handles events, and
-// cancels it when `cancel`.
-void WatchProgress(const Window& win, std::optional<ProgressSeen>& seen, bool cancel) {
-    QTimer::singleShot(0, win.w.form.get(), [&win, &seen, cancel] {
-        auto* dialog = win.w.form->findChild<QProgressDialog*>();
-        if (!dialog || !dialog->isVisible())
-            return;
-        const QCursor* cursor = QApplication::overrideCursor();
-        seen = ProgressSeen{dialog->windowTitle(), dialog->labelText(),
-                            !dialog->findChildren<QPushButton*>().isEmpty(),
-                            cursor && cursor->shape() == Qt::WaitCursor};
-        if (cancel)
-            dialog->cancel();
-    });
-}
-
 // A file of more than 64 MB opens, converts and saves with a progress dialog
 // and the busy cursor; cancelling the open leaves the panes as they were. A
 // small pass shows none.
@@ -612,7 +592,7 @@ TEST(Commands, LargeFilesShowTheirProgress) {
     win.open("ab\r\ncd\r\n");
     win.w.click("CheckBoxT1");
     std::optional<ProgressSeen> seen;
-    WatchProgress(win, seen, false);
+    WatchProgress(win.w, seen, false);
     win.w.click("Button1");
     EXPECT_FALSE(seen.has_value());
     const std::string line(999, 'q');
@@ -622,7 +602,7 @@ TEST(Commands, LargeFilesShowTheirProgress) {
     ASSERT_GT(big.size(), std::size_t{64} << 20);
     win.writeFile("big.txt", big);
 
-    WatchProgress(win, seen, true);
+    WatchProgress(win.w, seen, true);
     win.choose("big.txt");
     win.trigger("Open1");
     ASSERT_TRUE(seen.has_value());
@@ -636,7 +616,7 @@ TEST(Commands, LargeFilesShowTheirProgress) {
     EXPECT_TRUE(win.undoEnabled());
 
     seen.reset();
-    WatchProgress(win, seen, false);
+    WatchProgress(win.w, seen, false);
     win.choose("big.txt");
     win.trigger("Open1");
     ASSERT_TRUE(seen.has_value());
@@ -644,7 +624,7 @@ TEST(Commands, LargeFilesShowTheirProgress) {
     EXPECT_FALSE(win.w.form->modified());
 
     seen.reset();
-    WatchProgress(win, seen, true); // a pass has nothing to cancel
+    WatchProgress(win.w, seen, true); // a pass has nothing to cancel
     win.w.click("Button1");
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->caption, QStringLiteral("変換中"));
@@ -657,7 +637,7 @@ TEST(Commands, LargeFilesShowTheirProgress) {
     EXPECT_EQ(Pane::ModelOf(win.pane("ListBox1"))->lines()[0], std::string(999, 'Q'));
 
     seen.reset();
-    WatchProgress(win, seen, true); // nor has a save
+    WatchProgress(win.w, seen, true); // nor has a save
     win.choose("out.txt");
     win.trigger("Save1");
     ASSERT_TRUE(seen.has_value());

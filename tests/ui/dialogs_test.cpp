@@ -2,10 +2,13 @@
 // real dialogs take a name; the real Yes/No question.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "Dialogs.h"
+#include "SelectLinesDialog.h"
 #include "fake_dialogs.h"
 
 namespace {
@@ -229,6 +233,84 @@ TEST(QuestionBox, OnlyYesOrNoAnswers) {
                                           QStringLiteral("保存されていません、保存しますか？"));
         EXPECT_TRUE(script.done());
         EXPECT_EQ(yes, answer == QMessageBox::Yes);
+    }
+}
+
+// The dialog "行の選択": its controls with their captions, the settings it
+// opens with, the text box only for a text or a pattern, "選択" only with
+// something to look for, and what each button answers.
+TEST(SelectLinesDialog, ShowsAndAnswersItsSettings) {
+    using rowsmith::MatchKind;
+    const auto control = [](QWidget* top, const char* name) {
+        QWidget* found = top->findChild<QWidget*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    };
+    const auto button = [&](QWidget* top, const char* name) {
+        return qobject_cast<QAbstractButton*>(control(top, name));
+    };
+    const auto edit = [&](QWidget* top) {
+        return qobject_cast<QLineEdit*>(control(top, "EditT1"));
+    };
+
+    struct Case {
+        const char* what;
+        SelectLinesSettings start;
+        ModalScript::Step act; // on the dialog once it has been looked at
+        std::optional<SelectLinesSettings> answer;
+    };
+    const SelectLinesSettings pattern{MatchKind::RegularExpression, QStringLiteral("x+"), true,
+                                      true};
+    const Case cases[] = {
+        {"as it opened", pattern, [&](QWidget* top) { button(top, "ButtonOK")->click(); }, pattern},
+        {"キャンセル", pattern, [&](QWidget* top) { button(top, "ButtonCancel")->click(); },
+         std::nullopt},
+        {"Escape", pattern, [&](QWidget* top) { QTest::keyClick(edit(top), Qt::Key_Escape); },
+         std::nullopt},
+        {"a text typed over the pattern, Return", pattern,
+         [&](QWidget* top) {
+             button(top, "RadioButtonK1")->click();
+             button(top, "CheckBoxI1")->click();
+             QTest::keyClicks(edit(top), QStringLiteral("ab"));
+             QTest::keyClick(edit(top), Qt::Key_Return);
+         },
+         SelectLinesSettings{MatchKind::FixedString, QStringLiteral("ab"), false, true}},
+        {"non-empty lines: no text box, and no text needed", SelectLinesSettings{},
+         [&](QWidget* top) {
+             EXPECT_FALSE(button(top, "ButtonOK")->isEnabled());
+             button(top, "RadioButtonK3")->click();
+             EXPECT_FALSE(edit(top)->isEnabled());
+             EXPECT_TRUE(button(top, "ButtonOK")->isEnabled());
+             button(top, "RadioButtonK2")->click();
+             EXPECT_TRUE(edit(top)->isEnabled());
+             EXPECT_FALSE(button(top, "ButtonOK")->isEnabled());
+             button(top, "RadioButtonK3")->click();
+             button(top, "CheckBoxA1")->click();
+             button(top, "ButtonOK")->click();
+         },
+         SelectLinesSettings{MatchKind::NonEmpty, QString(), false, true}},
+    };
+    const char* const captions[][2] = {
+        {"RadioButtonK1", "文字列を含む行"}, {"RadioButtonK2", "正規表現に一致する行"},
+        {"RadioButtonK3", "空でない行"},     {"CheckBoxI1", "一致しない行を選ぶ"},
+        {"CheckBoxA1", "今の選択に加える"},  {"ButtonOK", "選択"},
+        {"ButtonCancel", "キャンセル"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QtDialogs dialogs;
+        ModalScript script({[&](QWidget* top) {
+            ASSERT_NE(qobject_cast<SelectLinesDialog*>(top), nullptr);
+            EXPECT_EQ(top->windowTitle(), QStringLiteral("行の選択"));
+            for (const auto& [name, caption] : captions)
+                EXPECT_EQ(button(top, name)->text(), QString::fromUtf8(caption)) << name;
+            EXPECT_EQ(qobject_cast<SelectLinesDialog*>(top)->settings(), c.start);
+            // Typing replaces the text it opened with.
+            EXPECT_EQ(edit(top)->selectedText(), c.start.text);
+            c.act(top);
+        }});
+        EXPECT_EQ(dialogs.selectLines(nullptr, c.start), c.answer);
+        EXPECT_TRUE(script.done());
     }
 }
 

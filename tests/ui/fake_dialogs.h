@@ -12,7 +12,7 @@
 #include "Dialogs.h"
 
 struct DialogLog {
-    enum class Kind { Message, Question, Exception, Open, Save };
+    enum class Kind { Message, Question, Exception, Open, Save, SelectLines };
     struct Entry {
         Kind kind;
         QString caption; // the title of a file dialog
@@ -21,6 +21,10 @@ struct DialogLog {
     std::vector<Entry> shown;
     std::deque<bool> answers;                   // for askYesNo, in order; No when none left
     std::deque<std::optional<QString>> choices; // for the file dialogs; cancel when none left
+    // For the dialog "行の選択"; cancel when none left. `offered` keeps what
+    // it showed each time it opened.
+    std::deque<std::optional<SelectLinesSettings>> lineChoices;
+    std::vector<SelectLinesSettings> offered;
 };
 
 class FakeDialogs : public Dialogs {
@@ -44,6 +48,14 @@ public:
     std::optional<QString> saveFileName(QWidget*, const FileDialogSettings& settings) override {
         log_->shown.push_back({DialogLog::Kind::Save, settings.title, settings.fileName});
         return Next(log_->choices).value_or(std::nullopt);
+    }
+
+    std::optional<SelectLinesSettings> selectLines(QWidget*,
+                                                   const SelectLinesSettings& start) override {
+        log_->shown.push_back(
+            {DialogLog::Kind::SelectLines, QStringLiteral("行の選択"), start.text});
+        log_->offered.push_back(start);
+        return Next(log_->lineChoices).value_or(std::nullopt);
     }
 
 private:

@@ -133,6 +133,8 @@ TEST(MainWindowStart, MenuItemsInOrderWithTheirCaptions) {
         {"Edit1", "編集(&E)", "Undo1", "変換取り消し(&U)", false},
         {"Edit1", "編集(&E)", "N2", "比較->実行(&Ｊ)", true},
         {"Edit1", "編集(&E)", "H1", "実行->比較(&H)", true},
+        {"Edit1", "編集(&E)", "N3", nullptr, true},
+        {"Edit1", "編集(&E)", "SelectLines1", "行の選択(&L)...", true},
         {"Help1", "ヘルプ(&H)", "About1", "バージョン情報(&A)", true},
     };
     const ShownForm w;

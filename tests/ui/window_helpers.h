@@ -3,11 +3,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -61,3 +65,26 @@ struct ShownForm {
         }
     }
 };
+
+// What a progress dialog showed while it was up.
+struct ProgressSeen {
+    QString caption, text;
+    bool cancelButton = false;
+    bool busyCursor = false;
+};
+
+// Looks at the window's progress dialog as soon as the window handles
+// events, and cancels it when `cancel`.
+inline void WatchProgress(const ShownForm& w, std::optional<ProgressSeen>& seen, bool cancel) {
+    QTimer::singleShot(0, w.form.get(), [&w, &seen, cancel] {
+        auto* dialog = w.form->findChild<QProgressDialog*>();
+        if (!dialog || !dialog->isVisible())
+            return;
+        const QCursor* cursor = QApplication::overrideCursor();
+        seen = ProgressSeen{dialog->windowTitle(), dialog->labelText(),
+                            !dialog->findChildren<QPushButton*>().isEmpty(),
+                            cursor && cursor->shape() == Qt::WaitCursor};
+        if (cancel)
+            dialog->cancel();
+    });
+}
