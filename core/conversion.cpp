@@ -164,6 +164,7 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
                                             std::to_string(in.size()).size());
         const PageWarmer warm = out.warmReserved(in.fileSize() + in.size() * likely);
         ConvertAll(in, out, converter, note);
+        out.copyLineEnds(in); // each line keeps the break it was read with
     } else {
         // The lines out of scope stay shared with the undo snapshot: only the
         // selected lines cost anything.

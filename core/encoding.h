@@ -26,7 +26,10 @@ struct TextFormat {
     friend bool operator==(const TextFormat&, const TextFormat&) = default;
 };
 
-enum class LineBreak { CrLf, Lf };
+// The line breaks a file is written with: CR LF or LF after every line, or
+// each line's own (Keep: the break it was read with; none after a last line
+// that had none).
+enum class LineBreak { CrLf, Lf, Keep };
 
 // How a file is to be read: in the encoding the user chose, or, with none, in
 // the one its bytes are found to be in (FormatDetector).

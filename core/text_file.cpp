@@ -174,7 +174,7 @@ namespace {
 class LineReader {
     struct Append {
         LineList& lines;
-        void operator()(std::string_view line) const { lines.append(line); }
+        void operator()(std::string_view line, LineEnd end) const { lines.append(line, end); }
     };
 
 public:
@@ -325,7 +325,7 @@ void SaveLines(const LineList& lines, const std::string& fileName, FileOps& ops,
 }
 
 std::string_view LineBreakBytes(LineBreak lineBreak) {
-    return lineBreak == LineBreak::CrLf ? std::string_view("\r\n", 2) : std::string_view("\n", 1);
+    return lineBreak == LineBreak::Lf ? std::string_view("\n", 1) : std::string_view("\r\n", 2);
 }
 
 void SaveLines(const LineList& lines, const std::string& fileName, const TextFormat& format,
@@ -345,7 +345,20 @@ void SaveLines(const LineList& lines, const std::string& fileName, const TextFor
         writer.write(encoded);
     };
     auto image = lines.fileImage();
-    if (image && lineBreak == LineBreak::CrLf && !utf16) {
+    // The image has CR LF after every line. Lines written with their own
+    // breaks come straight from it too when all of them end so, or all but
+    // the last, whose own break then follows instead.
+    std::string_view lastEnd;
+    if (image && lineBreak == LineBreak::Keep && !lines.empty()) {
+        const LineEnd last = lines.lineEnd(lines.size() - 1);
+        if (lines.otherEnds() != (last == LineEnd::CrLf ? 0 : 1)) {
+            image.reset();
+        } else if (last != LineEnd::CrLf) {
+            image->remove_suffix(2);
+            lastEnd = LineEndBytes(last);
+        }
+    }
+    if (image && lineBreak != LineBreak::Lf && !utf16) {
         // In pieces only so that the progress can be told.
         const std::size_t piece = progress ? kChunk * 16 : image->size();
         const std::uint64_t total = image->size();
@@ -356,15 +369,17 @@ void SaveLines(const LineList& lines, const std::string& fileName, const TextFor
             if (progress)
                 progress(total - image->size(), total);
         }
+        writer.write(lastEnd);
     } else {
         const std::string_view brk = LineBreakBytes(lineBreak);
+        const bool keep = lineBreak == LineBreak::Keep;
         std::string chunk;
         chunk.reserve(kChunk + 1024);
         const std::uint64_t total = lines.fileSize();
         std::uint64_t done = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             chunk.append(lines[i]);
-            chunk.append(brk);
+            chunk.append(keep ? LineEndBytes(lines.lineEnd(i)) : brk);
             if (chunk.size() >= kChunk) {
                 put(chunk);
                 done += chunk.size();
