@@ -301,9 +301,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     if (raw.encoding)
         cl.encoding = ParseEncoding(*raw.encoding);
     if (raw.eol) {
-        if (*raw.eol != "crlf" && *raw.eol != "lf")
-            throw UsageError("--eol: " + Quoted(*raw.eol) + " is not one of crlf, lf");
-        cl.lineBreak = *raw.eol == "lf" ? LineBreak::Lf : LineBreak::CrLf;
+        if (*raw.eol != "crlf" && *raw.eol != "lf" && *raw.eol != "keep")
+            throw UsageError("--eol: " + Quoted(*raw.eol) + " is not one of crlf, lf, keep");
+        cl.lineBreak = *raw.eol == "lf"     ? LineBreak::Lf
+                       : *raw.eol == "keep" ? LineBreak::Keep
+                                            : LineBreak::CrLf;
     }
 
     OptionState& o = cl.options;
@@ -391,7 +393,7 @@ std::string_view UsageText() {
   or:  rowsmith-cli [OPTIONS] --in-place FILE...
 Converts every line of INPUT (a file; "-" or nothing for standard input) as one
 pass of Rowsmith's "変換開始" does, and writes each line followed by CR LF
-(or LF with --eol lf).
+(or LF with --eol lf; with --eol keep, the break it was read with).
 
 Output:
   -o, --output FILE   write FILE, replaced safely (a temporary file renamed
@@ -438,7 +440,10 @@ Scope and encoding:
                       A byte-order mark stays first in the output; UTF-16
                       is written back as UTF-16. TEXT and C are taken as
                       UTF-8 and converted into the encoding
-  --eol crlf|lf       the line break written after every line (default crlf)
+  --eol crlf|lf|keep  the line break written after every line (default crlf);
+                      keep: each line's own (CR LF, LF or CR), none after a
+                      last line that had none, so unchanged lines keep
+                      every byte
 
   -h, --help          show this help
       --version       show the version

@@ -453,7 +453,8 @@ class LineStream {
 public:
     LineStream(const CommandLine& cl, Encoding encoding, Output& output, const Io& io)
         : converter_(ReadSettings(cl.options), LeadBytesFor(HeldEncoding(encoding))),
-          lineBreak_(LineBreakBytes(cl.lineBreak)), output_(output), io_(io) {
+          lineBreak_(LineBreakBytes(cl.lineBreak)), keepBreaks_(cl.lineBreak == LineBreak::Keep),
+          output_(output), io_(io) {
         if (cl.lines)
             scope_ = &cl.lines->ranges();
         // With every line in scope, the case of each whole piece of input is
@@ -472,16 +473,16 @@ public:
         if (wholeText_)
             converter_.convertTextCase(chunk.data(), chunk.size());
         splitter_.feed(std::string_view(chunk.data(), chunk.size()),
-                       [this](std::string_view line) { take(line); });
+                       [this](std::string_view line, LineEnd end) { take(line, end); });
     }
     void finish() {
-        splitter_.finish([this](std::string_view line) { take(line); });
+        splitter_.finish([this](std::string_view line, LineEnd end) { take(line, end); });
         flush();
         writer_.finish();
     }
 
 private:
-    void take(std::string_view line) {
+    void take(std::string_view line, LineEnd end) {
         if (inScope()) {
             const bool tooWide = wholeText_ ? converter_.appendDecorated(line, buffer_)
                                             : converter_.appendConverted(line, buffer_);
@@ -494,7 +495,7 @@ private:
         } else {
             buffer_.append(line);
         }
-        buffer_.append(lineBreak_);
+        buffer_.append(keepBreaks_ ? LineEndBytes(end) : lineBreak_);
         ++lineIndex_;
         if (buffer_.size() >= kFlushAt)
             flush();
@@ -517,6 +518,7 @@ private:
     LineSplitter splitter_;
     LineConverter converter_;
     std::string_view lineBreak_;
+    bool keepBreaks_; // each line followed by its own break instead
     Output& output_;
     const Io& io_;
     const std::vector<LineSelection::Range>* scope_ = nullptr; // null: every line
