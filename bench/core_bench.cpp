@@ -1,6 +1,6 @@
 // The core on 1,000,000 generated lines of mixed ASCII and CP932 text: one
-// full conversion pass, loads and saves (CR LF and LF files, either break
-// written), and a plain copy of the same bytes as the yardstick.
+// full conversion pass, loads and saves (CR LF and LF files, written with
+// their own breaks or others), and a plain copy of the same bytes as the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -176,6 +176,14 @@ void BM_Save(benchmark::State& state) {
 void BM_SaveLf(benchmark::State& state) {
     Save(state, LinesLf(), LineBreak::Lf, TextLf().size());
 }
+// Each file written with the breaks it was read with: the CR LF one
+// straight from the buffer, the LF one line by line.
+void BM_SaveKeep(benchmark::State& state) {
+    Save(state, Lines(), LineBreak::Keep, Text().size());
+}
+void BM_SaveKeepLf(benchmark::State& state) {
+    Save(state, LinesLf(), LineBreak::Keep, TextLf().size());
+}
 
 } // namespace
 
@@ -186,6 +194,8 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveKeep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveKeepLf)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     // The data is made before any timing starts.
     Lines();
