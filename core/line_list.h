@@ -62,10 +62,8 @@ public:
     LineEnd lineEnd(std::size_t i) const {
         return EndOf((*store_->blocks[i >> kBlockBits])[i & kBlockMask]);
     }
-    // Does every line end in CR LF (the list written with the breaks it was
-    // read with is then its file image)?
-    bool allEndInCrLf() const { return store_->otherEnds == 0; }
-    // How many lines end otherwise than in CR LF.
+    // How many lines end otherwise than in CR LF (with none, the list written
+    // with the breaks it was read with is its file image).
     std::size_t otherEnds() const { return store_->otherEnds; }
 
     void clear();
@@ -108,7 +106,7 @@ public:
     PageWarmer warmReserved(std::size_t bytes);
 
     // The whole list as written to a file with CR LF after every line (see
-    // allEndInCrLf() for its own breaks), when the buffer holds exactly that;
+    // otherEnds() for its own breaks), when the buffer holds exactly that;
     // empty otherwise.
     std::optional<std::string_view> fileImage() const;
     // Bytes of the list as written to a file.
@@ -118,6 +116,7 @@ public:
     std::uint64_t heldBytes() const { return fileSize() + store_->deadBytes; }
 
     std::vector<std::string> toVector() const;
+    // Lists of the same lines are equal, whatever breaks ended them.
     friend bool operator==(const LineList& a, const LineList& b);
 
 private:
