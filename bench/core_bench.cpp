@@ -1,6 +1,6 @@
 // The core on 1,000,000 generated lines of mixed ASCII and CP932 text: one
-// full conversion pass, a load and a save, and a plain copy of the same bytes
-// as the yardstick.
+// full conversion pass, loads and saves (CR LF and LF files, written with
+// their own breaks or others), and a plain copy of the same bytes as the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -60,21 +60,42 @@ const std::string& Text() {
     return text;
 }
 
+// The same lines with LF breaks.
+const std::string& TextLf() {
+    static const std::string text = [] {
+        std::string lf;
+        lf.reserve(Text().size());
+        for (char c : Text())
+            if (c != '\r')
+                lf.push_back(c);
+        return lf;
+    }();
+    return text;
+}
+
 std::string TempPath(const char* name) {
     return std::string("/tmp/rowsmith-bench-") + name;
 }
 
+LineList LoadText(const std::string& text) {
+    const std::string path = TempPath("lines.txt");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    LineList l;
+    LoadLines(l, path);
+    ::unlink(path.c_str());
+    return l;
+}
+
 const LineList& Lines() {
-    static const LineList lines = [] {
-        const std::string path = TempPath("lines.txt");
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(Text().data(), 1, Text().size(), f);
-        std::fclose(f);
-        LineList l;
-        LoadLines(l, path);
-        ::unlink(path.c_str());
-        return l;
-    }();
+    static const LineList lines = LoadText(Text());
+    return lines;
+}
+
+// The lines of the LF file, as loaded.
+const LineList& LinesLf() {
+    static const LineList lines = LoadText(TextLf());
     return lines;
 }
 
@@ -178,11 +199,12 @@ void BM_PassSelected(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void BM_Load(benchmark::State& state) {
+// Loads the file of `text` (CR LF or LF breaks).
+void Load(benchmark::State& state, const std::string& text) {
     Lines();
     const std::string path = TempPath("load.txt");
     FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(Text().data(), 1, Text().size(), f);
+    std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
     for (auto _ : state) {
         LineList lines;
@@ -190,15 +212,39 @@ void BM_Load(benchmark::State& state) {
         benchmark::DoNotOptimize(lines.size());
     }
     ::unlink(path.c_str());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+void BM_Load(benchmark::State& state) {
+    Load(state, Text());
+}
+void BM_LoadLf(benchmark::State& state) {
+    Load(state, TextLf());
 }
 
-void BM_Save(benchmark::State& state) {
+// Saves `lines` with `lineBreak` (in the encoding of the bytes read) into a
+// file of `bytes` bytes.
+void Save(benchmark::State& state, const LineList& lines, LineBreak lineBreak, std::size_t bytes) {
     const std::string path = TempPath("save.txt");
     for (auto _ : state)
-        SaveLines(Lines(), path);
+        SaveLines(lines, path, TextFormat{}, lineBreak);
     ::unlink(path.c_str());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+// The CR LF file written with CR LF: straight from the buffer.
+void BM_Save(benchmark::State& state) {
+    Save(state, Lines(), LineBreak::CrLf, Text().size());
+}
+// The LF file written with LF: line by line.
+void BM_SaveLf(benchmark::State& state) {
+    Save(state, LinesLf(), LineBreak::Lf, TextLf().size());
+}
+// Each file written with the breaks it was read with: the CR LF one
+// straight from the buffer, the LF one line by line.
+void BM_SaveKeep(benchmark::State& state) {
+    Save(state, Lines(), LineBreak::Keep, Text().size());
+}
+void BM_SaveKeepLf(benchmark::State& state) {
+    Save(state, LinesLf(), LineBreak::Keep, TextLf().size());
 }
 
 // Choosing the lines by a rule, as the window's line selection does, in two
@@ -235,9 +281,15 @@ BENCHMARK(BM_Pass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassSelected)->Arg(1)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamConversion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveKeep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveKeepLf)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
-    Lines(); // the data is made before any timing starts
+    // The data is made before any timing starts.
+    Lines();
+    LinesLf();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -451,7 +451,7 @@ std::string_view UsageText() {
   or:  rowsmith-cli [OPTIONS] --in-place FILE...
 Converts every line of INPUT (a file; "-" or nothing for standard input) as one
 pass of Rowsmith's "変換開始" does, and writes each line followed by CR LF
-(or LF with --eol lf).
+(or LF with --eol lf; with --eol keep, the break it was read with).
 
 Output:
   -o, --output FILE   write FILE, replaced safely (a temporary file renamed
@@ -507,8 +507,9 @@ Scope and encoding:
                       is written back as UTF-16. TEXT and C are taken as
                       UTF-8 and converted into the encoding
   --eol crlf|lf|keep  the line break written after every line (default crlf);
-                      keep: the one it was read with, none after a last
-                      line that had none
+                      keep: each line's own (CR LF, LF or CR), none after a
+                      last line that had none, so unchanged lines keep
+                      every byte
 
   -h, --help          show this help
       --version       show the version

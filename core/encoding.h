@@ -26,8 +26,9 @@ struct TextFormat {
     friend bool operator==(const TextFormat&, const TextFormat&) = default;
 };
 
-// The break written after each line; Keep: the one it was read with (CR LF,
-// LF or CR), none after a last line that had none.
+// The line breaks a file is written with: CR LF or LF after every line, or
+// each line's own (Keep: the break it was read with; none after a last line
+// that had none).
 enum class LineBreak { CrLf, Lf, Keep };
 
 // How a file is to be read: in the encoding the user chose, or, with none, in

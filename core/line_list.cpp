@@ -1,5 +1,6 @@
 #include "line_list.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace rowsmith {
@@ -66,12 +67,13 @@ LineList::Block& LineList::Store::writableBlock(std::size_t block) {
     return *b;
 }
 
-std::uint64_t LineList::Store::entryFor(std::uint64_t position, std::uint64_t length) {
+std::uint64_t LineList::Store::entryFor(std::uint64_t position, std::uint64_t length, LineEnd end) {
     if (length >= kLongLength) {
         longLengths[position] = length;
         length = kLongLength;
     }
-    return position << kLengthBits | length;
+    return position << kPositionShift |
+           std::uint64_t{static_cast<std::uint8_t>(end)} << kLengthBits | length;
 }
 
 void LineList::Store::addBlock() {
@@ -82,11 +84,12 @@ void LineList::Store::addBlock() {
     blocks.push_back(std::move(fresh));
 }
 
-void LineList::Store::push(std::uint64_t position, std::uint64_t length) {
+void LineList::Store::push(std::uint64_t position, std::uint64_t length, LineEnd end) {
     const std::size_t block = lines >> kBlockBits;
     if (block == blocks.size())
         addBlock();
-    writableBlock(block).push_back(entryFor(position, length));
+    writableBlock(block).push_back(entryFor(position, length, end));
+    otherEnds += end != LineEnd::CrLf;
     ++lines;
     lineBytes += length;
     segments.back().live += length + 2;
@@ -94,14 +97,14 @@ void LineList::Store::push(std::uint64_t position, std::uint64_t length) {
 
 void LineList::Store::set(std::size_t i, std::uint64_t position, std::uint64_t length) {
     std::uint64_t& entry = writableBlock(i >> kBlockBits)[i & kBlockMask];
-    const std::uint64_t oldPosition = entry >> kLengthBits;
+    const std::uint64_t oldPosition = entry >> kPositionShift;
     std::uint64_t oldLength = entry & kLongLength;
     if (oldLength == kLongLength) {
         const auto found = longLengths.find(oldPosition);
         oldLength = found->second;
         longLengths.erase(found);
     }
-    entry = entryFor(position, length);
+    entry = entryFor(position, length, EndOf(entry));
     lineBytes -= oldLength;
     lineBytes += length;
     packed = false;
@@ -137,7 +140,7 @@ void LineList::Store::compact() {
     const std::size_t used = (lines + kBlockLines - 1) >> kBlockBits;
     for (std::size_t b = 0; b < used; ++b) {
         for (std::uint64_t& entry : writableBlock(b)) {
-            const std::uint64_t position = entry >> kLengthBits;
+            const std::uint64_t position = entry >> kPositionShift;
             std::uint64_t length = entry & kLongLength;
             const std::uint64_t at = fresh->size();
             if (length == kLongLength) {
@@ -146,7 +149,7 @@ void LineList::Store::compact() {
             }
             fresh->append(bytesAt(position), length);
             fresh->append("\r\n", 2);
-            entry = at << kLengthBits | (entry & kLongLength);
+            entry = at << kPositionShift | (entry & (kEndMask | kLongLength));
         }
     }
     longLengths = std::move(freshLengths);
@@ -159,8 +162,8 @@ void LineList::clear() {
     store_ = EmptyStore();
 }
 
-void LineList::append(std::string_view line) {
-    appendWith([line](ByteBuffer& bytes) { bytes.append(line.data(), line.size()); });
+void LineList::append(std::string_view line, LineEnd end) {
+    appendWith([line](ByteBuffer& bytes) { bytes.append(line.data(), line.size()); }, end);
 }
 
 void LineList::appendPart(std::string_view bytes) {
@@ -171,21 +174,21 @@ void LineList::appendPart(std::string_view bytes) {
     tail.append(bytes.data(), bytes.size());
 }
 
-void LineList::endLine(std::string_view bytes) {
+void LineList::endLine(std::string_view bytes, LineEnd end) {
     Store& s = mutableStore();
     if (!s.openStart)
-        return append(bytes);
+        return append(bytes, end);
     ByteBuffer& tail = *s.segments.back().bytes;
     tail.append(bytes.data(), bytes.size());
     const std::size_t start = *std::exchange(s.openStart, std::nullopt);
-    s.push(s.tailStart() + start, tail.size() - start);
+    s.push(s.tailStart() + start, tail.size() - start, end);
     tail.append("\r\n", 2);
 }
 
 void LineList::replace(std::size_t i, std::string_view line) {
     Store& s = mutableStore();
     const std::uint64_t entry = (*s.blocks[i >> kBlockBits])[i & kBlockMask];
-    const std::uint64_t position = entry >> kLengthBits;
+    const std::uint64_t position = entry >> kPositionShift;
     const std::uint64_t length = entry & kLongLength;
     if (length == line.size() && length != kLongLength) {
         // Same length: in place, when no other list reads that segment.
@@ -199,6 +202,35 @@ void LineList::replace(std::size_t i, std::string_view line) {
     }
     // The new text goes behind every other line; the old bytes become unused.
     replaceWith(i, [line](ByteBuffer& bytes) { bytes.append(line.data(), line.size()); });
+}
+
+void LineList::setLineEnd(std::size_t i, LineEnd end) {
+    if (lineEnd(i) == end)
+        return;
+    Store& s = mutableStore();
+    s.setEnd(s.writableBlock(i >> kBlockBits)[i & kBlockMask], end);
+}
+
+void LineList::copyLineEnds(const LineList& from) {
+    if (from.store_->otherEnds == 0 && store_->otherEnds == 0)
+        return;
+    Store& s = mutableStore();
+    const Store& f = *from.store_;
+    const std::size_t lines = std::min(s.lines, f.lines);
+    for (std::size_t b = 0; b << kBlockBits < lines; ++b) {
+        const Block& source = *f.blocks[b];
+        const std::size_t n = std::min(s.blocks[b]->size(), source.size());
+        // A block whose entries end as the source's already stays shared.
+        const Block& mine = *s.blocks[b];
+        std::size_t k = 0;
+        while (k < n && (mine[k] & kEndMask) == (source[k] & kEndMask))
+            ++k;
+        if (k == n)
+            continue;
+        Block& block = s.writableBlock(b);
+        for (; k < n; ++k)
+            s.setEnd(block[k], EndOf(source[k]));
+    }
 }
 
 void LineList::reserve(std::size_t lines, std::size_t bytes) {
@@ -251,11 +283,11 @@ std::uint64_t LineList::runBytes(std::size_t first, std::size_t last) const {
     };
     const auto lengthOf = [&s](std::uint64_t entry) {
         const std::uint64_t length = entry & kLongLength;
-        return length == kLongLength ? s.longLengths.at(entry >> kLengthBits) : length;
+        return length == kLongLength ? s.longLengths.at(entry >> kPositionShift) : length;
     };
     if (s.packed) {
         const std::uint64_t end = entryOf(last);
-        return (end >> kLengthBits) + lengthOf(end) + 2 - (entryOf(first) >> kLengthBits);
+        return (end >> kPositionShift) + lengthOf(end) + 2 - (entryOf(first) >> kPositionShift);
     }
     std::uint64_t bytes = 0;
     for (std::size_t i = first; i <= last; ++i)

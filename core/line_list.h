@@ -1,9 +1,12 @@
-// An ordered list of lines, each a byte string without its line break.
+// An ordered list of lines, each a byte string without its line break, and
+// with the break that ended it when it was read (a LineEnd, CR LF unless told
+// otherwise; a replaced line keeps its own).
 //
 // Built for files of many millions of lines. The bytes of the lines live in a
 // few large segments (each line followed by CR LF, so a list built by
-// appending is its own file image); the index holds one 8-byte entry per line,
-// its position and length, in blocks of 256 Ki lines.
+// appending is its own file image, whatever breaks the lines had when read);
+// the index holds one 8-byte entry per line, its position, break and length,
+// in blocks of 256 Ki lines.
 //
 // Copies share everything until one of them changes, so copying a list into a
 // pane or the undo snapshot is O(1). A changed copy still shares what did not
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "big_buffer.h"
+#include "line_end.h"
 
 namespace rowsmith {
 
@@ -47,34 +51,41 @@ public:
     std::string_view operator[](std::size_t i) const {
         const Store& s = *store_;
         const std::uint64_t entry = (*s.blocks[i >> kBlockBits])[i & kBlockMask];
-        const std::uint64_t position = entry >> kLengthBits;
+        const std::uint64_t position = entry >> kPositionShift;
         std::uint64_t length = entry & kLongLength;
         if (length == kLongLength) [[unlikely]]
             length = s.longLengths.at(position);
         return std::string_view(s.bytesAt(position), length);
     }
     std::string at(std::size_t i) const { return std::string((*this)[i]); }
+    // The break that ended line i.
+    LineEnd lineEnd(std::size_t i) const {
+        return EndOf((*store_->blocks[i >> kBlockBits])[i & kBlockMask]);
+    }
+    // How many lines end otherwise than in CR LF (with none, the list written
+    // with the breaks it was read with is its file image).
+    std::size_t otherEnds() const { return store_->otherEnds; }
 
     void clear();
-    void append(std::string_view line);
+    void append(std::string_view line, LineEnd end = LineEnd::CrLf);
     // Appends a line whose bytes `write` appends to the string it is given
     // (the list's own buffer, so the line is built in place).
-    template <class Write> void appendWith(Write&& write) {
+    template <class Write> void appendWith(Write&& write, LineEnd end = LineEnd::CrLf) {
         Store& s = mutableStore();
         ByteBuffer& bytes = s.tail();
         const std::size_t start = bytes.size();
         write(bytes);
-        s.push(s.tailStart() + start, bytes.size() - start);
+        s.push(s.tailStart() + start, bytes.size() - start, end);
         bytes.append("\r\n", 2);
     }
     // Bytes of a line still to come, appended in place behind every other
     // line (a line read in many pieces is never gathered elsewhere);
     // endLine() ends it. A list with a line open must not be copied.
     void appendPart(std::string_view bytes);
-    // Ends the line open with its last `bytes` (or appends them as a line
-    // when none is open).
-    void endLine(std::string_view bytes);
-    // Line i becomes `line`; the others stay as they are.
+    // Ends the line open with its last `bytes` and the break that ended it
+    // (or appends them as a line when none is open).
+    void endLine(std::string_view bytes, LineEnd end = LineEnd::CrLf);
+    // Line i becomes `line` (its break stays); the others stay as they are.
     void replace(std::size_t i, std::string_view line);
     // Line i becomes the bytes `write` appends to the string it is given,
     // built in place behind every other line.
@@ -87,6 +98,12 @@ public:
         bytes.append("\r\n", 2);
         s.set(i, s.tailStart() + start, length);
     }
+    // Line i ended by `end` from now on.
+    void setLineEnd(std::size_t i, LineEnd end);
+    // Every line ended as the line of `from` at the same place (lines beyond
+    // the shorter list's end stay as they are); costs nothing when both end
+    // every line in CR LF.
+    void copyLineEnds(const LineList& from);
     class Rewriter;
 
     // Room for `lines` lines and `bytes` bytes of lines in all.
@@ -97,8 +114,9 @@ public:
     // they are written; the list must not be destroyed while the result lives.
     PageWarmer warmReserved(std::size_t bytes);
 
-    // The whole list as written to a file (every line followed by CR LF),
-    // when the buffer holds exactly that; empty otherwise.
+    // The whole list as written to a file with CR LF after every line (see
+    // otherEnds() for its own breaks), when the buffer holds exactly that;
+    // empty otherwise.
     std::optional<std::string_view> fileImage() const;
     // Bytes of the list as written to a file.
     std::uint64_t fileSize() const { return store_->lineBytes + 2 * store_->lines; }
@@ -111,14 +129,21 @@ public:
     std::uint64_t runBytes(std::size_t first, std::size_t last) const;
 
     std::vector<std::string> toVector() const;
+    // Lists of the same lines are equal, whatever breaks ended them.
     friend bool operator==(const LineList& a, const LineList& b);
 
 private:
     // An index entry: the line's position among all bytes of the list (the
-    // upper 40 bits, up to 1 TiB) and its length (the lower 24); a line of
-    // 16 MiB - 1 or more has kLongLength there and its length in longLengths.
+    // upper 38 bits, up to 256 GiB), its LineEnd (2 bits) and its length (the
+    // lower 24); a line of 16 MiB - 1 or more has kLongLength there and its
+    // length in longLengths.
     static constexpr unsigned kLengthBits = 24;
+    static constexpr unsigned kPositionShift = kLengthBits + 2;
     static constexpr std::uint64_t kLongLength = (std::uint64_t{1} << kLengthBits) - 1;
+    static constexpr std::uint64_t kEndMask = std::uint64_t{3} << kLengthBits;
+    static LineEnd EndOf(std::uint64_t entry) {
+        return static_cast<LineEnd>((entry & kEndMask) >> kLengthBits);
+    }
     static constexpr unsigned kBlockBits = 18;
     static constexpr std::size_t kBlockLines = std::size_t{1} << kBlockBits;
     static constexpr std::size_t kBlockMask = kBlockLines - 1;
@@ -142,7 +167,8 @@ private:
         std::uint64_t lineBytes = 0; // sum of the line lengths
         std::uint64_t deadBytes = 0; // in the segments, of lines replaced
         std::size_t reservedLines = 0;
-        bool packed = true; // one segment == every line + CR LF, in order
+        std::size_t otherEnds = 0; // lines whose LineEnd is not CR LF
+        bool packed = true;        // one segment == every line + CR LF, in order
         // Where in the last segment the line open (appendPart) begins.
         std::optional<std::size_t> openStart;
 
@@ -157,16 +183,24 @@ private:
         std::uint64_t tailStart() const { return segments.back().start; }
         Block& writableBlock(std::size_t block);
         void addBlock();
-        // Line `lines` is `length` bytes (and CR LF) at `position` of the last segment.
-        void push(std::uint64_t position, std::uint64_t length);
+        // Line `lines` is `length` bytes (and CR LF) at `position` of the
+        // last segment, ended by `end`.
+        void push(std::uint64_t position, std::uint64_t length, LineEnd end);
         // Line i is now `length` bytes (and CR LF) at `position` of the last
-        // segment; the bytes it had are unused from now on.
+        // segment, its end as it was; the bytes it had are unused from now on.
         void set(std::size_t i, std::uint64_t position, std::uint64_t length);
         // The segment holding `position`.
         std::vector<Segment>::iterator segmentOf(std::uint64_t position);
         // Every line moved, in order, into one new segment.
         void compact();
-        std::uint64_t entryFor(std::uint64_t position, std::uint64_t length);
+        std::uint64_t entryFor(std::uint64_t position, std::uint64_t length, LineEnd end);
+        // Sets the end of the line whose entry is `entry`.
+        void setEnd(std::uint64_t& entry, LineEnd end) {
+            otherEnds -= EndOf(entry) != LineEnd::CrLf;
+            otherEnds += end != LineEnd::CrLf;
+            entry = (entry & ~kEndMask) | std::uint64_t{static_cast<std::uint8_t>(end)}
+                                              << kLengthBits;
+        }
     };
     Store& mutableStore();
     static const std::shared_ptr<Store>& EmptyStore();
@@ -197,11 +231,11 @@ public:
         if ((i >> kBlockBits) != block_)
             enterBlock(i >> kBlockBits);
         std::uint64_t& entry = entries_[i & kBlockMask];
-        const std::uint64_t oldPosition = entry >> kLengthBits;
+        const std::uint64_t oldPosition = entry >> kPositionShift;
         std::uint64_t oldLength = entry & kLongLength;
         if (oldLength == kLongLength) [[unlikely]]
             oldLength = takeLongLength(oldPosition);
-        entry = store_.entryFor(tailStart_ + start, length);
+        entry = store_.entryFor(tailStart_ + start, length, EndOf(entry));
         store_.lineBytes += length;
         store_.lineBytes -= oldLength;
         written_ += length + 2;

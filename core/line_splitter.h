@@ -4,6 +4,10 @@
 // A break at the very end adds no empty line after it, text behind the last
 // break is the last line, and an empty text has no lines. Every other byte,
 // NUL included, belongs to its line.
+//
+// A caller that wants to know which break ended each line passes a callback
+// that also takes a LineEnd (LineEnd::None for a last line without one); the
+// others pay nothing for it. A splitter is fed one kind of callback throughout.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +17,10 @@
 #endif
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "big_buffer.h"
+#include "line_end.h"
 
 namespace rowsmith {
 
@@ -45,7 +51,8 @@ inline void BreakMasks64(const char* p, std::uint64_t& cr, std::uint64_t& lf) {
 
 class LineSplitter {
 public:
-    // Calls onLine(std::string_view) for each line that `chunk` completes.
+    // Calls onLine(std::string_view) or onLine(std::string_view, LineEnd) for
+    // each line that `chunk` completes.
     template <class OnLine> void feed(std::string_view chunk, OnLine&& onLine) {
         Gathered<OnLine> gathered{partial_, onLine};
         feedPieces(chunk, gathered);
@@ -53,17 +60,24 @@ public:
 
     // The same with the bytes of a line handed on as they come, so that a
     // line spanning many chunks is never gathered here: sink.part(bytes) for
-    // bytes of a line that goes on in a later chunk, sink.line(bytes) for the
-    // last bytes of a line (those of a whole line when no part came before).
+    // bytes of a line that goes on in a later chunk, sink.line(bytes, end)
+    // for the last bytes of a line (those of a whole line when no part came
+    // before) and the break that ended it.
     template <class Sink> void feedPieces(std::string_view chunk, Sink& sink) {
         const char* p = chunk.data();
         const char* end = p + chunk.size();
         if (p == end)
             return;
-        if (skipLf_) {
-            skipLf_ = false;
-            if (*p == '\n')
+        if (pendingCr_) {
+            // The line before ended in the CR that ended the last chunk.
+            pendingCr_ = false;
+            open_ = false;
+            if (*p == '\n') {
                 ++p;
+                sink.line(std::string_view(), LineEnd::CrLf);
+            } else {
+                sink.line(std::string_view(), LineEnd::Cr);
+            }
         }
         while (p != end) {
             const char* brk = findBreak(p, end);
@@ -72,25 +86,28 @@ public:
                 open_ = true;
                 return;
             }
-            sink.line(std::string_view(p, static_cast<std::size_t>(brk - p)));
-            open_ = false;
-            p = brk + 1;
-            if (*brk == '\r') {
-                if (p == end) {
-                    skipLf_ = true;
-                    return;
-                }
-                if (*p == '\n')
-                    ++p;
+            const std::string_view bytes(p, static_cast<std::size_t>(brk - p));
+            if (*brk == '\r' && brk + 1 == end) {
+                // LF may come first thing in the next chunk.
+                sink.part(bytes);
+                open_ = true;
+                pendingCr_ = true;
+                return;
             }
+            const LineEnd lineEnd = *brk == '\n'     ? LineEnd::Lf
+                                    : brk[1] == '\n' ? LineEnd::CrLf
+                                                     : LineEnd::Cr;
+            sink.line(bytes, lineEnd);
+            open_ = false;
+            p = brk + (lineEnd == LineEnd::CrLf ? 2 : 1);
         }
     }
     // Ends the text of feedPieces(): a line still open ends with it.
     template <class Sink> void finishPieces(Sink& sink) {
         if (open_)
-            sink.line(std::string_view());
+            sink.line(std::string_view(), pendingCr_ ? LineEnd::Cr : LineEnd::None);
         open_ = false;
-        skipLf_ = false;
+        pendingCr_ = false;
     }
 
     // Ends the text: the bytes behind the last break, if any, are its last line.
@@ -107,19 +124,24 @@ public:
     }
 
 private:
-    // Gathers the pieces of a line that spans chunks.
+    // Gathers the pieces of a line that spans chunks, for a callback that
+    // takes the break or one that does not.
     template <class OnLine> struct Gathered {
         ByteBuffer& partial;
         OnLine& onLine;
         void part(std::string_view bytes) { partial.append(bytes.data(), bytes.size()); }
-        void line(std::string_view bytes) {
-            if (partial.empty()) {
-                onLine(bytes);
-                return;
-            }
+        void line(std::string_view bytes, LineEnd lineEnd) {
+            if (partial.empty())
+                return call(bytes, lineEnd);
             partial.append(bytes.data(), bytes.size());
-            onLine(std::string_view(partial));
+            call(std::string_view(partial), lineEnd);
             partial.clear();
+        }
+        void call(std::string_view bytes, LineEnd lineEnd) {
+            if constexpr (std::is_invocable_v<OnLine&, std::string_view, LineEnd>)
+                onLine(bytes, lineEnd);
+            else
+                onLine(bytes);
         }
     };
 
@@ -147,8 +169,8 @@ private:
     // A line that spans pieces; as large as the longest such line, so it
     // takes the allocator of large buffers.
     ByteBuffer partial_;
-    bool open_ = false;   // a line goes on in the next chunk
-    bool skipLf_ = false; // the last chunk ended in CR: an LF that follows belongs to it
+    bool open_ = false;      // a line goes on in the next chunk
+    bool pendingCr_ = false; // ... ended by the CR that ended the last chunk, or by CR LF
 };
 
 } // namespace rowsmith

@@ -176,7 +176,7 @@ class LineReader {
     struct Append {
         LineList& lines;
         void part(std::string_view bytes) { lines.appendPart(bytes); }
-        void line(std::string_view bytes) { lines.endLine(bytes); }
+        void line(std::string_view bytes, LineEnd end) { lines.endLine(bytes, end); }
     };
 
 public:
@@ -329,7 +329,7 @@ void SaveLines(const LineList& lines, const std::string& fileName, FileOps& ops,
 }
 
 std::string_view LineBreakBytes(LineBreak lineBreak) {
-    return lineBreak == LineBreak::CrLf ? std::string_view("\r\n", 2) : std::string_view("\n", 1);
+    return lineBreak == LineBreak::Lf ? std::string_view("\n", 1) : std::string_view("\r\n", 2);
 }
 
 void SaveLines(const LineList& lines, const std::string& fileName, const TextFormat& format,
@@ -349,7 +349,20 @@ void SaveLines(const LineList& lines, const std::string& fileName, const TextFor
         writer.write(encoded);
     };
     auto image = lines.fileImage();
-    if (image && lineBreak == LineBreak::CrLf && !utf16) {
+    // The image has CR LF after every line. Lines written with their own
+    // breaks come straight from it too when all of them end so, or all but
+    // the last, whose own break then follows instead.
+    std::string_view lastEnd;
+    if (image && lineBreak == LineBreak::Keep && !lines.empty()) {
+        const LineEnd last = lines.lineEnd(lines.size() - 1);
+        if (lines.otherEnds() != (last == LineEnd::CrLf ? 0 : 1)) {
+            image.reset();
+        } else if (last != LineEnd::CrLf) {
+            image->remove_suffix(2);
+            lastEnd = LineEndBytes(last);
+        }
+    }
+    if (image && lineBreak != LineBreak::Lf && !utf16) {
         // In pieces only so that the progress can be told.
         const std::size_t piece = progress ? kChunk * 16 : image->size();
         const std::uint64_t total = image->size();
@@ -360,8 +373,10 @@ void SaveLines(const LineList& lines, const std::string& fileName, const TextFor
             if (progress)
                 progress(total - image->size(), total);
         }
+        writer.write(lastEnd);
     } else {
         const std::string_view brk = LineBreakBytes(lineBreak);
+        const bool keep = lineBreak == LineBreak::Keep;
         std::string chunk;
         chunk.reserve(kChunk + 1024);
         const std::uint64_t total = lines.fileSize();
@@ -379,7 +394,7 @@ void SaveLines(const LineList& lines, const std::string& fileName, const TextFor
             } else {
                 chunk.append(line);
             }
-            chunk.append(brk);
+            chunk.append(keep ? LineEndBytes(lines.lineEnd(i)) : brk);
             if (chunk.size() >= kChunk) {
                 put(chunk);
                 done += chunk.size();

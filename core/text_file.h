@@ -74,12 +74,13 @@ std::optional<TextFormat> LoadLines(LineList& lines, const std::string& fileName
 void SaveLines(const LineList& lines, const std::string& fileName, FileOps& ops = FileOps::System(),
                const Progress& progress = {});
 // The same for lines held for a file of `format`: its byte-order mark (or the
-// bytes of the mark read, see HeadBytes) first, then every line followed by `lineBreak`, in the
-// file's encoding.
+// bytes of the mark read, see HeadBytes) first, then every line followed by
+// `lineBreak` (with Keep, by its own LineEnd), in the file's encoding.
 void SaveLines(const LineList& lines, const std::string& fileName, const TextFormat& format,
                LineBreak lineBreak, FileOps& ops = FileOps::System(),
                const Progress& progress = {});
-// The bytes of a line break.
+// The bytes of a line break (for Keep, CR LF: the break of a line whose own
+// was not told).
 std::string_view LineBreakBytes(LineBreak lineBreak);
 
 // Does the named file or folder exist? 0 when it does, -1 otherwise

@@ -1,6 +1,8 @@
 // Reading files in every encoding: any bytes, found or read as chosen, either
 // load or are refused with the program's own message; what loads, written in
-// the format it was found in and read again in it, gives the same lines; and
+// the format it was found in and read again in it, gives the same lines, and
+// written with each line's own break (Shift-JIS, EUC-JP, UTF-8) gives the
+// file's bytes back; and
 // finding the format of the whole bytes at once agrees with reading them and
 // with the same bytes fed in pieces cut where the first byte says.
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/errors.h"
@@ -77,5 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineList again;
     if (LoadLines(again, out, format.encoding) != format || !(again == lines))
         __builtin_trap();
+
+    if (!IsUtf16(format.encoding)) {
+        SaveLines(lines, out, format, LineBreak::Keep);
+        std::ifstream saved(out, std::ios::binary);
+        const std::string kept{std::istreambuf_iterator<char>(saved), {}};
+        if (kept != bytes)
+            __builtin_trap();
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 // The reading rules: splitting in pieces gives the lines of splitting at once,
-// and writing those lines with CR LF and reading them again gives them back.
+// with the same breaks whether or not they are asked for; each line followed
+// by its break gives the text back; and writing those lines with CR LF and
+// reading them again gives them back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,13 +21,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineList whole;
     LineSplitter::Split(text, [&](std::string_view line) { whole.append(line); });
 
-    std::vector<std::string> pieces;
-    LineSplitter splitter;
+    std::string kept;
+    std::vector<LineEnd> ends;
+    LineSplitter::Split(text, [&](std::string_view line, LineEnd end) {
+        kept.append(line);
+        kept.append(LineEndBytes(end));
+        ends.push_back(end);
+    });
+    if (kept != text || ends.size() != whole.size())
+        __builtin_trap();
+
+    std::vector<std::string> pieces, endedPieces;
+    std::vector<LineEnd> pieceEnds;
+    LineSplitter splitter, telling;
     auto onLine = [&](std::string_view line) { pieces.emplace_back(line); };
-    for (std::size_t at = 0; at < text.size(); at += cut)
+    auto onEnded = [&](std::string_view line, LineEnd end) {
+        endedPieces.emplace_back(line);
+        pieceEnds.push_back(end);
+    };
+    for (std::size_t at = 0; at < text.size(); at += cut) {
         splitter.feed(text.substr(at, cut), onLine);
+        telling.feed(text.substr(at, cut), onEnded);
+    }
     splitter.finish(onLine);
-    if (pieces != whole.toVector())
+    telling.finish(onEnded);
+    if (pieces != whole.toVector() || endedPieces != pieces || pieceEnds != ends)
         __builtin_trap();
 
     LineList again;

@@ -410,8 +410,15 @@ rowsmith::EncodingChoice TMainForm::ChosenEncoding() const {
 }
 
 rowsmith::LineBreak TMainForm::ChosenLineBreak() const {
-    return ui->ComboBoxE2->currentIndex() == 1 ? rowsmith::LineBreak::Lf
-                                               : rowsmith::LineBreak::CrLf;
+    // "CRLF", "LF", "元のまま": each line's own break, as it was read.
+    switch (ui->ComboBoxE2->currentIndex()) {
+    case 1:
+        return rowsmith::LineBreak::Lf;
+    case 2:
+        return rowsmith::LineBreak::Keep;
+    default:
+        return rowsmith::LineBreak::CrLf;
+    }
 }
 
 void TMainForm::ComboBoxE1Change() {

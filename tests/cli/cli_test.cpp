@@ -373,6 +373,27 @@ std::vector<Case> Cases() {
            "H\xEF\xBB\xBF"
            "a\r\n"),
         Ok("LfBreaks", {"--eol", "lf", "--tail", "."}, "a\r\nb\rc", "a.\nb.\nc.\n"),
+        // --eol keep: each line with the break it was read with, none after a
+        // last line that had none.
+        Ok("KeepBreaks", {"--eol", "keep", "--tail", "."}, "a\r\nb\nc\rd\n\re",
+           "a.\r\nb.\nc.\rd.\n.\re."),
+        Ok("KeepBreaksUnchanged", {"--eol", "keep"}, "a\r\nb\nc\rd\n\r\r\n", "a\r\nb\nc\rd\n\r\r\n",
+           kNothingEnabled),
+        Ok("KeepFinalBreak", {"--eol", "keep", "--case", "upper", "@IN"}, "a\rb\n", "A\rB\n"),
+        Ok("KeepOverSelectedLines", {"--eol", "keep", "--lines", "1,3", "--case", "upper"},
+           "a\rb\nc\r\nd", "a\rB\nc\r\nD"),
+        Ok("KeepWithSerialNumbers", {"--eol", "keep", "--serial", "@IN"}, "\n\r\r\n",
+           "0\n1\r2\r\n"),
+        Ok("KeepUtf16", {"--eol", "keep", "--encoding", "utf-16le", "--case", "upper"},
+           "a\0\r\0b\0\n\0c\0"s, "A\0\r\0B\0\n\0C\0"s),
+        Ok("KeepUtf16BigEndianWithMark", {"--eol", "keep", "--case", "upper", "@IN"},
+           "\xFE\xFF\0a\0\r\0b\0\r\0\n"s, "\xFE\xFF\0A\0\r\0B\0\r\0\n"s),
+        // Breaks that fall where the input is read in pieces (every 128 KiB).
+        Ok("KeepAcrossReadPieces", {"--eol", "keep", "--case", "upper"},
+           std::string(kMiB / 8 - 1, 'x') + "\r\n" + std::string(kMiB / 8 - 2, 'y') + "\r" + "z" +
+               std::string(kMiB / 8 - 1, 'w') + "\r",
+           std::string(kMiB / 8 - 1, 'X') + "\r\n" + std::string(kMiB / 8 - 2, 'Y') + "\r" + "Z" +
+               std::string(kMiB / 8 - 1, 'W') + "\r"),
         Ok("Utf16WithoutMarkWhenChosen", {"--encoding", "utf-16le", "--case", "upper"},
            "a\0\r\0\n\0"s, "A\0\r\0\n\0"s),
         {"Utf16OddByteCount",

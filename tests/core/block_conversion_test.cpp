@@ -35,16 +35,13 @@ std::string Convert(std::string_view text, const ConversionSettings& settings, L
 }
 
 // What the window's pass makes of each line, one at a time, with the break
-// `lineBreak` gives it (Keep: the one read).
+// `lineBreak` gives it (Keep: the one the line was read with).
 std::string Reference(std::string_view text, const ConversionSettings& settings,
                       LineBreak lineBreak, const std::vector<LineSelection::Range>* ranges) {
     LineConverter converter(settings, LeadByteSet::Cp932());
     std::string out;
     std::size_t index = 0;
-    std::size_t at = 0;
-    LineSplitter::Split(text, [&](std::string_view line) {
-        // The line's own break follows it in the text.
-        at = static_cast<std::size_t>(line.data() - text.data()) + line.size();
+    LineSplitter::Split(text, [&](std::string_view line, LineEnd end) {
         bool inScope = !ranges;
         for (const auto& r : ranges ? *ranges : std::vector<LineSelection::Range>{})
             inScope = inScope || (r.first <= index && index <= r.last);
@@ -56,9 +53,8 @@ std::string Reference(std::string_view text, const ConversionSettings& settings,
             out += "\r\n";
         else if (lineBreak == LineBreak::Lf)
             out += "\n";
-        else if (at < text.size())
-            out += text.substr(
-                at, text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1);
+        else
+            out += LineEndBytes(end);
         ++index;
     });
     return out;

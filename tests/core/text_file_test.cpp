@@ -64,7 +64,7 @@ LineList SplitInPieces(const std::string& text, std::size_t chunk) {
     struct Sink {
         LineList& lines;
         void part(std::string_view bytes) { lines.appendPart(bytes); }
-        void line(std::string_view bytes) { lines.endLine(bytes); }
+        void line(std::string_view bytes, LineEnd end) { lines.endLine(bytes, end); }
     };
     LineList lines;
     Sink sink{lines};

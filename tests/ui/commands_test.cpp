@@ -1017,6 +1017,66 @@ TEST(Encodings, EachFormatOpensConvertsAndSavesByteExact) {
     }
 }
 
+// "改行コード" offers "CRLF" (the start), "LF" and "元のまま"; the last saves
+// each line with the break it was read with (none after a last line that had
+// none), also in UTF-16, after a pass over some or all lines, and after undo.
+TEST(Encodings, LineBreakChoiceSavesEachLinesOwnBreak) {
+    using encoded_text::Encode;
+    const std::string mixed = "a\r\nb\nc\rd\n\re";
+    const std::string utf16 = std::string(rowsmith::ByteOrderMark(rowsmith::Encoding::Utf16LE)) +
+                              Encode(mixed, rowsmith::Encoding::Utf16LE);
+    enum class Pass { None, Selected, All };
+    struct BreakCase {
+        const char* what;
+        std::string file;
+        int entry;
+        Pass pass;
+        bool undo;
+        std::string saved;
+    };
+    const BreakCase cases[] = {
+        {"CRLF", mixed, 0, Pass::None, false, "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"},
+        {"LF", mixed, 1, Pass::None, false, "a\nb\nc\nd\n\ne\n"},
+        {"元のまま", mixed, 2, Pass::None, false, mixed},
+        {"元のまま, lines 1 and 4", mixed, 2, Pass::Selected, false, "a\r\nb!\nc\rd\n!\re"},
+        {"元のまま, every line", mixed, 2, Pass::All, false, "a!\r\nb!\nc!\rd!\n!\re!"},
+        {"元のまま, undone", mixed, 2, Pass::All, true, mixed},
+        {"元のまま, UTF-16LE", utf16, 2, Pass::None, false, utf16},
+        {"元のまま, UTF-16LE, lines 1 and 4", utf16, 2, Pass::Selected, false,
+         std::string(rowsmith::ByteOrderMark(rowsmith::Encoding::Utf16LE)) +
+             Encode("a\r\nb!\nc\rd\n!\re", rowsmith::Encoding::Utf16LE)},
+    };
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Window win;
+        auto* choice = win.w.operator()<QComboBox>("ComboBoxE2");
+        ASSERT_EQ(choice->count(), 3);
+        EXPECT_EQ(choice->itemText(0), "CRLF");
+        EXPECT_EQ(choice->itemText(1), "LF");
+        EXPECT_EQ(choice->itemText(2), QStringLiteral("元のまま"));
+        EXPECT_EQ(choice->currentIndex(), 0);
+        win.open(c.file);
+        if (c.pass != Pass::None) {
+            win.w.click("CheckBoxT3");
+            win.w.click("CheckBoxM3");
+            win.type("EditM3", "!");
+            if (c.pass == Pass::Selected) {
+                win.w.click("RadioButton9");
+                win.clickLine("ListBox1", 1);
+                win.clickLine("ListBox1", 4, Qt::ControlModifier);
+            }
+            win.w.click("Button1");
+        }
+        if (c.undo)
+            win.trigger("Undo1");
+        choice->setCurrentIndex(c.entry);
+        win.choose("out.txt");
+        win.trigger("Save1");
+        EXPECT_EQ(win.dialogs(), (std::vector<std::string>{"open", "save"}));
+        EXPECT_TRUE(win.files({"in.txt"})["out.txt"] == c.saved);
+    }
+}
+
 // The chosen encoding overrides the guess: for the lines shown it changes how
 // they read and which rule the pass uses, never their bytes; to or from
 // UTF-16 it waits for the next open, which reads the file as chosen.
