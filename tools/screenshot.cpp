@@ -1,7 +1,7 @@
 // Drives the real main window through one typical use and saves a picture of
 // it, for the README: opens a Shift-JIS sample file through the open command,
-// selects some of its lines, sets the options, runs a pass and grabs the
-// window from the display.
+// selects the lines that end in katakana (行の選択), sets the options, runs a
+// pass and grabs the window from the display.
 //
 //   rowsmith_screenshot OUTPUT.png
 //
@@ -9,6 +9,7 @@
 // driven as the window tests drive it, with their dialog answers.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
@@ -32,9 +33,9 @@ constexpr std::string_view kSampleLines[] = {
     "grape ぶどう",        "Lemon レモン",      "melon メロン",  "Orange オレンジ",
     "peach もも",          "Strawberry いちご", "kiwi キウイ",   "mango マンゴー",
 };
-// The lines the pass covers, counted from 0.
-constexpr int kFirstSelected = 1;
-constexpr int kLastSelected = 7;
+// The lines the pass covers: those that end in katakana.
+const SelectLinesSettings kSelection{rowsmith::MatchKind::RegularExpression,
+                                     QStringLiteral("[ァ-ヶー]+$")};
 constexpr QSize kWindowSize(760, 480);
 
 void Type(const QObject& form, const char* name, const char* utf8) {
@@ -42,12 +43,6 @@ void Type(const QObject& form, const char* name, const char* utf8) {
     ShownForm::ShowPageOf(edit);
     edit->selectAll();
     edit->insert(QString::fromUtf8(utf8));
-}
-
-void ClickLine(const QObject& form, const char* pane, int row, Qt::KeyboardModifiers modifiers) {
-    auto* view = Find<QAbstractItemView>(form, std::string(pane));
-    const QRect place = view->visualRect(view->model()->index(row, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, place.center());
 }
 
 QString WriteSample(const QTemporaryDir& dir) {
@@ -70,36 +65,40 @@ void MakeScreenshot(const QString& output) {
         throw std::runtime_error("cannot make a temporary folder");
     const ShownForm w;
     w.log->choices.push_back(WriteSample(dir));
+    w.log->lineChoices.push_back(kSelection);
     TMainForm& form = *w.form;
     form.resize(kWindowSize);
     if (!QTest::qWaitForWindowExposed(&form))
         throw std::runtime_error("the window did not appear on the display");
 
     Find<QAction>(form, "Open1")->trigger();
-    // Upper case, a zero-filled number of three digits and a mark after it,
-    // over the selected lines only.
+    // Upper case, a zero-filled number of three digits from 1 and a mark
+    // after it, over the selected lines only; each line saved with its own
+    // break.
     for (const char* button : {"CheckBoxT1", "RadioButtonH1", "CheckBoxT2", "RadioButtonR3"})
         w.click(button);
     Type(form, "EditR1", "3");
+    Type(form, "EditS1", "1");
     for (const char* button : {"CheckBoxT3", "CheckBoxM2"})
         w.click(button);
     Type(form, "EditM2", "：");
     w.click("CheckBoxM3");
     Type(form, "EditM3", " ★");
+    Find<QComboBox>(form, "ComboBoxE2")->setCurrentIndex(2);
     w.click("RadioButton9");
-    ClickLine(form, "ListBox1", kFirstSelected, {});
-    ClickLine(form, "ListBox1", kLastSelected, Qt::ShiftModifier);
+    Find<QAction>(form, "SelectLines1")->trigger();
     w.click("Button1");
-    // Only the open dialog may have come up: the picture is of a clean pass.
+    // Only the open dialog and 行の選択 may have come up: the picture is of a
+    // clean pass.
     for (const DialogLog::Entry& shown : w.log->shown) {
-        if (shown.kind != DialogLog::Kind::Open)
+        if (shown.kind != DialogLog::Kind::Open && shown.kind != DialogLog::Kind::SelectLines)
             throw std::runtime_error("a dialog came up: " + shown.caption.toStdString() + ": " +
                                      shown.text.toStdString());
     }
     if (!Find<QAction>(form, "Undo1")->isEnabled())
         throw std::runtime_error("the pass did not run");
-    // The options page the picture shows: the inserted strings.
-    ShownForm::ShowPageOf(w("CheckBoxM1"));
+    // The options page the picture shows: the serial number and its start.
+    ShownForm::ShowPageOf(w("EditS1"));
     QTest::qWait(300);
 
     const QPixmap picture = form.screen()->grabWindow(form.winId());
