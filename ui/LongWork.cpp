@@ -35,22 +35,25 @@ rowsmith::Progress LongWork::fileProgress(const QString& caption, const QString&
 
 rowsmith::Progress LongWork::delayedProgress(const QString& caption, const QString& text,
                                              std::chrono::milliseconds delay) {
-    return [this, caption, text, delay](std::uint64_t done, std::uint64_t total) {
-        if (!dialog_) {
-            if (started_.elapsed() < delay.count())
-                return true;
-            showDialog(caption, text, true);
-        }
-        return report(done, total);
-    };
+    return progressOnceDue(caption, text, true, [this, delay](std::uint64_t) {
+        return started_.elapsed() >= delay.count();
+    });
 }
 
 rowsmith::Progress LongWork::workProgress(const QString& caption, const QString& text) {
-    return [this, caption, text](std::uint64_t done, std::uint64_t total) {
+    return progressOnceDue(caption, text, false,
+                           [](std::uint64_t total) { return total > kProgressBytes; });
+}
+
+rowsmith::Progress LongWork::progressOnceDue(const QString& caption, const QString& text,
+                                             bool cancellable,
+                                             std::function<bool(std::uint64_t total)> due) {
+    return [this, caption, text, cancellable, due = std::move(due)](std::uint64_t done,
+                                                                    std::uint64_t total) {
         if (!dialog_) {
-            if (total <= kProgressBytes)
+            if (!due(total))
                 return true;
-            showDialog(caption, text, false);
+            showDialog(caption, text, cancellable);
         }
         return report(done, total);
     };

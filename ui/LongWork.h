@@ -4,12 +4,12 @@
 // other work has run for a while.
 #pragma once
 
-#include <QString>
-
 #include <QElapsedTimer>
+#include <QString>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/text_file.h"
@@ -56,6 +56,11 @@ private:
         ~Pause();
     };
 
+    // A progress whose dialog comes up at the first report for which `due`
+    // (given the total) holds.
+    rowsmith::Progress progressOnceDue(const QString& caption, const QString& text,
+                                       bool cancellable,
+                                       std::function<bool(std::uint64_t total)> due);
     // Shows the progress dialog at 0.
     void showDialog(const QString& caption, const QString& text, bool cancellable);
     // Moves the dialog to `done` of `total`; false once it was cancelled.
