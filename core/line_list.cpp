@@ -49,11 +49,37 @@ ByteBuffer& LineList::Store::tail() {
         if (!segments.empty()) {
             const Segment& last = segments.back();
             start = last.start + last.bytes->size();
+            std::uint64_t held = 0;
+            for (const Segment& seg : segments)
+                held += seg.bytes->size();
+            // The places of segments given back add up pass after pass.
+            if (start > 4 * held && lines > 0 && !openStart) {
+                compact();
+                return *segments.back().bytes;
+            }
             packed = false;
         }
         segments.push_back({start, std::make_shared<ByteBuffer>()});
     }
     return *segments.back().bytes;
+}
+
+void LineList::Store::rebase() {
+    if (segments.size() != 1 || segments.front().start == 0)
+        return;
+    const std::uint64_t shift = segments.front().start;
+    const std::uint64_t moved = shift << kPositionShift;
+    const std::size_t used = (lines + kBlockLines - 1) >> kBlockBits;
+    for (std::size_t b = 0; b < used; ++b)
+        for (std::uint64_t& entry : writableBlock(b))
+            entry -= moved;
+    if (!longLengths.empty()) {
+        std::unordered_map<std::uint64_t, std::uint64_t> rebased;
+        for (const auto& [position, length] : longLengths)
+            rebased.emplace(position - shift, length);
+        longLengths = std::move(rebased);
+    }
+    segments.front().start = 0;
 }
 
 LineList::Block& LineList::Store::writableBlock(std::size_t block) {
@@ -118,6 +144,7 @@ void LineList::Store::set(std::size_t i, std::uint64_t position, std::uint64_t l
     if (old->live == 0 && old != segments.end() - 1) {
         deadBytes -= old->bytes->size();
         segments.erase(old);
+        rebase();
     }
     if (deadBytes >= kMinDeadBytes && deadBytes > lineBytes + 2 * lines)
         compact();
@@ -276,6 +303,13 @@ std::optional<std::string_view> LineList::fileImage() const {
     return std::string_view(*s.segments.front().bytes);
 }
 
+std::uint64_t LineList::positionEnd() const {
+    const Store& s = *store_;
+    if (s.segments.empty())
+        return 0;
+    return s.segments.back().start + s.segments.back().bytes->size();
+}
+
 std::uint64_t LineList::runBytes(std::size_t first, std::size_t last) const {
     const Store& s = *store_;
     const auto entryOf = [&s](std::size_t i) {
@@ -348,6 +382,8 @@ void LineList::Rewriter::finish() {
     s.packed = inOrder_ && rewritten_ == s.lines && freshTail_ && s.segments.size() == 1;
     if (s.deadBytes >= kMinDeadBytes && s.deadBytes > s.lineBytes + 2 * s.lines)
         s.compact();
+    else
+        s.rebase();
 }
 
 std::vector<std::string> LineList::toVector() const {

@@ -124,6 +124,14 @@ public:
     // of replaced lines not yet given back.
     std::uint64_t heldBytes() const { return fileSize() + store_->deadBytes; }
 
+    // Where the bytes of a new segment would begin among the list's
+    // positions. New bytes go behind the last segment, and segments no line
+    // uses any more leave their place unused: the list counts its positions
+    // from 0 again once its lines lie in one segment, and moves its lines
+    // into one (compacts) before the places in use outgrow its bytes four
+    // times, so that passes without end never run out of positions.
+    std::uint64_t positionEnd() const;
+
     // Bytes of lines first..last (inclusive) as written to a file, each with
     // CR LF; at once when those lines lie in order in one segment.
     std::uint64_t runBytes(std::size_t first, std::size_t last) const;
@@ -193,6 +201,8 @@ private:
         std::vector<Segment>::iterator segmentOf(std::uint64_t position);
         // Every line moved, in order, into one new segment.
         void compact();
+        // Positions count from 0 again when one segment is left.
+        void rebase();
         std::uint64_t entryFor(std::uint64_t position, std::uint64_t length, LineEnd end);
         // Sets the end of the line whose entry is `entry`.
         void setEnd(std::uint64_t& entry, LineEnd end) {

@@ -100,7 +100,9 @@ TEST(LineList, ChangedCopiesAcrossIndexBlocks) {
 // Pass after pass over the selected lines, the undo snapshot kept as the
 // window keeps it and the comparison copy taken at the start: the bytes of
 // replaced lines are given back, so what the working list and the snapshot
-// hold stays within twice their lines and every list keeps its own lines.
+// hold stays within twice their lines and every list keeps its own lines; the
+// positions the lines take stay within a few times their bytes (had they
+// grown by each pass, a long session would run out of them).
 TEST(LineList, ManyPassesGiveReplacedBytesBack) {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
     struct Case {
@@ -121,6 +123,16 @@ TEST(LineList, ManyPassesGiveReplacedBytesBack) {
              LineSelection all;
              all.add(0, count - 1);
              return all;
+         }},
+        // Each pass's lines fall out of use two passes later as a whole.
+        {"each half in turn", small,
+         [](std::size_t pass, std::size_t count) {
+             LineSelection half;
+             if (pass % 2 == 0)
+                 half.add(0, count / 2 - 1);
+             else
+                 half.add(count / 2, count - 1);
+             return half;
          }},
         // Each pass leaves one line behind in the bytes of the pass before,
         // so that no segment ever falls out of use as a whole.
@@ -157,12 +169,32 @@ TEST(LineList, ManyPassesGiveReplacedBytesBack) {
                           [](ErrorKind) {});
             ASSERT_LE(working.heldBytes(), 2 * working.fileSize() + kMiB) << "pass " << pass;
             ASSERT_LE(undo.heldBytes(), 2 * undo.fileSize() + kMiB) << "pass " << pass;
+            ASSERT_LE(working.positionEnd(), 5 * working.heldBytes()) << "pass " << pass;
             ASSERT_TRUE(working.toVector() == expected) << "pass " << pass;
             ASSERT_TRUE(undo.toVector() == before) << "pass " << pass;
         }
         EXPECT_EQ(comparison.toVector(), c.lines);
         EXPECT_EQ(comparison.heldBytes(), comparison.fileSize());
     }
+}
+
+// A pass over every line leaves the lines in one segment of their own, which
+// counts its positions from 0 again without moving a byte: the next pass
+// starts where the lines end, not behind every pass before it.
+TEST(LineList, PassOverEveryLineCountsPositionsFromZero) {
+    LineList working{"alpha", "Beta", "", "gamma"};
+    LineList undo;
+    bool modified = false, undoEnabled = false;
+    OptionState swap;
+    swap.CheckBoxT1 = true;
+    swap.RadioButtonH1 = false;
+    for (int pass = 0; pass < 3; ++pass) {
+        RunConversion(swap, {working, {}, undo, modified, undoEnabled}, [](ErrorKind) {});
+        ASSERT_TRUE(working.fileImage().has_value()) << "pass " << pass;
+        EXPECT_EQ(working.positionEnd(), working.fileSize()) << "pass " << pass;
+    }
+    EXPECT_EQ(working.toVector(), (std::vector<std::string>{"ALPHA", "bETA", "", "GAMMA"}));
+    EXPECT_EQ(undo.toVector(), (std::vector<std::string>{"alpha", "Beta", "", "gamma"}));
 }
 
 // A list that gives back the bytes of its replaced lines moves its lines into
