@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "ModalInput.h"
 #include "ui_Unit2.h"
 
 TVersionForm* VersionForm = nullptr;
@@ -67,5 +68,7 @@ void ShowVersionDialog(QWidget* owner) {
     struct Forget {
         ~Forget() { VersionForm = nullptr; }
     } forget;
+    // Only the dialog takes input until it is closed.
+    const ModalInputGuard onlyTheDialog(dialog.get());
     dialog->exec();
 }

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -1549,6 +1550,47 @@ TEST(VersionDialog, OpensCentredWithItsComponentsAndIsFreedAfterClosing) {
     EXPECT_EQ(first.text1, QStringLiteral("Rowsmith"));
     EXPECT_EQ(first.text2, QStringLiteral("for Windows Version 1.00b1"));
     EXPECT_TRUE(win.w.log->shown.empty());
+}
+
+// While the dialog is up, clicks and keys meant for the main window change
+// nothing there: no option ticked, no command run, no menu opened. Once it
+// is closed they work again.
+TEST(VersionDialog, MainWindowTakesNoInputWhileItIsUp) {
+    const Window win;
+    win.open("ab\r\ncd\r\n");
+    win.w.log->shown.clear();
+    auto* strings = win.w.operator()<QAbstractButton>("CheckBoxT3");
+    ShownForm::ShowPageOf(strings);
+    strings->setFocus();
+    auto* menus = win.w.form->findChild<QMenuBar*>();
+    ASSERT_NE(menus, nullptr);
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_EQ(dialog, VersionForm);
+        looked = true;
+        win.w.click("CheckBoxT1");
+        QTest::keyClick(strings, Qt::Key_Space);
+        win.w.click("Button1"); // with nothing ticked, a pass would say so in a box
+        win.clickLine("ListBox1", 1);
+        QTest::mouseClick(menus, Qt::LeftButton, {},
+                          menus->actionGeometry(menus->actions().front()).center());
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+        dialog->close();
+    });
+    win.trigger("About1");
+    ASSERT_TRUE(looked);
+    EXPECT_FALSE(win.w.operator()<QAbstractButton>("CheckBoxT1")->isChecked());
+    EXPECT_FALSE(strings->isChecked());
+    EXPECT_FALSE(win.pane("ListBox1")->selectionModel()->hasSelection());
+    EXPECT_TRUE(win.dialogs().empty());
+
+    win.w.click("CheckBoxT1");
+    QTest::keyClick(strings, Qt::Key_Space);
+    EXPECT_TRUE(win.w.operator()<QAbstractButton>("CheckBoxT1")->isChecked());
+    EXPECT_TRUE(strings->isChecked());
 }
 
 } // namespace
