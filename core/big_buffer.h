@@ -114,12 +114,16 @@ public:
 
 private:
     static void Populate(char* begin, std::size_t bytes) {
-        // Whole huge pages only: the ends may be shared with other data.
-        const auto first =
+        // Whole huge pages only: the ends may be shared with other data. A
+        // few at a time: the call holds the process's memory map, and the
+        // writer must not wait long to map memory of its own meanwhile.
+        constexpr std::size_t kAtOnce = 2 * kHugePage;
+        auto first =
             (reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) / kHugePage * kHugePage;
         const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / kHugePage * kHugePage;
-        if (first < end)
-            ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+        for (; first < end; first += kAtOnce)
+            ::madvise(reinterpret_cast<void*>(first),
+                      std::min<std::uintptr_t>(kAtOnce, end - first), MADV_POPULATE_WRITE);
     }
 
     std::jthread thread_;

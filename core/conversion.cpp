@@ -282,6 +282,8 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
         }
     };
     LineList::Rewriter rewriter(out);
+    for (const LineSelection::Range& range : ranges)
+        rewriter.willRewrite(range.first, range.last);
     {
         const PageWarmer warm = out.warmReserved(scopeBytes + scopeLines * likely);
         ConvertLines(in, ranges, rewriter, converter, note, tell);

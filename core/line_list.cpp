@@ -333,6 +333,14 @@ LineList::Rewriter::Rewriter(LineList& list)
     : store_(list.mutableStore()), tail_(&store_.tail()), tailStart_(store_.tailStart()),
       freshTail_(tail_->empty()) {}
 
+void LineList::Rewriter::willRewrite(std::size_t first, std::size_t last) {
+    if (first >= store_.lines)
+        return;
+    last = std::min(last, store_.lines - 1);
+    for (std::size_t b = first >> kBlockBits; b <= last >> kBlockBits; ++b)
+        store_.writableBlock(b);
+}
+
 void LineList::Rewriter::enterBlock(std::size_t block) {
     entries_ = store_.writableBlock(block).data();
     block_ = block;

@@ -256,6 +256,11 @@ public:
         ++rewritten_;
     }
 
+    // Lines first..last will be rewritten: the index blocks that hold them
+    // become the list's own now, ahead of the work (so that it allocates
+    // nothing on the way while other threads fill memory for it).
+    void willRewrite(std::size_t first, std::size_t last);
+
     // Settles the list: the segments no line uses any more are given back,
     // and the unused bytes too when they outgrow the lines' own.
     void finish();
