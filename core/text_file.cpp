@@ -307,10 +307,11 @@ std::optional<TextFormat> LoadLines(LineList& lines, const std::string& fileName
     // Every line gains at most one byte of break (a lone CR or LF becomes CR LF);
     // a guess of 40 bytes a line keeps the line table from regrowing too often.
     loaded.reserve(expected / 40 + 16, expected + expected / 8 + 64);
-    const PageWarmer warm = loaded.warmReserved(expected);
     LineReader reader(loaded, choice, fileName);
-    // A small file is read in one piece of its own size.
+    // A small file is read in one piece of its own size. Made before the
+    // pages are warmed: memory mapped meanwhile waits for the warmer.
     std::vector<char> buffer(std::clamp<std::size_t>(expected, 1, kChunk));
+    const PageWarmer warm = loaded.warmReserved(expected);
     std::uint64_t done = 0;
     while (const std::size_t n = file.read(buffer)) {
         reader.feed(std::string_view(buffer.data(), n));
