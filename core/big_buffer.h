@@ -85,9 +85,12 @@ using ByteBuffer = std::basic_string<char, std::char_traits<char>, BigBufferAllo
 // Faults in the pages of buffers about to be filled, on a thread of its own,
 // so that the writer finds them ready: fresh memory costs the kernel more to
 // hand out than it costs to fill. The buffers are taken a slice of each at a
-// time, as a writer filling them side by side goes. The pages' bytes are not
-// changed (the kernel only populates what is not there yet), so the writer
-// may run into the same pages at any time. Stops and joins on destruction.
+// time, as a writer filling them side by side goes; buffers smaller than a
+// slice (the blocks of a line index, filled one after the other) are taken
+// whole, each in the round in which the writer is about to reach it. The
+// pages' bytes are not changed (the kernel only populates what is not there
+// yet), so the writer may run into the same pages at any time. Stops and
+// joins on destruction.
 class PageWarmer {
 public:
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -101,15 +104,22 @@ public:
         if (largest < kStep)
             return;
         const std::size_t rounds = (largest + kStep - 1) / kStep;
-        thread_ = std::jthread([buffers = std::move(buffers), rounds](std::stop_token stop) {
-            for (std::size_t r = 0; r < rounds && !stop.stop_requested(); ++r) {
-                for (const std::span<char> b : buffers) {
-                    const std::size_t slice = (b.size() + rounds - 1) / rounds;
-                    const std::size_t from = std::min(b.size(), r * slice);
-                    Populate(b.data() + from, std::min(slice, b.size() - from));
+        std::vector<std::span<char>> large, small;
+        for (const std::span<char> b : buffers)
+            (b.size() >= kStep ? large : small).push_back(b);
+        thread_ = std::jthread(
+            [large = std::move(large), small = std::move(small), rounds](std::stop_token stop) {
+                for (std::size_t r = 0; r < rounds && !stop.stop_requested(); ++r) {
+                    for (const std::span<char> b : large) {
+                        const std::size_t slice = (b.size() + rounds - 1) / rounds;
+                        const std::size_t from = std::min(b.size(), r * slice);
+                        Populate(b.data() + from, std::min(slice, b.size() - from));
+                    }
+                    for (std::size_t i = r * small.size() / rounds;
+                         i < (r + 1) * small.size() / rounds && !stop.stop_requested(); ++i)
+                        Populate(small[i].data(), small[i].size());
                 }
-            }
-        });
+            });
     }
 
 private:

@@ -279,13 +279,14 @@ void LineList::reserveMore(std::size_t bytes) {
     tail.reserve(tail.size() + bytes);
 }
 
-PageWarmer LineList::warmReserved(std::size_t bytes) {
+PageWarmer LineList::warmReserved(std::size_t bytes, std::size_t lines) {
     Store& s = mutableStore();
     ByteBuffer& tail = s.tail();
     std::vector<std::span<char>> room{
         {tail.data() + tail.size(), std::min(bytes, tail.capacity() - tail.size())}};
-    // The index blocks the reserved lines will fill.
-    for (std::size_t b = s.lines >> kBlockBits; b < s.blocks.size(); ++b) {
+    // The index blocks up to `lines` lines will fill.
+    const std::size_t blocks = std::min(s.blocks.size(), (lines + kBlockLines - 1) >> kBlockBits);
+    for (std::size_t b = s.lines >> kBlockBits; b < blocks; ++b) {
         Block& block = *s.blocks[b];
         if (s.blocks[b].use_count() == 1)
             room.emplace_back(reinterpret_cast<char*>(block.data() + block.size()),

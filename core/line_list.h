@@ -111,8 +111,9 @@ public:
     // Room for `bytes` more bytes of new or replaced lines.
     void reserveMore(std::size_t bytes);
     // Gets the first `bytes` of the room reserved for new lines ready while
-    // they are written; the list must not be destroyed while the result lives.
-    PageWarmer warmReserved(std::size_t bytes);
+    // they are written, and the index room reserved for up to `lines` lines
+    // in all; the list must not be destroyed while the result lives.
+    PageWarmer warmReserved(std::size_t bytes, std::size_t lines = 0);
 
     // The whole list as written to a file with CR LF after every line (see
     // otherEnds() for its own breaks), when the buffer holds exactly that;

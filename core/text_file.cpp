@@ -311,11 +311,20 @@ std::optional<TextFormat> LoadLines(LineList& lines, const std::string& fileName
     // A small file is read in one piece of its own size. Made before the
     // pages are warmed: memory mapped meanwhile waits for the warmer.
     std::vector<char> buffer(std::clamp<std::size_t>(expected, 1, kChunk));
-    const PageWarmer warm = loaded.warmReserved(expected);
+    // The pages are warmed once the first piece tells how long the lines
+    // are: the index room for as many lines as the file likely holds at that
+    // rate, and not the guess above, whose unused blocks would stay resident.
+    std::optional<PageWarmer> warm;
     std::uint64_t done = 0;
     while (const std::size_t n = file.read(buffer)) {
         reader.feed(std::string_view(buffer.data(), n));
         done += n;
+        if (!warm && done < expected) {
+            const double perByte = static_cast<double>(loaded.size()) / static_cast<double>(done);
+            warm.emplace(loaded.warmReserved(
+                expected - done,
+                static_cast<std::size_t>(perByte * static_cast<double>(expected))));
+        }
         if (progress && !progress(done, expected))
             return std::nullopt;
     }
