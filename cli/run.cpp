@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "core/big_buffer.h"
 #include "core/block_conversion.h"
 #include "core/codec.h"
 #include "core/conversion.h"
@@ -410,8 +411,8 @@ private:
 
     struct InputBlock {
         explicit InputBlock(std::size_t capacity)
-            : bytes(std::make_unique_for_overwrite<char[]>(capacity)), capacity(capacity) {}
-        std::unique_ptr<char[]> bytes;
+            : bytes(MakeBigBytes(capacity)), capacity(capacity) {}
+        BigBytes bytes;
         std::size_t capacity;
         std::size_t size = 0;
         std::string_view view() const { return {bytes.get(), size}; }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <span>
 #include <stop_token>
@@ -140,5 +141,23 @@ private:
 };
 
 template <class T> using BigVector = std::vector<T, BigBufferAllocator<T>>;
+
+// Bytes of a block that is filled and emptied over and over (a piece of a
+// stream), from the allocator above: from a megabyte up, huge pages, so that
+// the first filling costs a few page faults rather than one every 4 KiB.
+struct BigBytesRelease {
+    std::size_t size = 0;
+    void operator()(char* bytes) const noexcept {
+        BigBufferAllocator<char>().deallocate(bytes, size);
+    }
+};
+using BigBytes = std::unique_ptr<char[], BigBytesRelease>;
+
+// `size` bytes, not initialised (none for 0).
+inline BigBytes MakeBigBytes(std::size_t size) {
+    if (size == 0)
+        return BigBytes();
+    return BigBytes(BigBufferAllocator<char>().allocate(size), BigBytesRelease{size});
+}
 
 } // namespace rowsmith

@@ -51,13 +51,12 @@ inline char* Put(char* to, const char* from, std::size_t n) {
 
 } // namespace
 
-ByteBlock::ByteBlock(std::size_t capacity)
-    : data_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+ByteBlock::ByteBlock(std::size_t capacity) : data_(MakeBigBytes(capacity)), capacity_(capacity) {}
 
 char* ByteBlock::reserveMore(std::size_t n) {
     if (n > capacity_ - size_) {
         const std::size_t capacity = std::max(capacity_ * 2, size_ + n);
-        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        BigBytes bigger = MakeBigBytes(capacity);
         if (size_ > 0)
             std::memcpy(bigger.get(), data_.get(), size_);
         data_ = std::move(bigger);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "big_buffer.h"
 #include "codepage.h"
 #include "conversion.h"
 #include "encoding.h"
@@ -40,7 +41,7 @@ public:
     std::string_view view() const { return {data_.get(), size_}; }
 
 private:
-    std::unique_ptr<char[]> data_;
+    BigBytes data_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
 };
