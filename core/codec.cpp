@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "japanese_grammar.h"
+#include "char_bounds.h"
 
 namespace rowsmith {
 
@@ -55,9 +55,11 @@ bool Convert(iconv_t cd, std::string_view in, std::string& result, OnBad onBad) 
 Codec::Codec(const char* encoding)
     : decode_(Open("UTF-8", encoding)), encode_(Open(encoding, "UTF-8")) {
     if (std::strcmp(encoding, "CP932") == 0)
-        grammar_ = JapaneseReading::Grammar::ShiftJis;
+        held_ = Encoding::ShiftJis;
     else if (std::strncmp(encoding, "EUC-JP", 6) == 0)
-        grammar_ = JapaneseReading::Grammar::EucJp;
+        held_ = Encoding::EucJp;
+    else if (std::strcmp(encoding, "UTF-8") == 0)
+        held_ = Encoding::Utf8;
 }
 
 Codec::~Codec() {
@@ -74,8 +76,7 @@ std::string Codec::toUtf8(std::string_view bytes) const {
         for (char c : std::string_view(kReplacement, 3))
             *o++ = c;
         oLeft -= 3;
-        const std::size_t step =
-            grammar_ ? CharacterLength(*grammar_, std::string_view(in, inLeft)) : 1;
+        const std::size_t step = held_ ? CharacterLength(*held_, std::string_view(in, inLeft)) : 1;
         in += step;
         inLeft -= step;
         return true;

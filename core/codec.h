@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "japanese_grammar.h"
+#include "encoding.h"
 
 namespace rowsmith {
 
@@ -22,8 +22,8 @@ public:
     Codec& operator=(const Codec&) = delete;
 
     // The text as UTF-8; a character that does not decode shows as one U+FFFD
-    // (for CP932 and EUC-JP a whole character of the encoding's grammar, else
-    // a byte) and decoding goes on behind it.
+    // (the whole character CharacterLength reads there, for CP932, EUC-JP
+    // and UTF-8; else a byte) and decoding goes on behind it.
     std::string toUtf8(std::string_view bytes) const;
     // UTF-8 text in the code page; nothing when a character has no place in it
     // (or the text is no valid UTF-8).
@@ -35,7 +35,7 @@ public:
 private:
     iconv_t decode_;
     iconv_t encode_;
-    std::optional<JapaneseReading::Grammar> grammar_;
+    std::optional<Encoding> held_; // whose characters a fault steps over
 };
 
 // Converts a text that arrives in pieces from one encoding into another,

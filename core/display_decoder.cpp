@@ -6,34 +6,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "char_bounds.h"
 #include "codec.h"
-#include "japanese_grammar.h"
 
 namespace rowsmith {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// The length of the UTF-8 sequence at `p` (rest bytes left, the first at
-// 0x80 or above), or 0 when it is not valid.
-std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t rest) {
-    const unsigned char b = p[0];
-    auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return i < rest && p[i] >= lo && p[i] <= hi;
-    };
-    if (b >= 0xC2 && b <= 0xDF)
-        return cont(1) ? 2 : 0;
-    if (b >= 0xE0 && b <= 0xEF) {
-        const bool second = b == 0xE0 ? cont(1, 0xA0) : b == 0xED ? cont(1, 0x80, 0x9F) : cont(1);
-        return second && cont(2) ? 3 : 0;
-    }
-    if (b >= 0xF0 && b <= 0xF4) {
-        const bool second = b == 0xF0 ? cont(1, 0x90) : b == 0xF4 ? cont(1, 0x80, 0x8F) : cont(1);
-        return second && cont(2) && cont(3) ? 4 : 0;
-    }
-    return 0;
-}
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
@@ -72,7 +52,7 @@ bool IsValidUtf8(std::string_view bytes) {
             ++i;
             continue;
         }
-        const std::size_t length = Utf8SequenceLength(p + i, n - i);
+        const std::size_t length = chars::Utf8Sequence(p + i, n - i);
         if (length == 0)
             return false;
         i += length;
@@ -91,7 +71,7 @@ struct Entry {
 };
 
 struct DisplayDecoder::Table {
-    JapaneseReading::Grammar grammar;
+    Encoding held;
     bool eucJp;
     bool anyLong = false;
     std::array<Entry, 256> single; // a byte from 0x80 on, alone
@@ -121,8 +101,7 @@ namespace {
 std::shared_ptr<const DisplayDecoder::Table> BuildTable(Encoding held, Codec& codec) {
     auto table = std::make_shared<DisplayDecoder::Table>();
     table->eucJp = held == Encoding::EucJp;
-    table->grammar =
-        table->eucJp ? JapaneseReading::Grammar::EucJp : JapaneseReading::Grammar::ShiftJis;
+    table->held = held;
     table->pair.resize(1 << 16);
     if (table->eucJp)
         table->triple.resize(1 << 16);
@@ -142,7 +121,7 @@ std::shared_ptr<const DisplayDecoder::Table> BuildTable(Encoding held, Codec& co
         std::string bytes;
         for (unsigned char c : code)
             bytes += static_cast<char>(c);
-        return CharacterLength(table->grammar, bytes);
+        return CharacterLength(table->held, bytes);
     };
     for (unsigned b = 0; b < 0x80; ++b) {
         table->single[b].size = 1;
@@ -301,10 +280,8 @@ std::size_t DisplayDecoder::characterLength(std::string_view bytes) const {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     if (p[0] < 0x80)
         return 1;
-    if (!table_) {
-        const std::size_t length = Utf8SequenceLength(p, bytes.size());
-        return length == 0 ? 1 : length;
-    }
+    if (!table_)
+        return CharacterLength(Encoding::Utf8, bytes);
     return table_->lookup(p, bytes.size()).step;
 }
 

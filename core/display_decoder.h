@@ -4,7 +4,7 @@
 // For Shift-JIS and EUC-JP every character of the encoding is decoded once,
 // through Codec, when the decoder is made, and a line is then decoded by
 // table: a character that does not decode shows as one U+FFFD and decoding
-// steps over it as the encoding's grammar says (CharacterLength), as Codec
+// steps over the whole character CharacterLength reads there, as Codec
 // does. UTF-8 lines that are valid are their own decoding; the others go
 // through Codec.
 //
@@ -45,8 +45,7 @@ public:
     std::string_view decodeInto(std::string_view bytes, std::string& buffer);
 
     // How many bytes the character at the head of `bytes` (not empty) takes
-    // as the decoding steps: its length, or where it does not decode, the
-    // grammar's step over it.
+    // as the decoding steps: CharacterLength for the held encoding.
     std::size_t characterLength(std::string_view bytes) const;
 
     // The bytes that alone decode to the character `character` (UTF-8, one

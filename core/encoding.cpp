@@ -98,43 +98,6 @@ std::optional<std::string> EncodeTyped(Encoding e, std::string_view utf8) {
     return out;
 }
 
-std::size_t CharacterStart(std::string_view text, std::size_t pos, Encoding e) {
-    if (pos == 0 || pos >= text.size())
-        return pos;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    switch (HeldEncoding(e)) {
-    case Encoding::ShiftJis:
-        return ByteTypeAt(text, pos, LeadBytesFor(e)) == mbTrailByte ? pos - 1 : pos;
-    case Encoding::EucJp: {
-        // An ASCII byte is a character of its own; from the last one in front,
-        // characters are counted forward: SS2 and a byte, SS3 and two bytes,
-        // two bytes from 0xA1 up, and any other byte alone.
-        std::size_t at = pos;
-        while (at > 0 && byte(at - 1) >= 0x80)
-            --at;
-        for (;;) {
-            const unsigned char b = byte(at);
-            const std::size_t length = b == 0x8F                               ? 3
-                                       : (b == 0x8E || b >= 0xA1) && b != 0xFF ? 2
-                                                                               : 1;
-            if (at + length > pos)
-                return at;
-            at += length;
-        }
-    }
-    default: {
-        // UTF-8: back over at most three continuation bytes to a lead byte
-        // whose character reaches `pos`.
-        std::size_t at = pos;
-        while (at > 0 && pos - at < 3 && (byte(at) & 0xC0) == 0x80)
-            --at;
-        const unsigned char b = byte(at);
-        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        return at + length > pos ? at : pos;
-    }
-    }
-}
-
 std::string FirstUnencodable(Encoding e, std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();) {
         std::size_t n = 1;

@@ -54,11 +54,6 @@ const char* IconvName(Encoding e);
 // none otherwise (no byte of a multi-byte EUC-JP or UTF-8 character lies below
 // 0x80, so every ASCII byte is a character of its own).
 LeadByteSet LeadBytesFor(Encoding e);
-// Where the character holding byte `pos` of `text` (lines held in `e`)
-// begins: `pos` itself, or the first byte of the character it is inside.
-// Looks back only as far as the encoding needs to tell (in Shift-JIS and
-// EUC-JP to the nearest byte that can only end a character).
-std::size_t CharacterStart(std::string_view text, std::size_t pos, Encoding e);
 // The encoding's name as the user sees it: "Shift_JIS", "UTF-16LE"...
 std::string_view EncodingName(Encoding e);
 // The format as the window shows it: "UTF-8 (BOM付き)", "EUC-JP"...

@@ -137,16 +137,4 @@ void JapaneseReading::end(bool cut) {
         broken();
 }
 
-std::size_t CharacterLength(JapaneseReading::Grammar grammar, std::string_view bytes) {
-    JapaneseReading reading(grammar);
-    for (std::size_t i = 0; i < bytes.size() && i < 3; ++i) {
-        reading.take(static_cast<std::uint8_t>(bytes[i]));
-        if (reading.breaks() > 0)
-            return 1;
-        if (reading.between())
-            return i + 1;
-    }
-    return 1;
-}
-
 } // namespace rowsmith

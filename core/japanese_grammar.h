@@ -55,9 +55,4 @@ private:
     long breaks_ = 0;
 };
 
-// How many bytes the character at the start of `bytes` (not empty) takes in
-// the grammar, or 1 where it breaks it: how far to step over a character that
-// no table decodes.
-std::size_t CharacterLength(JapaneseReading::Grammar grammar, std::string_view bytes);
-
 } // namespace rowsmith

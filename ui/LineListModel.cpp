@@ -7,8 +7,17 @@ LineListModel::LineListModel(QObject* parent)
       codec_(std::make_unique<rowsmith::Codec>(rowsmith::IconvName(rowsmith::Encoding::ShiftJis))) {
 }
 
+namespace {
+
+// The long lines whose starts are kept at once; past it they are read again
+// as they come on screen (a screen holds far fewer).
+constexpr std::size_t kKeptStarts = 512;
+
+} // namespace
+
 void LineListModel::setEncoding(rowsmith::Encoding encoding) {
     encoding_ = encoding;
+    forgetStarts();
     codec_ =
         std::make_unique<rowsmith::Codec>(rowsmith::IconvName(rowsmith::HeldEncoding(encoding)));
     if (!lines_.empty())
@@ -25,24 +34,43 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     return shownText(lines_[static_cast<std::size_t>(index.row())]);
 }
 
-LineListModel::ShownPart LineListModel::shownFrom(std::string_view line, std::size_t from,
+LineListModel::ShownPart LineListModel::shownFrom(int row, std::size_t from,
                                                   std::size_t bytes) const {
+    const std::string_view line = lines_[static_cast<std::size_t>(row)];
+    from = std::min(from, line.size());
     ShownPart part;
-    part.start = rowsmith::CharacterStart(line, std::min(from, line.size()), encoding_);
-    const std::string_view shown = line.substr(part.start, bytes);
-    const bool cut = part.start + bytes < line.size();
-    const std::string text = codec_->toUtf8(shown);
-    part.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (line.size() <= rowsmith::CharacterStarts::kSpacing) {
+        part.start = rowsmith::CharacterStart(line, from, encoding_, 0, &startWork_.lookedBack);
+    } else {
+        auto found = starts_.find(row);
+        if (found == starts_.end() || found->second.lineSize() != line.size()) {
+            if (starts_.size() >= kKeptStarts)
+                starts_.clear();
+            found = starts_.insert_or_assign(row, rowsmith::CharacterStarts(line, encoding_)).first;
+            startWork_.indexed += line.size();
+        }
+        part.start = found->second.startOf(line, from, &startWork_.lookedBack);
+    }
+    part.text = decoded(line, part.start, bytes);
+    return part;
+}
+
+QString LineListModel::decoded(std::string_view line, std::size_t start, std::size_t bytes) const {
+    const std::string_view shown = line.substr(start, bytes);
+    const bool cut = start + bytes < line.size();
+    const std::string utf8 = codec_->toUtf8(shown);
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     // The bytes at the bound may be the start of a character whose end was cut
     // off (up to three bytes of one in UTF-8).
-    for (int i = 0; cut && i < 3 && part.text.endsWith(QChar(QChar::ReplacementCharacter)); ++i)
-        part.text.chop(1);
-    return part;
+    for (int i = 0; cut && i < 3 && text.endsWith(QChar(QChar::ReplacementCharacter)); ++i)
+        text.chop(1);
+    return text;
 }
 
 void LineListModel::setLines(const rowsmith::LineList& lines) {
     beginResetModel();
     lines_ = lines;
+    forgetStarts();
     endResetModel();
 }
 
@@ -52,12 +80,14 @@ void LineListModel::updateLines(const rowsmith::LineList& lines) {
         return;
     }
     lines_ = lines;
+    forgetStarts();
     if (!lines_.empty())
         emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
 }
 
 void LineListModel::replaceLine(int row, std::string_view text) {
     lines_.replace(static_cast<std::size_t>(row), text);
+    starts_.erase(row);
     const QModelIndex at = index(row);
     emit dataChanged(at, at, {Qt::DisplayRole});
 }

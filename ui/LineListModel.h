@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 
+#include "core/char_bounds.h"
 #include "core/codec.h"
 #include "core/encoding.h"
 #include "core/line_list.h"
@@ -42,21 +44,41 @@ public:
 
     // What a row shows of `line`: its first kShownBytes bytes decoded with the
     // model's encoding; a character cut at that bound is left out.
-    QString shownText(std::string_view line) const { return shownFrom(line, 0, kShownBytes).text; }
-    // A part of `line` as shown: up to `bytes` bytes from the start of the
-    // character that holds byte `from`, decoded as shownText() decodes.
+    QString shownText(std::string_view line) const { return decoded(line, 0, kShownBytes); }
+    // A part of line `row` as shown: up to `bytes` bytes from the start of
+    // the character that holds byte `from`, decoded as shownText() decodes.
+    // Finding that start reads at most CharacterStarts::kSpacing bytes back,
+    // however long the line: the starts of a long line are read once, the
+    // first time a part of it is asked for after the line or the encoding
+    // last changed.
     struct ShownPart {
         std::size_t start = 0; // the byte of the line the text begins at
         QString text;
     };
-    ShownPart shownFrom(std::string_view line, std::size_t from, std::size_t bytes) const;
+    ShownPart shownFrom(int row, std::size_t from, std::size_t bytes) const;
+
+    // The work of finding where characters start, counted in bytes read
+    // since the model was made: looking back from a byte, and reading the
+    // starts of long lines.
+    struct StartWork {
+        std::size_t lookedBack = 0;
+        std::size_t indexed = 0;
+    };
+    StartWork startWork() const { return startWork_; }
     // The lines of `rows` whole, decoded with the model's encoding, in their
     // order, with a line feed between two lines. Rows past the last line are
     // left out. Work and memory grow with the text alone.
     QString text(const rowsmith::LineSelection& rows) const;
 
 private:
+    QString decoded(std::string_view line, std::size_t start, std::size_t bytes) const;
+    // The lines or the encoding changed: the starts read are stale.
+    void forgetStarts() { starts_.clear(); }
+
     rowsmith::LineList lines_;
     rowsmith::Encoding encoding_ = rowsmith::Encoding::ShiftJis;
     std::unique_ptr<rowsmith::Codec> codec_;
+    // The character starts of the long lines shown since they last changed.
+    mutable std::unordered_map<int, rowsmith::CharacterStarts> starts_;
+    mutable StartWork startWork_;
 };

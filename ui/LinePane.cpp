@@ -50,12 +50,16 @@ void LinePane::setTopRow(int row) {
 void LinePane::reset() {
     QAbstractItemView::reset();
     // Other lines: their widths are measured afresh.
-    widest_ = 0;
-    updateHorizontalRange();
     horizontalScrollBar()->setValue(0);
     // Now rather than at the next layout, so that scrolling right after works.
     updateScrollRange();
+    remeasureRows();
+}
+
+void LinePane::remeasureRows() {
+    widest_ = 0;
     measureRowsOnScreen();
+    updateHorizontalRange();
 }
 
 int LinePane::horizontalOffset() const {
@@ -114,7 +118,7 @@ int LinePane::rowWidth(const QStyleOptionViewItem& option, const QModelIndex& in
     // line's first bytes; the line ends where that part's text ends.
     const std::size_t last = (line->size() - 1) / kLongRowStride * kLongRowStride;
     const LineListModel::ShownPart part =
-        Pane::ModelOf(this)->shownFrom(*line, last, line->size() - last);
+        Pane::ModelOf(this)->shownFrom(index.row(), last, line->size() - last);
     const double width = pixelsPerByte(option, index) * static_cast<double>(part.start) +
                          option.fontMetrics.horizontalAdvance(part.text) +
                          2 * option.fontMetrics.height(); // the text's margins, and some room
@@ -122,7 +126,7 @@ int LinePane::rowWidth(const QStyleOptionViewItem& option, const QModelIndex& in
 }
 
 void LinePane::paintLongRow(QPainter& painter, QStyleOptionViewItem option,
-                            const QModelIndex& index, std::string_view line) {
+                            const QModelIndex& index) {
     const double perByte = pixelsPerByte(option, index);
     const int offset = horizontalOffset();
     const std::size_t reached = static_cast<std::size_t>(offset / perByte);
@@ -131,7 +135,7 @@ void LinePane::paintLongRow(QPainter& painter, QStyleOptionViewItem option,
     // first ones.
     const std::size_t bytes =
         kLongRowStride + 2 * static_cast<std::size_t>(viewport()->width() / perByte) + 16;
-    const LineListModel::ShownPart part = Pane::ModelOf(this)->shownFrom(line, from, bytes);
+    const LineListModel::ShownPart part = Pane::ModelOf(this)->shownFrom(index.row(), from, bytes);
     const QRect place = rowsRect(index.row(), index.row());
     const int x = static_cast<int>(static_cast<double>(part.start) * perByte) - offset;
     const int width =
@@ -177,6 +181,11 @@ QRect LinePane::rowsRect(int first, int last) const {
 
 void LinePane::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                            const QList<int>& roles) {
+    // Changed lines have other widths (a long one's is reckoned from its first
+    // bytes, so a line made longer may even be reckoned narrower): the rows
+    // are measured afresh from those on screen, as when new lines are set,
+    // and the scroll bar's end stays the end of the widest of them.
+    remeasureRows();
     if (topLeft == bottomRight) {
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
         return;
@@ -185,10 +194,8 @@ void LinePane::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
     // rows on screen are redrawn.
     const int first = std::max(topLeft.row(), topRow());
     const int last = std::min(bottomRight.row(), topRow() + pageRows());
-    if (first <= last) {
+    if (first <= last)
         viewport()->update(rowsRect(first, last));
-        measureRowsOnScreen();
-    }
 }
 
 QRect LinePane::visualRect(const QModelIndex& index) const {
@@ -350,8 +357,8 @@ void LinePane::paintEvent(QPaintEvent* event) {
             if (background.style() != Qt::NoBrush)
                 painter.fillRect(place, background);
         }
-        if (const std::optional<std::string_view> line = LongLineOf(index))
-            paintLongRow(painter, rowOption, index, *line);
+        if (LongLineOf(index))
+            paintLongRow(painter, rowOption, index);
         else
             itemDelegateForIndex(index)->paint(&painter, rowOption, index);
     }

@@ -92,15 +92,17 @@ private:
     // Widens the rows' extent to the widest row now on screen, and the
     // horizontal scroll bar's range with it.
     void measureRowsOnScreen();
+    // Forgets the widths measured and measures the rows on screen.
+    void remeasureRows();
     void updateHorizontalRange();
     // A row's width in pixels, from its shown text or, for a line longer than
     // a row decodes at once, from its first and last bytes.
     int rowWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // Width in pixels per byte of a long line, from its first bytes.
     double pixelsPerByte(const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    // Paints the part of long line `line` that the sideways scroll has reached.
-    void paintLongRow(QPainter& painter, QStyleOptionViewItem option, const QModelIndex& index,
-                      std::string_view line);
+    // Paints the part of the long line of `index` that the sideways scroll
+    // has reached.
+    void paintLongRow(QPainter& painter, QStyleOptionViewItem option, const QModelIndex& index);
 
     int rowHeight_ = 12;
     // The widest row measured since the lines were last set, in pixels.
