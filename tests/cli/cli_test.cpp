@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -1067,6 +1068,92 @@ TEST(CliInPlace, UnwritableFileIsNamedAndKept) {
     EXPECT_EQ(ReadFile(files[1]), "q\nr");
     EXPECT_EQ(ReadFile(files[2]), "Q\r\nR\r\n");
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"a.txt", "locked", "c.txt"}));
+}
+
+// A typed text that the encoding of the input cannot hold is wrong usage,
+// found once that encoding is: status 2, nothing written. With --in-place
+// that file is named and left as it was, the others are still converted,
+// and the 2 wins over the 1 of a file that cannot be read.
+TEST(CliTypedTexts, TextTheEncodingCannotHoldIsWrongUsage) {
+    const std::string emoji = "\xF0\x9F\x98\x80"; // in no Japanese code page
+    const std::map<std::string, std::string> before = {
+        {"sjis.txt", "\x82\xA0\n"},      // あ, Shift-JIS
+        {"utf8.txt", "\xE3\x81\x82\n"},  // あ, UTF-8
+        {"later.txt", "\xE3\x81\x84\n"}, // い, UTF-8
+        {"out.txt", "old"},
+    };
+    const std::string cannotHold =
+        "--tail: '" + emoji + "' cannot be written in the file's encoding";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args; // a name of `before` or missing.txt: that file
+        std::string standardInput;     // a name of `before`; else none
+        std::string err;               // in the message of each failure
+        std::map<std::string, std::string> converted; // the files that changed
+        std::vector<std::string> named; // the files named, each in a message of its own
+    };
+    const Case cases[] = {
+        {"standard input", {"--tail", emoji}, "sjis.txt", cannotHold, {}, {}},
+        {"a file to standard output", {"--tail", emoji, "sjis.txt"}, "", cannotHold, {}, {}},
+        {"-o", {"--tail", emoji, "-o", "out.txt", "sjis.txt"}, "", cannotHold, {}, {}},
+        {"--in-place, between files that hold it",
+         {"--tail", emoji, "--in-place", "utf8.txt", "sjis.txt", "later.txt"},
+         "",
+         cannotHold,
+         {{"utf8.txt", "\xE3\x81\x82" + emoji + "\r\n"},
+          {"later.txt", "\xE3\x81\x84" + emoji + "\r\n"}},
+         {"sjis.txt"}},
+        {"--in-place, after a file that cannot be read",
+         {"--tail", emoji, "--in-place", "missing.txt", "sjis.txt", "utf8.txt"},
+         "",
+         cannotHold,
+         {{"utf8.txt", "\xE3\x81\x82" + emoji + "\r\n"}},
+         {"missing.txt", "sjis.txt"}},
+        // ｱ is one byte in Shift-JIS, three in UTF-8.
+        {"--in-place, a fill character of one byte in one file only",
+         {"--serial", "--pad", "ｱ", "--width", "2", "--in-place", "utf8.txt", "sjis.txt"},
+         "",
+         "--pad: 'ｱ' is not none, space, zero or one character of a single byte in the file's "
+         "encoding (UTF-8)",
+         {{"sjis.txt", "\xB1"
+                       "0\x82\xA0\r\n"}},
+         {"utf8.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir logs;
+        for (const auto& [name, bytes] : before)
+            WriteFile(dir.file(name), bytes);
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args) {
+            if (before.contains(a) || a == "missing.txt")
+                a = dir.file(a);
+        }
+        const Outcome o =
+            RunProgram(args, c.standardInput.empty() ? "/dev/null" : dir.file(c.standardInput),
+                       logs.file("stdout"), logs.file("stderr"));
+        EXPECT_EQ(o.code, 2) << o.err;
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+        for (const std::string& name : c.named) {
+            EXPECT_NE(o.err.find("'" + dir.file(name) + "'"), std::string::npos) << o.err;
+        }
+        if (!c.named.empty()) {
+            EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'),
+                      static_cast<std::ptrdiff_t>(c.named.size()))
+                << o.err;
+        }
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : before) {
+            names.insert(name);
+            const auto converted = c.converted.find(name);
+            EXPECT_EQ(ReadFile(dir.file(name)),
+                      converted == c.converted.end() ? bytes : converted->second)
+                << name;
+        }
+        EXPECT_EQ(dir.entries(), names);
+    }
 }
 
 // ---------------------------------------------------------------------------
