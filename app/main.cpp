@@ -1,7 +1,8 @@
 // The program entry: sets up the application, creates the main window and
 // runs the event loop. The command line is not read, and the exit code is 0
 // on every path; SIGINT, SIGTERM and SIGHUP end the program by that signal,
-// after the save under way if there is one.
+// after the save under way if there is one, and a save past the file-size
+// limit fails as on a full disk.
 #include <QApplication>
 
 #include "ui/AppSetup.h"

@@ -457,13 +457,16 @@ Output:
   -o, --output FILE   write FILE, replaced safely (a temporary file renamed
                       over it, its permission bits, owner, group and hard
                       links kept; a read-only FILE is refused; ended by
-                      SIGINT, SIGTERM or SIGHUP, FILE stays as it was);
+                      SIGINT, SIGTERM, SIGHUP or SIGPIPE, FILE stays as it
+                      was and no temporary file is left; a write past the
+                      file-size limit (ulimit -f) fails as on a full disk);
                       default: standard output
       --in-place      convert each FILE into itself, replaced safely as -o
                       does, once however often it is named (by a link or
                       another hard link); anything but a regular file is
-                      refused; a file that fails is named and left as it
-                      was, and the others are still converted
+                      refused; a file that fails (also for a TEXT or C its
+                      encoding cannot hold) is named and left as it was,
+                      and the others are still converted
 
 Conversions, applied in this order to each line converted:
   --case upper|lower|swap
@@ -514,10 +517,14 @@ Scope and encoding:
   -h, --help          show this help
       --version       show the version
 
-Exit status: 0 done (also after a warning), 1 input or output failed (with
---in-place: for any FILE), 2 wrong usage (a --match PATTERN that does not
-compile among it; nothing is read or written then). With no conversion chosen, or a number wider than --width, the
-warning goes to standard error and the conversion goes on.
+Exit status: 0 done (also after a warning); 1 input or output failed (a
+write past the file-size limit among it; with --in-place: for any FILE);
+2 wrong usage, such as a --match PATTERN that does not compile (nothing is
+read or written then) or a TEXT or C that the encoding of the input cannot
+hold, found once that encoding is (nothing is written; with --in-place: of
+any FILE, which is left as it was while the others are still converted, and
+2 wins over 1). With no conversion chosen, or a number wider than --width,
+the warning goes to standard error and the conversion goes on.
 )";
 }
 

@@ -820,6 +820,10 @@ int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
 // named more than once (by a symbolic link to it, or by another of its hard
 // links) is converted once. Anything but a regular file is refused before it
 // is opened: a FIFO would wait for a writer, and none can be replaced.
+//
+// A typed text that a file's encoding cannot hold is wrong usage, as it is
+// without --in-place, and wins over a file that could not be read or
+// written: the status is then 2, though the other files are converted.
 int ConvertInPlace(const CommandLine& cl, const Io& io) {
     if (cl.nothingEnabled())
         Warn(io, kNothingEnabled);
@@ -835,7 +839,7 @@ int ConvertInPlace(const CommandLine& cl, const Io& io) {
             if (!S_ISREG(st.st_mode)) {
                 io.diagnostics(std::string(kProgram) + ": cannot open " + Quoted(file) +
                                ": not a regular file\n");
-                status = kExitIoFailure;
+                status = std::max(status, kExitIoFailure);
                 continue;
             }
             if (!converted.emplace(st.st_dev, st.st_ino).second)
@@ -847,10 +851,13 @@ int ConvertInPlace(const CommandLine& cl, const Io& io) {
             Convert(one, io, false);
         } catch (const IoFailure& e) {
             io.diagnostics(std::string(kProgram) + ": " + e.what() + "\n");
-            status = kExitIoFailure;
+            status = std::max(status, kExitIoFailure);
+        } catch (const UsageError& e) {
+            io.diagnostics(std::string(kProgram) + ": " + Quoted(file) + ": " + e.what() + "\n");
+            status = kExitUsage;
         } catch (const std::exception& e) {
             io.diagnostics(std::string(kProgram) + ": " + Quoted(file) + ": " + e.what() + "\n");
-            status = kExitIoFailure;
+            status = std::max(status, kExitIoFailure);
         }
         // Replaced by renaming, the file is a new one now: named again (by a
         // link to it), it is still the file converted.

@@ -107,6 +107,19 @@ void ForgetTemporary(int& slot) noexcept {
     slot = -1;
 }
 
+// Makes RemoveTemporaryFiles() find a temporary file while this object
+// lives; by the time it goes, the file is removed or kept on purpose.
+class RememberedTemporary {
+public:
+    explicit RememberedTemporary(const std::string& path) : slot_(RememberTemporary(path)) {}
+    ~RememberedTemporary() { ForgetTemporary(slot_); }
+    RememberedTemporary(const RememberedTemporary&) = delete;
+    RememberedTemporary& operator=(const RememberedTemporary&) = delete;
+
+private:
+    int slot_;
+};
+
 // Keeps SIGINT, SIGTERM and SIGHUP from this thread while it lives: a file
 // being written in place is not left half-written by them.
 class EndingSignalsHeld {
@@ -548,10 +561,16 @@ void SafeFileWriter::commitInPlace() {
         discard();
         throw FileCreateError(fileName_);
     }
-    if (!CopyContent(ops_, target.fd, backup.fd)) {
-        ops_.unlink(backupPath.c_str());
-        discard();
-        throw WriteError();
+    {
+        // Until the file itself is written, the copy aside is a temporary
+        // file like the other, removed with it by a program that a signal
+        // ends; from then on it may be the one whole copy of the old bytes.
+        const RememberedTemporary aside(backupPath);
+        if (!CopyContent(ops_, target.fd, backup.fd)) {
+            ops_.unlink(backupPath.c_str());
+            discard();
+            throw WriteError();
+        }
     }
     if (!CopyContent(ops_, fd_, target.fd)) {
         // The old bytes go back; the copy aside is removed only once they have.

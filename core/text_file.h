@@ -103,6 +103,10 @@ int CheckFileAccess(const std::string& fileName);
 // itself; if that fails, the old bytes are written back (and when even that
 // fails, the copy aside stays on disk). Destroyed without commit(), or on any
 // failure, the temporary file is removed and the target left as it was.
+//
+// A write past the file-size limit (RLIMIT_FSIZE) is a failure like a full
+// disk only where SIGXFSZ is ignored; its default action ends the program in
+// the middle of the write, so the programs that save through this ignore it.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(const std::string& fileName, FileOps& ops = FileOps::System());
@@ -113,9 +117,11 @@ public:
     void write(std::string_view bytes); // throws WriteError (then discards)
     void commit();                      // throws WriteError or FileCreateError
 
-    // Removes the temporary files of every writer alive in the process. Safe
-    // to call from a signal handler; a program that is ended by a signal calls
-    // it so that no temporary file stays behind.
+    // Removes the temporary files of every writer alive in the process (and
+    // the copy aside of a file of several hard links while its old bytes are
+    // being copied, not once the file itself is being written). Safe to call
+    // from a signal handler; a program that is ended by a signal calls it so
+    // that no temporary file stays behind.
     static void RemoveTemporaryFiles() noexcept;
     // Is a writer alive anywhere in the process (a save under way)?
     static bool AnyAlive() noexcept;

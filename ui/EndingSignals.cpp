@@ -20,6 +20,7 @@ sigset_t HoldEndingSignals() {
             sigaddset(&held, s);
     }
     pthread_sigmask(SIG_BLOCK, &held, nullptr);
+    ::signal(SIGXFSZ, SIG_IGN);
     return held;
 }
 

@@ -8,6 +8,11 @@
 // saved ends the program at once; one taken in the middle of a save (whose
 // progress dialog lets events through) waits until the save is over, the file
 // written in place or renamed and the temporary files gone, and then ends it.
+//
+// HoldEndingSignals() also ignores SIGXFSZ: a save that writes past the
+// file-size limit (ulimit -f) then fails as on a full disk, with the
+// window's error box and the file and its folder as they were, where the
+// signal's default action would end the program in the middle of the write.
 #pragma once
 
 #include <signal.h>
@@ -19,6 +24,7 @@ class QSocketNotifier;
 // Blocks SIGINT, SIGTERM and SIGHUP in the calling thread, so in every thread
 // it starts from then on, and returns those it blocked: a signal ignored when
 // the program started (SIGHUP under nohup) stays ignored and is not held.
+// Ignores SIGXFSZ.
 sigset_t HoldEndingSignals();
 
 class EndingSignals : public QObject {

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -85,20 +87,25 @@ struct Outcome {
 };
 
 // Runs the program with its standard streams bound to the given files, and
-// `environment` ("NAME=value") put before the test's own.
+// `environment` ("NAME=value") put before the test's own; with
+// `fileSizeLimit`, no file it writes may grow past that many bytes.
 Outcome RunProgram(const std::vector<std::string>& args, const std::string& stdinPath,
                    const std::string& stdoutPath, const std::string& stderrPath,
-                   std::vector<std::string> environment = {}) {
+                   std::vector<std::string> environment = {},
+                   std::optional<std::size_t> fileSizeLimit = std::nullopt) {
     std::vector<char*> envp;
     for (std::string& e : environment)
         envp.push_back(e.data());
     for (char** e = environ; *e; ++e)
         envp.push_back(*e);
     envp.push_back(nullptr);
+    std::vector<std::string> copies;
+    if (fileSizeLimit)
+        copies = {FILE_SIZE_LIMITED_PATH, std::to_string(*fileSizeLimit)};
+    copies.push_back(ROWSMITH_CLI_PATH);
+    copies.insert(copies.end(), args.begin(), args.end());
+    const std::string program = copies.front();
     std::vector<char*> argv;
-    std::string program = ROWSMITH_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
     for (std::string& a : copies)
         argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -797,6 +804,160 @@ TEST(CliOutputFile, FailedSystemCallsLeaveTheOldFile) {
     }
 }
 
+// A warning written to a closed standard error ends the program by SIGPIPE,
+// as a closed standard output does; it may come while a file is being
+// written, which then stays as it was, and the temporary file goes.
+TEST(CliOutputFile, ClosedStandardErrorLeavesNoTemporaryFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args; // "@" + name: that file in the folder
+    };
+    const Case cases[] = {
+        {"-o, no conversion chosen", {"-o", "@out.txt", "@in.txt"}},
+        {"--in-place, a number wider than --width",
+         {"--serial", "--pad", "zero", "--width", "1", "--in-place", "@in.txt"}},
+    };
+    const std::string lines = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteFile(dir.file("in.txt"), lines);
+        WriteFile(dir.file("out.txt"), "old");
+        std::vector<std::string> args = {ROWSMITH_CLI_PATH};
+        for (const std::string& a : c.args)
+            args.push_back(a.starts_with('@') ? dir.file(a.substr(1)) : a);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        int error[2];
+        ASSERT_EQ(::pipe2(error, O_CLOEXEC), 0);
+        ::close(error[0]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, error[1], 2);
+        // Whatever the test was started with, SIGPIPE is at its default.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(error[1]);
+        ASSERT_EQ(rc, 0);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        EXPECT_EQ(ReadFile(dir.file("in.txt")), lines);
+        EXPECT_EQ(ReadFile(dir.file("out.txt")), "old");
+        EXPECT_EQ(dir.entries(), (std::set<std::string>{"in.txt", "out.txt"}));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A file-size limit (ulimit -f 100): a write past it fails as on a full disk,
+// where SIGXFSZ would have ended the program in the middle of the write.
+
+constexpr std::size_t kSizeLimit = 100 * 1024;
+
+std::string Repeated(std::string_view line, std::size_t count) {
+    std::string text;
+    text.reserve(line.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        text += line;
+    return text;
+}
+
+TEST(CliFileSizeLimit, WritePastTheLimitFailsAsOnAFullDisk) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args; // "@OUT" is the existing file out.txt
+        std::string err;               // "@OUT" is its name
+    };
+    const Case cases[] = {
+        {"-o", {"-o", "@OUT"}, "cannot write '@OUT': File too large"},
+        {"standard output, a file", {}, "cannot write standard output: File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir logs;
+        const std::string target = dir.file("out.txt");
+        WriteFile(target, "old");
+        WriteFile(dir.file("in.txt"), Repeated("abc\n", 3 * kMiB / 4)); // 3 MiB
+        std::vector<std::string> args = {"--case", "upper", dir.file("in.txt")};
+        for (const std::string& a : c.args)
+            args.push_back(a == "@OUT" ? target : a);
+        std::string err = c.err;
+        if (const std::size_t at = err.find("@OUT"); at != std::string::npos)
+            err.replace(at, 4, target);
+
+        const Outcome o =
+            RunProgram(args, "/dev/null", logs.file("stdout"), logs.file("stderr"), {}, kSizeLimit);
+        EXPECT_EQ(o.code, 1) << o.err;
+        EXPECT_EQ(o.err, "rowsmith-cli: " + err + "\n");
+        EXPECT_EQ(ReadFile(target), "old");
+        EXPECT_EQ(dir.entries(), (std::set<std::string>{"in.txt", "out.txt"}));
+    }
+}
+
+// --in-place: a file whose new bytes, or the copy aside of whose old bytes
+// (a file of two names is written in place), would pass the limit is named
+// and kept under each of its names, no temporary file stays, and the file
+// after it is still converted.
+TEST(CliFileSizeLimit, InPlaceGoesOnPastTheFileThatFails) {
+    const std::string lf = Repeated("abc\n", 25'000);     // 100,000 bytes, under the limit
+    const std::string crlf = Repeated("abc\r\n", 25'000); // 125,000 bytes, past it
+    struct Case {
+        const char* what;
+        std::string eol;
+        std::string old; // of big.txt
+        bool secondName;
+        std::string small; // small.txt after the run
+    };
+    const Case cases[] = {
+        {"the new bytes past the limit", "crlf", lf, false, "X\r\n"},
+        {"the new bytes past the limit, two names", "crlf", lf, true, "X\r\n"},
+        {"the copy aside of the old bytes past the limit, two names", "lf", crlf, true, "X\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir logs;
+        const std::string big = dir.file("big.txt");
+        const std::string small = dir.file("small.txt");
+        WriteFile(big, c.old);
+        WriteFile(small, "x\n");
+        std::set<std::string> names = {"big.txt", "small.txt"};
+        if (c.secondName) {
+            fs::create_hard_link(big, dir.file("link.txt"));
+            names.insert("link.txt");
+        }
+
+        const Outcome o =
+            RunProgram({"--case", "upper", "--eol", c.eol, "--in-place", big, small}, "/dev/null",
+                       logs.file("stdout"), logs.file("stderr"), {}, kSizeLimit);
+        EXPECT_EQ(o.code, 1) << o.err;
+        EXPECT_EQ(o.err, "rowsmith-cli: cannot write '" + big + "': File too large\n");
+        EXPECT_TRUE(ReadFile(big) == c.old);
+        if (c.secondName) {
+            EXPECT_TRUE(ReadFile(dir.file("link.txt")) == c.old);
+            EXPECT_EQ(fs::hard_link_count(big), 2u);
+        }
+        EXPECT_EQ(ReadFile(small), c.small);
+        EXPECT_EQ(dir.entries(), names);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // --in-place: each file is converted into itself; one that fails is named and
 // kept, and the others are still converted.
@@ -907,6 +1068,92 @@ TEST(CliInPlace, UnwritableFileIsNamedAndKept) {
     EXPECT_EQ(ReadFile(files[1]), "q\nr");
     EXPECT_EQ(ReadFile(files[2]), "Q\r\nR\r\n");
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"a.txt", "locked", "c.txt"}));
+}
+
+// A typed text that the encoding of the input cannot hold is wrong usage,
+// found once that encoding is: status 2, nothing written. With --in-place
+// that file is named and left as it was, the others are still converted,
+// and the 2 wins over the 1 of a file that cannot be read.
+TEST(CliTypedTexts, TextTheEncodingCannotHoldIsWrongUsage) {
+    const std::string emoji = "\xF0\x9F\x98\x80"; // in no Japanese code page
+    const std::map<std::string, std::string> before = {
+        {"sjis.txt", "\x82\xA0\n"},      // あ, Shift-JIS
+        {"utf8.txt", "\xE3\x81\x82\n"},  // あ, UTF-8
+        {"later.txt", "\xE3\x81\x84\n"}, // い, UTF-8
+        {"out.txt", "old"},
+    };
+    const std::string cannotHold =
+        "--tail: '" + emoji + "' cannot be written in the file's encoding";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args; // a name of `before` or missing.txt: that file
+        std::string standardInput;     // a name of `before`; else none
+        std::string err;               // in the message of each failure
+        std::map<std::string, std::string> converted; // the files that changed
+        std::vector<std::string> named; // the files named, each in a message of its own
+    };
+    const Case cases[] = {
+        {"standard input", {"--tail", emoji}, "sjis.txt", cannotHold, {}, {}},
+        {"a file to standard output", {"--tail", emoji, "sjis.txt"}, "", cannotHold, {}, {}},
+        {"-o", {"--tail", emoji, "-o", "out.txt", "sjis.txt"}, "", cannotHold, {}, {}},
+        {"--in-place, between files that hold it",
+         {"--tail", emoji, "--in-place", "utf8.txt", "sjis.txt", "later.txt"},
+         "",
+         cannotHold,
+         {{"utf8.txt", "\xE3\x81\x82" + emoji + "\r\n"},
+          {"later.txt", "\xE3\x81\x84" + emoji + "\r\n"}},
+         {"sjis.txt"}},
+        {"--in-place, after a file that cannot be read",
+         {"--tail", emoji, "--in-place", "missing.txt", "sjis.txt", "utf8.txt"},
+         "",
+         cannotHold,
+         {{"utf8.txt", "\xE3\x81\x82" + emoji + "\r\n"}},
+         {"missing.txt", "sjis.txt"}},
+        // ｱ is one byte in Shift-JIS, three in UTF-8.
+        {"--in-place, a fill character of one byte in one file only",
+         {"--serial", "--pad", "ｱ", "--width", "2", "--in-place", "utf8.txt", "sjis.txt"},
+         "",
+         "--pad: 'ｱ' is not none, space, zero or one character of a single byte in the file's "
+         "encoding (UTF-8)",
+         {{"sjis.txt", "\xB1"
+                       "0\x82\xA0\r\n"}},
+         {"utf8.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir logs;
+        for (const auto& [name, bytes] : before)
+            WriteFile(dir.file(name), bytes);
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args) {
+            if (before.contains(a) || a == "missing.txt")
+                a = dir.file(a);
+        }
+        const Outcome o =
+            RunProgram(args, c.standardInput.empty() ? "/dev/null" : dir.file(c.standardInput),
+                       logs.file("stdout"), logs.file("stderr"));
+        EXPECT_EQ(o.code, 2) << o.err;
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+        for (const std::string& name : c.named) {
+            EXPECT_NE(o.err.find("'" + dir.file(name) + "'"), std::string::npos) << o.err;
+        }
+        if (!c.named.empty()) {
+            EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'),
+                      static_cast<std::ptrdiff_t>(c.named.size()))
+                << o.err;
+        }
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : before) {
+            names.insert(name);
+            const auto converted = c.converted.find(name);
+            EXPECT_EQ(ReadFile(dir.file(name)),
+                      converted == c.converted.end() ? bytes : converted->second)
+                << name;
+        }
+        EXPECT_EQ(dir.entries(), names);
+    }
 }
 
 // ---------------------------------------------------------------------------

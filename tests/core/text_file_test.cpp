@@ -455,6 +455,85 @@ TEST_F(TextFile, SaveKeepsHardLinks) {
     }
 }
 
+namespace {
+
+// Hands `atTruncate` the count of each ftruncate (the end of a copy of whole
+// content, 1 for the first); the call fails with ENOSPC when it says false.
+struct TruncateHookOps : FileOps {
+    std::function<bool(int)> atTruncate;
+    int calls = 0;
+    explicit TruncateHookOps(std::function<bool(int)> hook) : atTruncate(std::move(hook)) {}
+    int ftruncate(int fd, off_t length) override {
+        if (!atTruncate(++calls)) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileOps::ftruncate(fd, length);
+    }
+};
+
+} // namespace
+
+// The clean-up of a program that a signal ends, run in the middle of a save
+// of a file of two names: while the old bytes are being copied aside, their
+// copy is removed with the temporary file; once the file itself is being
+// written, the copy may be the one whole copy of the old bytes, and stays.
+TEST_F(TextFile, CleanUpInTheMiddleOfASaveInPlace) {
+    struct Case {
+        const char* what;
+        int at;              // the ftruncate the clean-up runs at
+        bool copyAsideStays; // beside a and b right after it
+    };
+    const Case cases[] = {
+        {"the old bytes copied aside", 1, false},
+        {"the new bytes written into the file", 2, true},
+    };
+    const std::string old(5000, 'o');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        write("a", old);
+        fs::create_hard_link(path("a"), path("b"));
+        Lines left;
+        std::string copyAside;
+        TruncateHookOps ops([&](int call) {
+            if (call == c.at) {
+                SafeFileWriter::RemoveTemporaryFiles();
+                left = entries();
+                if (left.size() == 3 && left[0].starts_with(".rowsmith-"))
+                    copyAside = read(left[0]);
+            }
+            return true;
+        });
+        SaveLines(LineList{"new"}, path("a"), ops);
+        EXPECT_EQ(left.size(), c.copyAsideStays ? 3u : 2u);
+        EXPECT_EQ(left.back(), "b");
+        if (c.copyAsideStays) {
+            EXPECT_TRUE(copyAside == old);
+        }
+        // The save itself went on to its end.
+        EXPECT_EQ(read("a"), "new\r\n");
+        EXPECT_EQ(read("b"), "new\r\n");
+        EXPECT_EQ(entries(), (Lines{"a", "b"}));
+    }
+}
+
+// When even the old bytes cannot be written back, their copy aside stays on
+// disk, and the clean-up of a program that a signal ends leaves it too.
+TEST_F(TextFile, CopyAsideKeptWhenTheOldBytesCannotGoBack) {
+    const std::string old(5000, 'o');
+    write("a", old);
+    fs::create_hard_link(path("a"), path("b"));
+    TruncateHookOps ops([](int call) { return call == 1; });
+    EXPECT_THROW(SaveLines(LineList{"new"}, path("a"), ops), WriteError);
+    SafeFileWriter::RemoveTemporaryFiles();
+    const Lines left = entries();
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_TRUE(left[0].starts_with(".rowsmith-")) << left[0];
+    EXPECT_TRUE(read(left[0]) == old);
+}
+
 // A signal handler removes the temporary files of the writers alive.
 TEST_F(TextFile, TemporaryFilesCanBeRemovedAtOnce) {
     write("kept.txt", "old");

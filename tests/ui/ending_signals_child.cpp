@@ -1,7 +1,8 @@
 // A program of its own for ending_signals_test.cpp: set up as the program
 // entry sets up the window, with one more thread that does nothing (as Qt's
 // own threads do), it is sent a signal idle or in the middle of a save and
-// must end by that signal, the save done.
+// must end by that signal, the save done; or it saves past the file-size
+// limit, and SIGXFSZ must not end it.
 //
 //   ending_signals_child idle SIGNAL
 //   ending_signals_child save SIGNAL FILE
@@ -12,24 +13,33 @@
 //   ending_signals_child window SIGNAL FILE
 //       the window opens FILE and saves it; the signal comes as the save
 //       dialog closes
+//   ending_signals_child limit BYTES FILE crlf|lf
+//       the window opens FILE; with the file-size limit (RLIMIT_FSIZE) set
+//       to BYTES, it saves FILE with those line breaks, prints the text of
+//       each box shown, a line each, and exits with 0
 //
 // Ended otherwise, it exits with 3 when the event loop ended, 4 when the
 // signal was not taken while the save let events through, 5 when the save
-// failed.
+// failed, 6 when the limit could not be set.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "EndingSignals.h"
@@ -119,8 +129,33 @@ int main(int argc, char** argv) {
 
     auto log = std::make_shared<DialogLog>();
     log->choices = {file, file};
-    TMainForm form(std::make_unique<SignalingDialogs>(log, signal));
+    TMainForm form(scenario == "limit" ? std::make_unique<FakeDialogs>(log)
+                                       : std::make_unique<SignalingDialogs>(log, signal));
     form.show();
+    if (scenario == "limit") {
+        if (argc < 5)
+            return 2;
+        const rlim_t bytes = std::strtoull(argv[2], nullptr, 10);
+        const bool lf = std::string_view(argv[4]) == "lf";
+        QTimer::singleShot(0, [&form, &log, bytes, lf] {
+            form.findChild<QAction*>(QStringLiteral("Open1"))->trigger();
+            form.findChild<QComboBox*>(QStringLiteral("ComboBoxE2"))->setCurrentIndex(lf ? 1 : 0);
+            struct rlimit limit {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur =
+                limit.rlim_max == RLIM_INFINITY ? bytes : std::min(bytes, limit.rlim_max);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                std::_Exit(6);
+            form.findChild<QAction*>(QStringLiteral("Save1"))->trigger();
+            for (const DialogLog::Entry& shown : log->shown) {
+                if (shown.kind != DialogLog::Kind::Open && shown.kind != DialogLog::Kind::Save)
+                    std::printf("%s\n", shown.text.toStdString().c_str());
+            }
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+        return QApplication::exec();
+    }
     if (scenario == "idle") {
         SendToSelf(signal);
     } else if (scenario == "save") {

@@ -2,7 +2,9 @@
 // middle of a save: the child program (ending_signals_child.cpp) is sent one
 // idle, from inside a save that lets events through, and as the window's
 // save starts; the target then holds exactly the new bytes, under each of
-// its hard links, and no temporary file stays in the folder.
+// its hard links, and no temporary file stays in the folder. A save past the
+// file-size limit fails as on a full disk, SIGXFSZ ignored.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,16 +24,36 @@ extern char** environ;
 
 namespace {
 
-// How the child ended: the signal that ended it, or 1000 + its exit code.
-int RunChild(const std::vector<std::string>& args) {
+// How the child ended: the signal that ended it, or 1000 + its exit code. It
+// starts with the signals it is tested with at their default actions,
+// whatever the test was started with; its standard output goes to `output`
+// when one is named.
+int RunChild(const std::vector<std::string>& args, const QString& output = QString()) {
     std::vector<std::string> copies = args;
     copies.insert(copies.begin(), ENDING_SIGNALS_CHILD_PATH);
     std::vector<char*> argv;
     for (std::string& a : copies)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray outputName = QFile::encodeName(output);
+    if (!output.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, 1, outputName.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (rc != 0)
         return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -100,5 +122,64 @@ TEST(EndingSignals, SaveEndsBeforeTheSignalDoes) {
             expected.sort();
             EXPECT_EQ(left.join(' ').toStdString(), expected.join(' ').toStdString());
         }
+    }
+}
+
+// The window saves a file under a file-size limit (ulimit -f): a save whose
+// new bytes would pass it, or the copy aside of whose old bytes would (a file
+// of two names is written in place), fails with the box of a full disk, the
+// file as it was under each of its names and no temporary file left; a save
+// that stays under it is done.
+TEST(EndingSignals, SavePastTheFileSizeLimitFails) {
+    // 10,000 lines of 10 bytes with LF, 11 with CR LF; the limit between.
+    QByteArray lf;
+    QByteArray crlf;
+    for (int i = 0; i < 10000; ++i) {
+        const QByteArray line = QByteArray::number(10000 + i) + "abcd";
+        lf += line + "\n";
+        crlf += line + "\r\n";
+    }
+    const std::string limit = std::to_string(105000);
+    const std::string fullDisk = "ストリームへの書き込みエラー.\n";
+    struct Case {
+        const char* what;
+        QByteArray old;
+        const char* lineBreak;
+        bool secondLink;
+        std::string boxes; // the texts of the boxes shown
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"the new bytes past the limit", lf, "crlf", false, fullDisk, lf},
+        {"the new bytes past the limit, two links", lf, "crlf", true, fullDisk, lf},
+        {"the copy aside past the limit, two links", crlf, "lf", true, fullDisk, crlf},
+        {"the new bytes under the limit", crlf, "lf", false, "", lf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        QTemporaryDir logs;
+        const QString target = dir.filePath(QStringLiteral("target.txt"));
+        const QString link = dir.filePath(QStringLiteral("link.txt"));
+        WriteAll(target, c.old);
+        QStringList expected = {QStringLiteral("target.txt")};
+        if (c.secondLink) {
+            ASSERT_EQ(::link(QFile::encodeName(target), QFile::encodeName(link)), 0);
+            expected.append(QStringLiteral("link.txt"));
+        }
+        const QString boxes = logs.filePath(QStringLiteral("boxes"));
+        EXPECT_EQ(
+            RunChild({"limit", limit, QFile::encodeName(target).toStdString(), c.lineBreak}, boxes),
+            1000);
+        EXPECT_EQ(ReadAll(boxes), c.boxes);
+        EXPECT_TRUE(ReadAll(target) == c.after.toStdString());
+        if (c.secondLink) {
+            EXPECT_TRUE(ReadAll(link) == c.after.toStdString());
+        }
+        const QStringList left =
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        expected.sort();
+        EXPECT_EQ(left.join(' ').toStdString(), expected.join(' ').toStdString());
     }
 }
