@@ -15,6 +15,14 @@ constexpr std::size_t kKeptStarts = 512;
 
 } // namespace
 
+LineListModel::~LineListModel() {
+    forgetStarts();
+}
+
+void LineListModel::forgetStarts() {
+    std::erase_if(*starts_, [this](const auto& kept) { return kept.second.reader == this; });
+}
+
 void LineListModel::setEncoding(rowsmith::Encoding encoding) {
     encoding_ = encoding;
     forgetStarts();
@@ -42,14 +50,19 @@ LineListModel::ShownPart LineListModel::shownFrom(int row, std::size_t from,
     if (line.size() <= rowsmith::CharacterStarts::kSpacing) {
         part.start = rowsmith::CharacterStart(line, from, encoding_, 0, &startWork_.lookedBack);
     } else {
-        auto found = starts_.find(row);
-        if (found == starts_.end() || found->second.lineSize() != line.size()) {
-            if (starts_.size() >= kKeptStarts)
-                starts_.clear();
-            found = starts_.insert_or_assign(row, rowsmith::CharacterStarts(line, encoding_)).first;
+        const LineKey key{line.data(), line.size()};
+        auto found = starts_->find(key);
+        if (found == starts_->end() ||
+            found->second.starts.held() != rowsmith::HeldEncoding(encoding_)) {
+            if (starts_->size() >= kKeptStarts)
+                starts_->clear();
+            found = starts_
+                        ->insert_or_assign(
+                            key, Kept{rowsmith::CharacterStarts(line, encoding_), lines_, this})
+                        .first;
             startWork_.indexed += line.size();
         }
-        part.start = found->second.startOf(line, from, &startWork_.lookedBack);
+        part.start = found->second.starts.startOf(line, from, &startWork_.lookedBack);
     }
     part.text = decoded(line, part.start, bytes);
     return part;
@@ -87,7 +100,7 @@ void LineListModel::updateLines(const rowsmith::LineList& lines) {
 
 void LineListModel::replaceLine(int row, std::string_view text) {
     lines_.replace(static_cast<std::size_t>(row), text);
-    starts_.erase(row);
+    forgetStarts();
     const QModelIndex at = index(row);
     emit dataChanged(at, at, {Qt::DisplayRole});
 }

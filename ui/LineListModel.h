@@ -25,6 +25,7 @@ public:
     static constexpr std::size_t kShownBytes = 1024;
 
     explicit LineListModel(QObject* parent = nullptr);
+    ~LineListModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // The display role is the line's shown text (see ShownText).
@@ -65,6 +66,10 @@ public:
         std::size_t indexed = 0;
     };
     StartWork startWork() const { return startWork_; }
+    // This model keeps the starts it reads with those of `other` (the two
+    // panes, which mostly show the same lines): a line shown in both is read
+    // once.
+    void shareStartsWith(LineListModel& other) { starts_ = other.starts_; }
     // The lines of `rows` whole, decoded with the model's encoding, in their
     // order, with a line feed between two lines. Rows past the last line are
     // left out. Work and memory grow with the text alone.
@@ -72,13 +77,32 @@ public:
 
 private:
     QString decoded(std::string_view line, std::size_t start, std::size_t bytes) const;
-    // The lines or the encoding changed: the starts read are stale.
-    void forgetStarts() { starts_.clear(); }
+    // The lines changed: the starts this model read go.
+    void forgetStarts();
 
     rowsmith::LineList lines_;
     rowsmith::Encoding encoding_ = rowsmith::Encoding::ShiftJis;
     std::unique_ptr<rowsmith::Codec> codec_;
-    // The character starts of the long lines shown since they last changed.
-    mutable std::unordered_map<int, rowsmith::CharacterStarts> starts_;
+    // The character starts of the long lines shown since they last changed,
+    // by where their bytes lie: each holds a copy of the lines it was read
+    // from, so no other line can come to lie there while it is kept, and it
+    // goes when the model that read it changes its lines.
+    struct LineKey {
+        const char* bytes;
+        std::size_t size;
+        friend bool operator==(const LineKey&, const LineKey&) = default;
+    };
+    struct LineKeyHash {
+        std::size_t operator()(const LineKey& key) const {
+            return std::hash<const char*>()(key.bytes) ^ key.size;
+        }
+    };
+    struct Kept {
+        rowsmith::CharacterStarts starts;
+        rowsmith::LineList lines; // the lines read from (shared, not copied)
+        const LineListModel* reader;
+    };
+    using Starts = std::unordered_map<LineKey, Kept, LineKeyHash>;
+    std::shared_ptr<Starts> starts_ = std::make_shared<Starts>();
     mutable StartWork startWork_;
 };

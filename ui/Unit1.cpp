@@ -165,6 +165,7 @@ void TMainForm::BindChosen(QRadioButton* button, Handler handler) {
 void TMainForm::SetUpPanes() {
     for (LinePane* pane : {ui->ListBox2, ui->ListBox1})
         pane->setModel(new LineListModel(pane));
+    Pane::ModelOf(ui->ListBox1)->shareStartsWith(*Pane::ModelOf(ui->ListBox2));
     new ChangeMarks(ui->ListBox1, ui->ListBox2, this);
     new PositionLabel(ui->ListBox1, ui->LabelP1, this);
 }

@@ -100,6 +100,10 @@ TEST(LongLines, ScrollBarEndIsTheLineEndThroughEveryChange) {
         EXPECT_TRUE(seen.blankBefore) << "and not before it";
     };
     check("opened", working, 0);
+    // Both panes show the line: its starts were read once for the two.
+    EXPECT_EQ(Pane::ModelOf(working)->startWork().indexed +
+                  Pane::ModelOf(comparison)->startWork().indexed,
+              line.size());
 
     win.w.click("CheckBoxT2"); // serial numbers
     QTest::mouseClick(win.w("Button1"), Qt::LeftButton);
