@@ -30,11 +30,21 @@ std::size_t LastOutsideRun(const unsigned char* p, std::size_t low, std::size_t 
         return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
                              _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
     };
+    const auto inRun = [&](const unsigned char* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return eucJp ? range(v, -95, -2) : _mm_or_si128(range(v, -127, -97), range(v, -32, -4));
+    };
+    // Long runs go by 64 bytes a step.
+    while (i - low >= 64) {
+        const __m128i all = _mm_and_si128(_mm_and_si128(inRun(p + i - 16), inRun(p + i - 32)),
+                                          _mm_and_si128(inRun(p + i - 48), inRun(p + i - 64)));
+        if (_mm_movemask_epi8(all) != 0xFFFF)
+            break;
+        i -= 64;
+    }
     while (i - low >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 16));
-        const __m128i in =
-            eucJp ? range(v, -95, -2) : _mm_or_si128(range(v, -127, -97), range(v, -32, -4));
-        const unsigned outside = ~static_cast<unsigned>(_mm_movemask_epi8(in)) & 0xFFFFu;
+        const unsigned outside =
+            ~static_cast<unsigned>(_mm_movemask_epi8(inRun(p + i - 16))) & 0xFFFFu;
         if (outside != 0)
             return i - 16 + static_cast<std::size_t>(31 - __builtin_clz(outside));
         i -= 16;

@@ -6,7 +6,9 @@
 // plane (JIS X 0212 or JIS X 0213 plane 2). Shift-JIS as CP932 has it: a lead
 // 0x81-0x9F or 0xE0-0xFC, a trail 0x40-0x7E or 0x80-0xFC, single half-width
 // kana 0xA1-0xDF. The grammars accept characters no conversion table of ours
-// holds: which characters exist is not what tells the two apart.
+// holds: which characters exist is not what tells the two apart. This reading
+// only scores a text; where its characters start, for everything that works
+// on lines, is char_bounds.h's to say.
 #pragma once
 
 #include <cstddef>
