@@ -5,7 +5,8 @@
 //     a pane of 200 lines of which 12 are BYTES long, all on screen, painted
 //     once; then sideways scroll steps to 1/2, 3/4 and the end of the bar and
 //     back to 1/4, each with its repaint. Prints "KIND SECONDS": the median
-//     time of one step over 8 rounds.
+//     time of one step over 8 rounds; and "KIND-first SECONDS": the lines
+//     set and first painted (where the starts of the long lines are read).
 //   bench_long_lines open FILE
 //     The real main window opens FILE (File > Open) and paints it; prints
 //     "open-paint SECONDS".
@@ -68,9 +69,11 @@ void Scroll(std::size_t bytes) {
         rowsmith::LineList lines;
         for (int i = 0; i < 200; ++i)
             lines.append(i >= 2 && i < 14 ? std::string_view(line) : "short");
+        const auto first = Clock::now();
         Pane::Assign(&view, lines);
         QApplication::processEvents();
         view.viewport()->repaint();
+        const double firstPaint = Seconds(first);
         QScrollBar* bar = view.horizontalScrollBar();
         std::vector<double> steps;
         for (int round = 0; round < 8; ++round) {
@@ -83,7 +86,7 @@ void Scroll(std::size_t bytes) {
                 steps.push_back(Seconds(start));
             }
         }
-        std::printf("%s %.6f\n", kind.name, Median(steps));
+        std::printf("%s %.6f\n%s-first %.6f\n", kind.name, Median(steps), kind.name, firstPaint);
         std::fflush(stdout);
     }
 }
