@@ -1,6 +1,7 @@
 #include "line_list.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace rowsmith {
@@ -393,6 +394,145 @@ void LineList::Rewriter::finish() {
         s.compact();
     else
         s.rebase();
+}
+
+void LineList::checkInvariants() const {
+    const Store& s = *store_;
+    const auto fail = [](const std::string& what) { throw std::logic_error("LineList: " + what); };
+    const auto n = [](std::uint64_t value) { return std::to_string(value); };
+
+    // Segments.
+    std::uint64_t held = 0;
+    for (std::size_t k = 0; k < s.segments.size(); ++k) {
+        const Segment& seg = s.segments[k];
+        if (!seg.bytes)
+            fail("segment " + n(k) + " has no bytes");
+        const std::uint64_t end = seg.start + seg.bytes->size();
+        held += seg.bytes->size();
+        if (k + 1 < s.segments.size() && end > s.segments[k + 1].start)
+            fail("segment " + n(k) + " (positions " + n(seg.start) + " to " + n(end) +
+                 ") runs into segment " + n(k + 1) + " at " + n(s.segments[k + 1].start));
+        if (seg.live > seg.bytes->size())
+            fail("segment " + n(k) + " counts " + n(seg.live) + " live bytes of " +
+                 n(seg.bytes->size()));
+        if (k + 1 < s.segments.size() && seg.live == 0)
+            fail("segment " + n(k) + " holds no line but is kept");
+    }
+    if (s.segments.empty() && (s.lines > 0 || s.openStart))
+        fail("no segment holds the " + n(s.lines) + " lines");
+    if (s.segments.size() == 1 && s.segments.front().start != 0)
+        fail("the only segment starts at position " + n(s.segments.front().start) + ", not 0");
+    if (positionEnd() > std::uint64_t{1} << (64 - kPositionShift))
+        fail("positions reach " + n(positionEnd()) + ", past what an index entry holds");
+    std::uint64_t openBytes = 0;
+    if (s.openStart) {
+        const std::uint64_t size = s.segments.back().bytes->size();
+        if (*s.openStart > size)
+            fail("the open line starts at " + n(*s.openStart) + " of a segment of " + n(size));
+        openBytes = size - *s.openStart;
+    }
+
+    // Index.
+    const std::size_t usedBlocks = (s.lines + kBlockLines - 1) >> kBlockBits;
+    if (s.blocks.size() < usedBlocks)
+        fail(n(s.blocks.size()) + " index blocks for " + n(s.lines) + " lines");
+    for (std::size_t b = 0; b < s.blocks.size(); ++b) {
+        const std::size_t first = b << kBlockBits;
+        const std::size_t expected =
+            s.lines > first ? std::min(kBlockLines, s.lines - first) : std::size_t{0};
+        if (!s.blocks[b])
+            fail("index block " + n(b) + " is missing");
+        if (s.blocks[b]->size() != expected)
+            fail("index block " + n(b) + " holds " + n(s.blocks[b]->size()) + " entries, not " +
+                 n(expected));
+    }
+
+    // Lines.
+    std::vector<std::uint64_t> live(s.segments.size(), 0);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans; // [position, end) of each line
+    spans.reserve(s.lines);
+    std::uint64_t lineBytes = 0;
+    std::size_t otherEnds = 0;
+    std::size_t longLines = 0;
+    std::uint64_t packedAt = s.segments.empty() ? 0 : s.segments.front().start;
+    for (std::size_t i = 0; i < s.lines; ++i) {
+        const std::uint64_t entry = (*s.blocks[i >> kBlockBits])[i & kBlockMask];
+        const std::uint64_t position = entry >> kPositionShift;
+        std::uint64_t length = entry & kLongLength;
+        if (length == kLongLength) {
+            const auto found = s.longLengths.find(position);
+            if (found == s.longLengths.end())
+                fail("line " + n(i) + " at " + n(position) + " has no length kept aside");
+            length = found->second;
+            if (length < kLongLength)
+                fail("line " + n(i) + " has its length " + n(length) +
+                     " kept aside, though it fits the field");
+            ++longLines;
+        }
+        lineBytes += length;
+        otherEnds += EndOf(entry) != LineEnd::CrLf;
+        const auto after =
+            std::upper_bound(s.segments.begin(), s.segments.end(), position,
+                             [](std::uint64_t p, const Segment& seg) { return p < seg.start; });
+        if (after == s.segments.begin())
+            fail("line " + n(i) + " at " + n(position) + " lies before every segment");
+        const std::size_t k = static_cast<std::size_t>(after - s.segments.begin()) - 1;
+        const Segment& seg = s.segments[k];
+        const std::uint64_t end = position + length + 2;
+        if (end > seg.start + seg.bytes->size())
+            fail("line " + n(i) + " (positions " + n(position) + " to " + n(end) +
+                 ") runs past the end of segment " + n(k) + " at " +
+                 n(seg.start + seg.bytes->size()));
+        if (s.openStart && k + 1 == s.segments.size() && end > seg.start + *s.openStart)
+            fail("line " + n(i) + " runs into the line still open");
+        if (std::string_view(seg.bytes->data() + (position + length - seg.start), 2) != "\r\n")
+            fail("line " + n(i) + " is not followed by CR LF");
+        if (s.packed && position != packedAt)
+            fail("the list is packed, but line " + n(i) + " lies at " + n(position) + ", not at " +
+                 n(packedAt));
+        packedAt = end;
+        live[k] += length + 2;
+        spans.emplace_back(position, end);
+    }
+    if (!std::is_sorted(spans.begin(), spans.end()))
+        std::sort(spans.begin(), spans.end());
+    for (std::size_t j = 1; j < spans.size(); ++j) {
+        if (spans[j - 1].second > spans[j].first)
+            fail("two lines share the bytes at position " + n(spans[j].first));
+    }
+    if (longLines != s.longLengths.size())
+        fail(n(s.longLengths.size()) + " lengths kept aside for " + n(longLines) + " long lines");
+
+    // Counts.
+    if (lineBytes != s.lineBytes)
+        fail("the lines hold " + n(lineBytes) + " bytes, counted " + n(s.lineBytes));
+    if (otherEnds != s.otherEnds)
+        fail(n(otherEnds) + " lines end otherwise than in CR LF, counted " + n(s.otherEnds));
+
+    // Live and dead bytes.
+    std::uint64_t liveBytes = 0;
+    for (std::size_t k = 0; k < s.segments.size(); ++k) {
+        if (live[k] != s.segments[k].live)
+            fail("segment " + n(k) + " holds " + n(live[k]) + " bytes of lines, counted " +
+                 n(s.segments[k].live));
+        liveBytes += live[k];
+    }
+    if (held != liveBytes + s.deadBytes + openBytes)
+        fail(n(held) + " bytes held, but " + n(liveBytes) + " live, " + n(s.deadBytes) +
+             " counted dead and " + n(openBytes) + " of the open line");
+
+    // Compaction.
+    if (s.deadBytes >= kMinDeadBytes && s.deadBytes > s.lineBytes + 2 * s.lines)
+        fail(n(s.deadBytes) + " dead bytes outgrow the lines' " + n(s.lineBytes + 2 * s.lines) +
+             " and were not given back");
+
+    // Packed.
+    if (s.packed && s.segments.size() > 1)
+        fail("the list is packed, but in " + n(s.segments.size()) + " segments");
+    if (s.packed && !s.segments.empty() &&
+        s.segments.front().bytes->size() != liveBytes + openBytes)
+        fail("the list is packed, but its segment holds " + n(s.segments.front().bytes->size()) +
+             " bytes for " + n(liveBytes) + " of lines");
 }
 
 std::vector<std::string> LineList::toVector() const {

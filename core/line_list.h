@@ -141,6 +141,34 @@ public:
     // Lists of the same lines are equal, whatever breaks ended them.
     friend bool operator==(const LineList& a, const LineList& b);
 
+    // Checks the bookkeeping of the list's bytes and positions; throws
+    // std::logic_error naming the first rule broken. It walks every line, so
+    // it is for tests and fuzzers, never for the program's own paths. The
+    // rules hold whenever no Rewriter is at work on the list:
+    //
+    // - Segments: in ascending order of position, none running into the
+    //   next; the last one's end (positionEnd()) fits the 38 bits of an index
+    //   entry; a list of one segment counts its positions from 0 (rebase); no
+    //   lines, no segment needed, but lines need one.
+    // - Index: as many entries as lines, every block but the last in use
+    //   full, the blocks reserved beyond it empty.
+    // - Lines: each lies whole in one segment, followed there by CR LF, and
+    //   overlaps no other line nor the line still open (appendPart); the
+    //   lengths kept aside are those of the lines whose length field is full
+    //   (each 16 MiB - 1 or more), no more and no fewer.
+    // - Counts: the line lengths add up to lineBytes, the lines not ended in
+    //   CR LF to otherEnds().
+    // - Live and dead bytes: each segment's live count is the bytes of its
+    //   lines with their CR LF; every segment but the last holds at least one
+    //   line (the others are given back); every byte held is live, dead
+    //   (counted in deadBytes) or the open line's.
+    // - Compaction: the dead bytes never outgrow the lines' own while there
+    //   are kMinDeadBytes of them or more (the list compacts first).
+    // - Packed: a list marked packed is its own file image: one segment (or
+    //   none) of every line with CR LF, in order, and nothing else but the
+    //   open line.
+    void checkInvariants() const;
+
 private:
     // An index entry: the line's position among all bytes of the list (the
     // upper 38 bits, up to 256 GiB), its LineEnd (2 bits) and its length (the

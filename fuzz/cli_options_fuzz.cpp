@@ -1,7 +1,9 @@
 // The batch command's option parsing: any argument list gives a conversion, a
 // failure to reach a file (exit 1) or a usage error (exit 2), never a crash;
-// a usage error or a failure writes nothing. Files are not touched: every
-// file name fails to open, and standard input and output live in memory.
+// a usage error or a failure writes nothing, and a conversion writes as many
+// lines as the input has, each followed by the break --eol asks for. Files
+// are not touched: every file name fails to open, and standard input and
+// output live in memory.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/run.h"
+#include "core/format_detector.h"
+#include "core/line_end.h"
 
 using namespace rowsmith;
 
@@ -55,6 +60,47 @@ private:
     std::size_t read_ = 0;
 };
 
+// The text as the code units its lines are split in: bytes, or the 16-bit
+// units of UTF-16.
+std::u16string Units(std::string_view bytes, Encoding encoding) {
+    std::u16string units;
+    if (!IsUtf16(encoding)) {
+        for (const char b : bytes)
+            units.push_back(static_cast<unsigned char>(b));
+        return units;
+    }
+    Check(bytes.size() % 2 == 0);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(static_cast<char16_t>(encoding == Encoding::Utf16LE ? first | second << 8
+                                                                            : first << 8 | second));
+    }
+    return units;
+}
+
+// The break after each line of a text: CR LF, LF, a lone CR, or none after a
+// last line that has none.
+std::vector<LineEnd> BreaksOf(std::u16string_view text) {
+    std::vector<LineEnd> breaks;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n') {
+            breaks.push_back(LineEnd::Lf);
+        } else if (text[i] == u'\r') {
+            const bool crLf = i + 1 < text.size() && text[i + 1] == u'\n';
+            breaks.push_back(crLf ? LineEnd::CrLf : LineEnd::Cr);
+            i += crLf;
+        } else {
+            continue;
+        }
+        lineStart = i + 1;
+    }
+    if (lineStart < text.size())
+        breaks.push_back(LineEnd::None);
+    return breaks;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -83,13 +129,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (code == cli::kExitUsage)
         Check(diagnostics.ends_with("Try 'rowsmith-cli --help' for more information.\n"));
-    if (code == cli::kExitOk && !ops.out.starts_with("Usage:") &&
-        !ops.out.starts_with("rowsmith-cli ")) {
-        // A conversion of the four lines of the input.
-        std::size_t breaks = 0;
-        for (std::size_t at = 0; (at = ops.out.find("\r\n", at)) != std::string::npos; at += 2)
-            ++breaks;
-        Check(breaks == 4 && ops.out.ends_with("\r\n"));
+    if (code != cli::kExitOk)
+        return 0;
+    // Read again, the arguments tell what the run did.
+    const cli::CommandLine cl = cli::ParseCommandLine(args);
+    if (cl.action != cli::CommandLine::Action::Convert) {
+        Check(ops.out.starts_with(cl.action == cli::CommandLine::Action::Help ? "Usage:"
+                                                                              : "rowsmith-cli "));
+        return 0;
     }
+    // A conversion of standard input (no file opens): its lines, each with
+    // the break --eol asks for. No text typed can hold a break, nor does
+    // converting a line make one.
+    const Encoding encoding = cl.encoding.value_or(DetectFormat(kInput).encoding);
+    std::vector<LineEnd> expected = BreaksOf(Units(kInput, encoding));
+    for (LineEnd& end : expected) {
+        if (cl.lineBreak == LineBreak::CrLf)
+            end = LineEnd::CrLf;
+        else if (cl.lineBreak == LineBreak::Lf)
+            end = LineEnd::Lf;
+    }
+    Check(BreaksOf(Units(ops.out, encoding)) == expected);
     return 0;
 }

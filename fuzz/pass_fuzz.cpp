@@ -3,10 +3,15 @@
 // count and the selection stay; a line out of scope stays as it was; a line in scope reads head
 // text, number, after-number text, the line with its case converted, tail
 // text; and only ASCII letters standing as single-byte characters change case.
+// Then more steps as the window takes them (passes, lines replaced one by one,
+// copies kept as the other pane and the undo snapshot keep them). After every
+// step each list's bookkeeping holds (LineList::checkInvariants).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,15 @@ namespace {
 void Check(bool holds) {
     if (!holds)
         __builtin_trap();
+}
+
+void CheckSound(const LineList& list) {
+    try {
+        list.checkInvariants();
+    } catch (const std::logic_error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        __builtin_trap();
+    }
 }
 
 // Bytes without line breaks, as typed texts and lines read from a file are.
@@ -72,6 +86,55 @@ std::string Padded(std::int64_t number, std::int32_t width, char fill) {
     return digits;
 }
 
+// Passes, lines replaced and copies kept, while the input lasts: the lines
+// stay as many, a pass leaves the lines before it as the snapshot, a line
+// replaced reads as given, and a copy keeps its lines.
+void MoreSteps(FuzzedDataProvider& in, LineList& lines, LineList& undo) {
+    const std::size_t count = lines.size();
+    LineList kept = lines;
+    std::vector<std::string> keptLines = kept.toVector();
+    for (int step = 0; step < 12 && in.remaining_bytes() > 0; ++step) {
+        switch (in.ConsumeIntegralInRange(0, 3)) {
+        case 0: {
+            const OptionState options = RandomOptions(in);
+            LineSelection selection;
+            for (int r = in.ConsumeIntegralInRange(0, 3); r > 0; --r) {
+                const std::size_t first = in.ConsumeIntegralInRange<std::size_t>(0, count + 3);
+                selection.add(first, first + in.ConsumeIntegralInRange<std::size_t>(0, 1500));
+            }
+            const std::vector<std::string> before = lines.toVector();
+            bool modified = false, undoEnabled = false;
+            try {
+                RunConversion(options, {lines, selection, undo, modified, undoEnabled},
+                              [](ErrorKind) {});
+                Check(undo.toVector() == before);
+            } catch (const Error&) {
+                Check(lines.toVector() == before);
+            }
+            break;
+        }
+        case 1:
+        case 2:
+            if (count > 0) {
+                const std::size_t i = in.ConsumeIntegralInRange<std::size_t>(0, count - 1);
+                const std::string line = OneLine(in, 40);
+                lines.replace(i, line);
+                Check(lines[i] == line);
+            }
+            break;
+        default:
+            kept = lines;
+            keptLines = kept.toVector();
+            break;
+        }
+        Check(lines.size() == count);
+        CheckSound(lines);
+        CheckSound(undo);
+        CheckSound(kept);
+    }
+    Check(kept.toVector() == keptLines);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -91,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineList lines;
     for (const std::string& line : before)
         lines.append(line);
+    CheckSound(lines);
     LineList undo;
     bool modified = false, undoEnabled = false;
     int tooWideShown = 0;
@@ -103,11 +167,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Error&) {
         failed = true;
     }
+    CheckSound(lines);
+    CheckSound(undo);
     Check(lines.size() == before.size());
     Check(tooWideShown <= 1);
     if (failed) {
         // Only the settings can fail, before any line changes.
         Check(lines.toVector() == before);
+        MoreSteps(in, lines, undo);
         return 0;
     }
     Check(modified && undoEnabled && undo.toVector() == before);
@@ -153,5 +220,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')));
         }
     }
+    MoreSteps(in, lines, undo);
     return 0;
 }

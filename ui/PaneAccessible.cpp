@@ -9,9 +9,6 @@
 
 namespace {
 
-// Row interfaces kept at most; past this they are made afresh.
-constexpr int kKeptRows = 4096;
-
 // One row of a pane, known by its index.
 class PaneRowAccessible : public QAccessibleInterface {
 public:

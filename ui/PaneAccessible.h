@@ -28,6 +28,11 @@ public:
 
     LinePane* pane() const;
 
+    // Row interfaces kept at most; past this they are made afresh.
+    static constexpr int kKeptRows = 4096;
+    // How many row interfaces are kept now.
+    int keptRows() const { return static_cast<int>(rows_.size()); }
+
 private:
     // Forgets every row interface made so far (the lines changed).
     void forgetRows() const;

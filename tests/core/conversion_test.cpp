@@ -229,11 +229,14 @@ TEST(RunConversion, PassesThatChangeNothingStillCount) {
 TEST(RunConversion, NothingEnabledIsShownBeforeTheSnapshot) {
     Pass p;
     p.lines = LineList{"x"};
+    std::vector<ErrorKind> shown;
     RunConversion(OptionState{}, {p.lines, p.selection, p.undo, p.modified, p.undoEnabled},
-                  [&](ErrorKind) {
+                  [&](ErrorKind kind) {
+                      shown.push_back(kind);
                       EXPECT_EQ(p.undo.toVector(), Lines{"earlier snapshot"});
                       EXPECT_FALSE(p.modified);
                   });
+    EXPECT_EQ(shown, std::vector<ErrorKind>{kNothingEnabled});
     EXPECT_EQ(p.undo.toVector(), Lines{"x"});
 }
 

@@ -39,6 +39,7 @@ LineList ListWithEnds(const Lines& lines, std::string_view ends) {
     LineList list;
     for (std::size_t i = 0; i < lines.size(); ++i)
         list.append(lines[i], EndOf(ends[i]));
+    EXPECT_NO_THROW(list.checkInvariants());
     return list;
 }
 
@@ -105,11 +106,17 @@ TEST(KeptBreaks, ListKeepsEachLinesBreak) {
     LineList list = ListWithEnds({"a", "bb", "c", "d"}, "LRC-");
     EXPECT_EQ(list.otherEnds(), 3u);
     const LineList copy = list;
-    list.replace(0, "x");                         // same length
-    list.replace(1, "longer");                    // behind the other lines
+    list.replace(0, "x"); // same length
+    EXPECT_NO_THROW(list.checkInvariants());
+    list.replace(1, "longer"); // behind the other lines
+    EXPECT_NO_THROW(list.checkInvariants());
     list.replace(2, std::string(field + 1, 'y')); // its length kept aside
-    list.replace(2, "z");                         // bytes given back: one segment again
+    EXPECT_NO_THROW(list.checkInvariants());
+    list.replace(2, "z"); // bytes given back: one segment again
+    EXPECT_NO_THROW(list.checkInvariants());
     list.setLineEnd(3, LineEnd::CrLf);
+    EXPECT_NO_THROW(list.checkInvariants());
+    EXPECT_NO_THROW(copy.checkInvariants());
     EXPECT_EQ(list.toVector(), (Lines{"x", "longer", "z", "d"}));
     EXPECT_EQ(EndsOf(list), "LRCC");
     EXPECT_EQ(list.otherEnds(), 2u);
@@ -132,6 +139,8 @@ TEST(KeptBreaks, BreaksCopiedFromAnotherList) {
     }
     const LineList before = to;
     to.copyLineEnds(from);
+    EXPECT_NO_THROW(to.checkInvariants());
+    EXPECT_NO_THROW(before.checkInvariants());
     for (std::size_t i = 0; i < kLines; ++i)
         ASSERT_EQ(to.lineEnd(i), from.lineEnd(i)) << i;
     EXPECT_EQ(to.otherEnds(), from.otherEnds());
@@ -184,6 +193,7 @@ TEST_F(KeptBreaksFile, SavedWithEachChoice) {
         write("in.txt", c.bytes);
         LineList lines;
         const TextFormat format = LoadLines(lines, path("in.txt"), std::nullopt).value();
+        EXPECT_NO_THROW(lines.checkInvariants());
         const std::pair<LineBreak, std::string> choices[] = {
             {LineBreak::CrLf, c.crlf}, {LineBreak::Lf, WithLf(c.crlf)}, {LineBreak::Keep, c.bytes}};
         for (const auto& [lineBreak, expected] : choices) {
@@ -209,6 +219,7 @@ TEST_F(KeptBreaksFile, EveryFormatComesBackWithItsBreaks) {
         write("in.txt", file);
         LineList lines;
         EXPECT_EQ(LoadLines(lines, path("in.txt"), format.encoding), format);
+        EXPECT_NO_THROW(lines.checkInvariants());
         EXPECT_EQ(EndsOf(lines), "CLRCLR-");
         SaveLines(lines, path("out.txt"), format, LineBreak::Keep);
         EXPECT_EQ(read("out.txt"), file);
@@ -230,6 +241,7 @@ TEST_F(KeptBreaksFile, CrAtTheEndOfAPieceRead) {
         write("in.txt", bytes);
         LineList lines;
         LoadLines(lines, path("in.txt"), Encoding::ShiftJis);
+        EXPECT_NO_THROW(lines.checkInvariants());
         SaveLines(lines, path("out.txt"), TextFormat{}, LineBreak::Keep);
         EXPECT_EQ(read("out.txt"), bytes);
     }
@@ -248,6 +260,7 @@ TEST_F(KeptBreaksFile, AnyBytesComeBackWithKeep) {
         write("in.txt", text);
         LineList lines;
         LoadLines(lines, path("in.txt"), Encoding::ShiftJis);
+        ASSERT_NO_THROW(lines.checkInvariants()) << round;
         SaveLines(lines, path("out.txt"), TextFormat{}, LineBreak::Keep);
         ASSERT_EQ(read("out.txt"), text) << round;
         if (lines.empty())
@@ -255,7 +268,9 @@ TEST_F(KeptBreaksFile, AnyBytesComeBackWithKeep) {
         const std::size_t i = lines.size() / 2;
         const std::string line(lines[i]);
         lines.replace(i, "changed");
+        ASSERT_NO_THROW(lines.checkInvariants()) << round;
         lines.replace(i, line);
+        ASSERT_NO_THROW(lines.checkInvariants()) << round;
         SaveLines(lines, path("out.txt"), TextFormat{}, LineBreak::Keep);
         ASSERT_EQ(read("out.txt"), text) << round;
     }
@@ -287,6 +302,7 @@ TEST_F(KeptBreaksFile, PassKeepsEachLinesBreak) {
         write("in.txt", bytes);
         LineList lines, undo;
         LoadLines(lines, path("in.txt"), Encoding::ShiftJis);
+        EXPECT_NO_THROW(lines.checkInvariants());
         LineSelection selection;
         selection.add(1);
         selection.add(4);
@@ -300,6 +316,8 @@ TEST_F(KeptBreaksFile, PassKeepsEachLinesBreak) {
             o.EditM3 = "!";
         }
         RunConversion(o, {lines, selection, undo, modified, undoEnabled}, [](ErrorKind) {});
+        EXPECT_NO_THROW(lines.checkInvariants());
+        EXPECT_NO_THROW(undo.checkInvariants());
         SaveLines(lines, path("out.txt"), TextFormat{}, LineBreak::Keep);
         const std::string expected =
             c.wholeFile ? (c.caseOnly ? "A\r\nB\nC\rD\n\rE" : "a!\r\nb!\nc!\rd!\n!\re!")

@@ -58,10 +58,12 @@ TEST(LineFormatOf, EdgeCases) {
         {"ASCII after a mark", {"abc"}, mark, {Encoding::Utf8, true}},
         {"ASCII", {"abc", ""}, "", {Encoding::ShiftJis, false}},
         {"EUC-JP", {"abc", euc}, "", {Encoding::EucJp, false}},
+        // A character cut at the end of the text is a fault, so no UTF-8; its
+        // bytes break EUC-JP's grammar far more often than Shift-JIS's.
         {"UTF-8 up to a cut character at the end",
          {utf8, utf8, "\xE3\x81"},
          "",
-         DetectFormat(utf8 + "\r\n" + utf8 + "\r\n\xE3\x81\r\n")},
+         {Encoding::ShiftJis, false}},
         {"a line longer than a run among short ones, in UTF-8",
          {"abc", std::string(100'000, 'a') + utf8, utf8},
          "",

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,26 +13,39 @@
 
 using namespace rowsmith;
 
+// Every test here checks the list's bookkeeping (LineList::checkInvariants)
+// after each step that changes a list.
+
 TEST(LineList, CopiesAreIndependentValues) {
     LineList a{"one", "two"};
+    EXPECT_NO_THROW(a.checkInvariants());
     LineList b = a;
     b.replace(0, "uno");
+    EXPECT_NO_THROW(b.checkInvariants());
     b.append("three");
+    EXPECT_NO_THROW(b.checkInvariants());
+    EXPECT_NO_THROW(a.checkInvariants());
     EXPECT_EQ(a.toVector(), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(b.toVector(), (std::vector<std::string>{"uno", "two", "three"}));
     LineList c = std::move(b);
     EXPECT_TRUE(b.empty()); // NOLINT: a moved-from list is empty and usable
+    EXPECT_NO_THROW(b.checkInvariants());
     b.append("again");
+    EXPECT_NO_THROW(b.checkInvariants());
+    EXPECT_NO_THROW(c.checkInvariants());
     EXPECT_EQ(b.size(), 1u);
     EXPECT_EQ(c.size(), 3u);
 }
 
 TEST(LineList, FileImageFollowsReplacements) {
     LineList list{"a", "", "bc"};
+    EXPECT_NO_THROW(list.checkInvariants());
     EXPECT_EQ(list.fileImage().value(), "a\r\n\r\nbc\r\n");
     list.replace(2, "xy"); // same length: in place
+    EXPECT_NO_THROW(list.checkInvariants());
     EXPECT_EQ(list.fileImage().value(), "a\r\n\r\nxy\r\n");
     list.replace(0, "longer");
+    EXPECT_NO_THROW(list.checkInvariants());
     EXPECT_FALSE(list.fileImage().has_value());
     EXPECT_EQ(list.fileSize(), 14u);
     EXPECT_EQ(list.toVector(), (std::vector<std::string>{"longer", "", "xy"}));
@@ -39,8 +53,10 @@ TEST(LineList, FileImageFollowsReplacements) {
 
 TEST(LineList, ReplaceWithItsOwnLine) {
     LineList list{"first", "second line"};
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         list.replace(0, list[1]);
+        ASSERT_NO_THROW(list.checkInvariants()) << i;
+    }
     EXPECT_EQ(list[0], "second line");
 }
 
@@ -51,12 +67,16 @@ TEST(LineList, LinesLongerThanTheLengthField) {
         SCOPED_TRACE(length);
         const std::string long1(length, 'x');
         LineList list{"a", long1, "b"};
+        EXPECT_NO_THROW(list.checkInvariants());
         EXPECT_EQ(list[1].size(), length);
         EXPECT_EQ(list[2], "b");
         EXPECT_EQ(list.fileSize(), length + 8);
         LineList copy = list;
         copy.replace(0, std::string(length, 'y'));
+        EXPECT_NO_THROW(copy.checkInvariants());
         copy.replace(1, "short");
+        EXPECT_NO_THROW(copy.checkInvariants());
+        EXPECT_NO_THROW(list.checkInvariants());
         EXPECT_EQ(copy[0], std::string(length, 'y'));
         EXPECT_EQ(copy[1], "short");
         EXPECT_EQ(copy.fileSize(), length + 12);
@@ -73,15 +93,22 @@ TEST(LineList, ChangedCopiesAcrossIndexBlocks) {
     LineList original;
     for (std::size_t i = 0; i < count; ++i)
         original.append(std::to_string(i));
+    EXPECT_NO_THROW(original.checkInvariants());
     const std::string image(original.fileImage().value());
 
     LineList copy = original;
     for (const std::size_t i :
-         {std::size_t{0}, std::size_t{262'143}, std::size_t{262'144}, count - 1})
+         {std::size_t{0}, std::size_t{262'143}, std::size_t{262'144}, count - 1}) {
         copy.replace(i, "changed " + std::to_string(i));
+        EXPECT_NO_THROW(copy.checkInvariants()) << i;
+    }
     copy.replace(5, "9"); // same length: the original's bytes must stay
+    EXPECT_NO_THROW(copy.checkInvariants());
     copy.append("more");
+    EXPECT_NO_THROW(copy.checkInvariants());
     original.replace(7, "seven");
+    EXPECT_NO_THROW(original.checkInvariants());
+    EXPECT_NO_THROW(copy.checkInvariants());
 
     EXPECT_EQ(copy.size(), count + 1);
     EXPECT_EQ(copy[262'144], "changed 262144");
@@ -167,6 +194,9 @@ TEST(LineList, ManyPassesGiveReplacedBytesBack) {
                                                                       : std::toupper(ch);
             RunConversion(swap, {working, selection, undo, modified, undoEnabled},
                           [](ErrorKind) {});
+            ASSERT_NO_THROW(working.checkInvariants()) << "pass " << pass;
+            ASSERT_NO_THROW(undo.checkInvariants()) << "pass " << pass;
+            ASSERT_NO_THROW(comparison.checkInvariants()) << "pass " << pass;
             ASSERT_LE(working.heldBytes(), 2 * working.fileSize() + kMiB) << "pass " << pass;
             ASSERT_LE(undo.heldBytes(), 2 * undo.fileSize() + kMiB) << "pass " << pass;
             ASSERT_LE(working.positionEnd(), 5 * working.heldBytes()) << "pass " << pass;
@@ -190,6 +220,8 @@ TEST(LineList, PassOverEveryLineCountsPositionsFromZero) {
     swap.RadioButtonH1 = false;
     for (int pass = 0; pass < 3; ++pass) {
         RunConversion(swap, {working, {}, undo, modified, undoEnabled}, [](ErrorKind) {});
+        ASSERT_NO_THROW(working.checkInvariants()) << "pass " << pass;
+        ASSERT_NO_THROW(undo.checkInvariants()) << "pass " << pass;
         ASSERT_TRUE(working.fileImage().has_value()) << "pass " << pass;
         EXPECT_EQ(working.positionEnd(), working.fileSize()) << "pass " << pass;
     }
@@ -206,18 +238,174 @@ TEST(LineList, CompactedLinesKeepTheirBytes) {
     const std::string long2(field + 2, 'y');
     LineList list{"a", long1, "b"};
     const LineList copy = list;
-    list.replace(1, long2);   // the copy's bytes are not this list's to give back
-    list.replace(1, long1);   // long2's bytes are unused now, more than the lines'
+    list.replace(1, long2); // the copy's bytes are not this list's to give back
+    EXPECT_NO_THROW(list.checkInvariants());
+    list.replace(1, long1); // long2's bytes are unused now, more than the lines'
+    EXPECT_NO_THROW(list.checkInvariants());
     list.replace(0, "first"); // after the move: into the new segment
+    EXPECT_NO_THROW(list.checkInvariants());
+    EXPECT_NO_THROW(copy.checkInvariants());
     EXPECT_EQ(list.heldBytes(), list.fileSize() + 3);
     EXPECT_EQ(list.toVector(), (std::vector<std::string>{"first", long1, "b"}));
     EXPECT_EQ(list.fileSize(), 5 + long1.size() + 1 + 6);
     EXPECT_EQ(copy.toVector(), (std::vector<std::string>{"a", long1, "b"}));
     LineList again{"a", long2};
     again.replace(1, long1);
+    EXPECT_NO_THROW(again.checkInvariants());
     again.replace(1, "c");
+    EXPECT_NO_THROW(again.checkInvariants());
     EXPECT_EQ(again.fileImage().value(), "a\r\nc\r\n");
     EXPECT_EQ(again.heldBytes(), again.fileSize());
+}
+
+namespace {
+
+// A list's lines and breaks as plain values.
+struct Model {
+    std::vector<std::string> lines;
+    std::vector<LineEnd> ends;
+};
+
+Model ModelOf(const LineList& list) {
+    Model m{list.toVector(), {}};
+    for (std::size_t i = 0; i < list.size(); ++i)
+        m.ends.push_back(list.lineEnd(i));
+    return m;
+}
+
+bool operator==(const Model& a, const Model& b) {
+    return a.lines == b.lines && a.ends == b.ends;
+}
+
+} // namespace
+
+// Every way of changing a list, in random order, on the list and on copies
+// of it taken on the way (sharing its segments and index blocks, some of them
+// reserved room for lines that never came): after each step every list holds
+// the lines and breaks it should, and its bookkeeping holds. Some lines are
+// long enough that the bytes given back reach the size at which the list
+// compacts.
+TEST(LineList, AnyStepsKeepTheBookkeeping) {
+    std::mt19937 rng(2024);
+    const auto below = [&rng](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    const auto text = [&](std::size_t maxLength) {
+        std::string t(below(maxLength + 1), 'a');
+        for (char& c : t)
+            c = static_cast<char>('a' + below(26));
+        return t;
+    };
+    const auto anyEnd = [&] { return static_cast<LineEnd>(below(4)); };
+    struct Kept {
+        LineList list;
+        Model model;
+    };
+    LineList list;
+    Model model;
+    std::vector<Kept> copies;
+    for (int step = 0; step < 4000; ++step) {
+        const std::size_t kind = below(13);
+        const std::size_t n = model.lines.size();
+        switch (kind) {
+        case 0: // append
+        case 1: {
+            const std::string line = text(30);
+            const LineEnd end = anyEnd();
+            list.append(line, end);
+            model.lines.push_back(line);
+            model.ends.push_back(end);
+            break;
+        }
+        case 2: { // a line in pieces
+            std::string line;
+            for (std::size_t pieces = below(4); pieces > 0; --pieces) {
+                const std::string piece = text(20);
+                list.appendPart(piece);
+                line += piece;
+            }
+            const std::string last = text(10);
+            const LineEnd end = anyEnd();
+            list.endLine(last, end);
+            model.lines.push_back(line + last);
+            model.ends.push_back(end);
+            break;
+        }
+        case 3: // replace: in place, shorter or longer, now and then long
+        case 4:
+            if (n > 0) {
+                const std::size_t i = below(n);
+                const std::string line =
+                    below(4) == 0 ? std::string(model.lines[i].size(), 'z')
+                    : below(3) == 0
+                        ? std::string(below(300'000), static_cast<char>('a' + below(26)))
+                        : text(30);
+                list.replace(i, line);
+                model.lines[i] = line;
+            }
+            break;
+        case 5: // rewrite lines in order, maybe none
+            if (n > 0) {
+                LineList::Rewriter rewriter(list);
+                for (std::size_t i = below(n); i < n; i += 1 + below(4)) {
+                    const std::string line = text(30);
+                    rewriter.rewrite(
+                        i, [&](ByteBuffer& bytes) { bytes.append(line.data(), line.size()); });
+                    model.lines[i] = line;
+                    if (below(3) == 0)
+                        break;
+                }
+                rewriter.finish();
+            }
+            break;
+        case 6:
+            if (n > 0) {
+                const std::size_t i = below(n);
+                model.ends[i] = anyEnd();
+                list.setLineEnd(i, model.ends[i]);
+            }
+            break;
+        case 7:
+            if (!copies.empty()) {
+                const Kept& from = copies[below(copies.size())];
+                list.copyLineEnds(from.list);
+                for (std::size_t i = 0; i < std::min(n, from.model.ends.size()); ++i)
+                    model.ends[i] = from.model.ends[i];
+            }
+            break;
+        case 8: // room for lines that may never come
+            if (below(2) == 0)
+                list.reserveMore(below(1000));
+            else
+                list.reserve(n + below(100), static_cast<std::size_t>(list.fileSize()) + 4000);
+            break;
+        case 9: {
+            const PageWarmer warm = list.warmReserved(below(1000), n + below(10));
+            break;
+        }
+        case 10: // a copy kept
+        case 11:
+            if (copies.size() == 4)
+                copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(below(4)));
+            copies.push_back({list, model});
+            break;
+        default:
+            if (below(16) == 0) {
+                list.clear();
+                model = {};
+            } else if (!copies.empty()) {
+                copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(below(copies.size())));
+            }
+            break;
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ", kind " + std::to_string(kind));
+        ASSERT_NO_THROW(list.checkInvariants());
+        ASSERT_TRUE(ModelOf(list) == model);
+        for (const Kept& copy : copies) {
+            ASSERT_NO_THROW(copy.list.checkInvariants());
+            ASSERT_TRUE(ModelOf(copy.list) == copy.model);
+        }
+    }
 }
 
 TEST(LineSelection, MergesRangesInAnyOrder) {

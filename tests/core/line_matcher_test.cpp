@@ -226,12 +226,24 @@ TEST(DisplayDecoder, AgreesWithCodec) {
     }
 }
 
+// Every ASCII byte, NUL and controls among them, decodes to itself in every
+// encoding lines are held in, as Codec decodes it, and after other text.
 TEST(DisplayDecoder, AsciiIsItsOwnDecoding) {
     std::string ascii;
     for (int b = 0; b < 0x80; ++b)
         ascii += static_cast<char>(b);
-    for (Encoding e : {Encoding::ShiftJis, Encoding::EucJp, Encoding::Utf8})
-        EXPECT_EQ(Codec(IconvName(e)).toUtf8(ascii), ascii) << EncodingName(e);
+    for (Encoding e : {Encoding::ShiftJis, Encoding::EucJp, Encoding::Utf8}) {
+        SCOPED_TRACE(EncodingName(e));
+        DisplayDecoder decoder(e);
+        EXPECT_EQ(decoder.held(), e);
+        std::string decoded = "before ";
+        decoder.decode(ascii, decoded);
+        EXPECT_EQ(decoded, "before " + ascii);
+        std::string buffer = "an earlier, longer line than the one decoded into it";
+        EXPECT_EQ(decoder.decodeInto("\\~", buffer), "\\~");
+        EXPECT_EQ(decoder.decodeInto(ascii, buffer), ascii);
+        EXPECT_EQ(Codec(IconvName(e)).toUtf8(ascii), ascii);
+    }
 }
 
 // Lines 0..n-1: those in `chosen` say "猫", the others "犬".

@@ -120,12 +120,15 @@ TEST(CaseMapper, TextInPiecesMatchesLineByLine) {
         for (const LeadByteSet& set : sets) {
             const CaseMapper mapper(true, true, set);
             ASSERT_TRUE(mapper.convertsText());
-            // Line by line: every run between breaks on its own.
-            std::string expected = text;
+            // Line by line, by the slow rule: every run between breaks on its
+            // own, the breaks as they are.
+            std::string expected;
             std::size_t start = 0;
             for (std::size_t i = 0; i <= text.size(); ++i) {
                 if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-                    mapper.convertInPlace(expected.data() + start, i - start);
+                    expected += CaseByRule(text.substr(start, i - start), true, true, set);
+                    if (i < text.size())
+                        expected += text[i];
                     start = i + 1;
                 }
             }

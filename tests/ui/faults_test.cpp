@@ -205,74 +205,66 @@ std::string ManyLines() {
 
 struct Fault {
     const char* what;
-    // Prepares the fault; gives the name the dialog answers, or "" to skip
-    // (with the reason in `skipped`).
+    // Prepares the fault; gives the name the dialog answers, or "" when it
+    // cannot be made here (with the reason in `skipped`).
     std::function<std::string(FaultWindow&, std::string& skipped)> make;
     std::string message; // as the exception dialog shows it
     bool asOrdinaryUser = false;
 };
 
-// Runs each fault after an open and a pass, then checks that one message came
-// and nothing changed.
-void RunFaults(const char* command, const std::vector<Fault>& faults) {
-    for (const Fault& f : faults) {
-        SCOPED_TRACE(f.what);
-        FaultWindow win;
-        win.write("in.txt", ManyLines());
-        win.open("in.txt");
-        win.tailText("!");
-        win.w.click("Button1");
-        std::string skipped;
-        const std::string name = f.make(win, skipped);
-        if (name.empty()) {
-            std::cout << "[  SKIPPED ] " << f.what << ": " << skipped << "\n";
-            continue;
-        }
-        State before = StateOf(win);
-        const std::size_t shown = win.w.log->shown.size();
-        win.w.log->choices.push_back(win.path(name));
-        // Opening over the unsaved pass asks first: No.
-        const bool open = std::string(command) == "Open1";
-        std::vector<std::string> messages;
-        if (open) {
-            win.w.log->answers.push_back(false);
-            messages.push_back("変換保存確認: 保存されていません、保存しますか？");
-        }
-        messages.push_back("Rowsmith: " + f.message);
-        {
-            std::optional<AsOrdinaryUser> user;
-            if (f.asOrdinaryUser)
-                user.emplace();
-            win.trigger(command);
-        }
-        EXPECT_EQ(win.messagesAfter(shown), messages);
-        State after = StateOf(win);
-        if (open) {
-            // The file opened is changed by the fault itself, not by the window.
-            before.disk.erase(Utf8(win.path(name)));
-            after.disk.erase(Utf8(win.path(name)));
-        }
-        EXPECT_TRUE(after == before);
-        EXPECT_EQ(win.lines("ListBox1").size(), 20000u);
+// Runs the fault after an open and a pass, then checks that one message came
+// and nothing changed; a fault that cannot be made here skips the test.
+void RunFault(const char* command, const Fault& f) {
+    SCOPED_TRACE(f.what);
+    FaultWindow win;
+    win.write("in.txt", ManyLines());
+    win.open("in.txt");
+    win.tailText("!");
+    win.w.click("Button1");
+    std::string skipped;
+    const std::string name = f.make(win, skipped);
+    if (name.empty())
+        GTEST_SKIP() << f.what << ": " << skipped;
+    State before = StateOf(win);
+    const std::size_t shown = win.w.log->shown.size();
+    win.w.log->choices.push_back(win.path(name));
+    // Opening over the unsaved pass asks first: No.
+    const bool open = std::string(command) == "Open1";
+    std::vector<std::string> messages;
+    if (open) {
+        win.w.log->answers.push_back(false);
+        messages.push_back("変換保存確認: 保存されていません、保存しますか？");
     }
+    messages.push_back("Rowsmith: " + f.message);
+    {
+        std::optional<AsOrdinaryUser> user;
+        if (f.asOrdinaryUser)
+            user.emplace();
+        win.trigger(command);
+    }
+    EXPECT_EQ(win.messagesAfter(shown), messages);
+    State after = StateOf(win);
+    if (open) {
+        // The file opened is changed by the fault itself, not by the window.
+        before.disk.erase(Utf8(win.path(name)));
+        after.disk.erase(Utf8(win.path(name)));
+    }
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(win.lines("ListBox1").size(), 20000u);
+}
+
+void RunFaults(const char* command, const std::vector<Fault>& faults) {
+    for (const Fault& f : faults)
+        RunFault(command, f);
 }
 
 } // namespace
 
+// The faults of a save that need the superuser to be made are tests of their
+// own below, each skipped without it.
 TEST(Faults, Save) {
     const std::string created = " を作成できません.";
     std::vector<Fault> faults = {
-        {"into a full file system",
-         [](FaultWindow& win, std::string& skipped) -> std::string {
-             win.mount.emplace(win.path("full"), 64 * 1024);
-             if (!win.mount->mounted()) {
-                 skipped = "mounting a file system needs the superuser";
-                 return "";
-             }
-             win.write("full/out.txt", "old");
-             return "full/out.txt";
-         },
-         "ストリームへの書き込みエラー."},
         {"onto a read-only file",
          [](FaultWindow& win, std::string&) -> std::string {
              win.write("ro.txt", "old");
@@ -288,17 +280,6 @@ TEST(Faults, Save) {
              return "locked/out.txt";
          },
          "ファイル $DIR/locked/out.txt" + created, true},
-        {"onto another user's file without write permission for others",
-         [](FaultWindow& win, std::string& skipped) -> std::string {
-             if (::geteuid() != 0) {
-                 skipped = "only the superuser can make a file of another user's";
-                 return "";
-             }
-             win.write("mine.txt", "old");
-             QFile::setPermissions(win.path("mine.txt"), QFile::Permissions(0x6644));
-             return "mine.txt";
-         },
-         "ファイル $DIR/mine.txt" + created, true},
         {"into a folder that vanished after the dialog",
          [](FaultWindow& win, std::string&) -> std::string {
              QDir(win.dir.path()).mkdir("gone");
@@ -322,6 +303,36 @@ TEST(Faults, Save) {
          "ファイル $DIR/la" + created},
     };
     RunFaults("Save1", faults);
+}
+
+TEST(Faults, SaveIntoAFullFileSystem) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs the superuser";
+    RunFault("Save1", {"into a full file system",
+                       [](FaultWindow& win, std::string& skipped) -> std::string {
+                           win.mount.emplace(win.path("full"), 64 * 1024);
+                           if (!win.mount->mounted()) {
+                               skipped = "the superuser may not mount a file system here";
+                               return "";
+                           }
+                           win.write("full/out.txt", "old");
+                           return "full/out.txt";
+                       },
+                       "ストリームへの書き込みエラー."});
+}
+
+TEST(Faults, SaveOntoAnotherUsersFile) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can make a file of another user's";
+    // The file is the superuser's, and the save is made as another user.
+    const std::string created = " を作成できません.";
+    RunFault("Save1", {"onto another user's file without write permission for others",
+                       [](FaultWindow& win, std::string&) -> std::string {
+                           win.write("mine.txt", "old");
+                           QFile::setPermissions(win.path("mine.txt"), QFile::Permissions(0x6644));
+                           return "mine.txt";
+                       },
+                       "ファイル $DIR/mine.txt" + created, true});
 }
 
 TEST(Faults, Open) {

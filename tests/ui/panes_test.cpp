@@ -12,6 +12,7 @@
 
 #include "LineListModel.h"
 #include "LinePane.h"
+#include "PaneAccessible.h"
 
 namespace {
 
@@ -469,7 +470,17 @@ TEST(Pane, AccessibleRowsOfTenMillionLines) {
     EXPECT_EQ(last->text(QAccessible::Name), QStringLiteral("last"));
     EXPECT_TRUE(last->state().offscreen);
     EXPECT_EQ(list->indexOfChild(last), 9'999'999);
-    // Walking many rows keeps a bounded number of them.
-    for (int i = 0; i < 10'000; ++i)
-        ASSERT_EQ(list->child(i)->text(QAccessible::Name), QStringLiteral("x"));
+    const QAccessible::Id lastId = QAccessible::uniqueId(last);
+    // Walking many rows keeps a bounded number of them; those let go are
+    // deleted, and a row kept is given again.
+    const auto* accessible = dynamic_cast<const PaneAccessible*>(list);
+    ASSERT_NE(accessible, nullptr);
+    for (int i = 0; i < 10'000; ++i) {
+        QAccessibleInterface* row = list->child(i);
+        ASSERT_EQ(row->text(QAccessible::Name), QStringLiteral("x"));
+        ASSERT_EQ(list->child(i), row) << i;
+        ASSERT_LE(accessible->keptRows(), PaneAccessible::kKeptRows) << i;
+    }
+    EXPECT_GT(accessible->keptRows(), 0);
+    EXPECT_EQ(QAccessible::accessibleInterface(lastId), nullptr);
 }
