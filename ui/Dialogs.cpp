@@ -115,14 +115,13 @@ std::optional<QString> QtDialogs::saveFileName(QWidget* parent,
     return Run(dialog, settings);
 }
 
-std::optional<SelectLinesSettings> QtDialogs::selectLines(QWidget* parent,
-                                                          const SelectLinesSettings& start) {
+bool QtDialogs::selectLines(QWidget* parent, const SelectLinesSettings& start,
+                            const TrySelectLines& tryThem) {
     SelectLinesDialog dialog(parent);
     dialog.setSettings(start);
+    dialog.setTry(tryThem);
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.settings();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QStringList NameFiltersFrom(const QString& filter) {

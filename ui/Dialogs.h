@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 #include "core/line_matcher.h"
@@ -28,6 +29,20 @@ struct SelectLinesSettings {
     friend bool operator==(const SelectLinesSettings&, const SelectLinesSettings&) = default;
 };
 
+// What came of settings tried in the dialog "行の選択".
+struct SelectLinesOutcome {
+    bool selected = false; // lines were selected: the dialog closes
+    // For a pattern that does not compile: the place of its error in the text
+    // as typed (a QString position), where the text box's caret goes.
+    std::optional<qsizetype> errorAt;
+    friend bool operator==(const SelectLinesOutcome&, const SelectLinesOutcome&) = default;
+};
+
+// Tries the settings of the dialog "行の選択" when "選択" is pressed, with the
+// dialog still open; message boxes it shows go over `dialog`.
+using TrySelectLines =
+    std::function<SelectLinesOutcome(const SelectLinesSettings& settings, QWidget* dialog)>;
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -48,10 +63,13 @@ public:
     // when cancelled.
     virtual std::optional<QString> saveFileName(QWidget* parent,
                                                 const FileDialogSettings& settings) = 0;
-    // The dialog "行の選択", showing `start` when it opens; its settings when
-    // the user pressed "選択", nothing when cancelled.
-    virtual std::optional<SelectLinesSettings> selectLines(QWidget* parent,
-                                                           const SelectLinesSettings& start) = 0;
+    // The dialog "行の選択", showing `start` when it opens. Each press of
+    // "選択" hands its settings to `tryThem`: the dialog closes once they
+    // selected lines, and stays open otherwise, the text as typed (the caret
+    // at the error of a pattern that does not compile). True when it closed
+    // that way, false when cancelled.
+    virtual bool selectLines(QWidget* parent, const SelectLinesSettings& start,
+                             const TrySelectLines& tryThem) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -63,8 +81,8 @@ public:
                                         const FileDialogSettings& settings) override;
     std::optional<QString> saveFileName(QWidget* parent,
                                         const FileDialogSettings& settings) override;
-    std::optional<SelectLinesSettings> selectLines(QWidget* parent,
-                                                   const SelectLinesSettings& start) override;
+    bool selectLines(QWidget* parent, const SelectLinesSettings& start,
+                     const TrySelectLines& tryThem) override;
 };
 
 // Qt name filters from a filter in the form "description|pattern|...": one

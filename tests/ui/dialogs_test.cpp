@@ -1,5 +1,5 @@
 // The file dialogs: their filters, the name each one remembers, and how the
-// real dialogs take a name; the real Yes/No question.
+// real dialogs take a name; the real Yes/No question; the dialog "行の選択".
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +21,7 @@
 #include "Dialogs.h"
 #include "SelectLinesDialog.h"
 #include "fake_dialogs.h"
+#include "modal_script.h"
 
 namespace {
 
@@ -68,47 +69,6 @@ TEST(FileDialogs, EachDialogOffersTheNameLastChosenInIt) {
     EXPECT_EQ(open.FileName(), QStringLiteral("/tmp/c.txt"));
     EXPECT_EQ(save.FileName(), QStringLiteral("/tmp/b.txt"));
 }
-
-// Plays the user at the real dialogs: each step acts on the modal window on
-// top when it comes up.
-class ModalScript {
-public:
-    using Step = std::function<void(QWidget*)>;
-
-    explicit ModalScript(std::vector<Step> steps) : steps_(std::move(steps)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* top = QApplication::activeModalWidget();
-            if (pending_ || !top || !top->isVisible())
-                return;
-            if (next_ == steps_.size()) {
-                // A window the script did not expect, or one a failed step left open.
-                if (++idleTicks_ == 100) {
-                    ADD_FAILURE() << "a dialog stayed open: " << top->windowTitle().toStdString();
-                    if (auto* dialog = qobject_cast<QDialog*>(top))
-                        dialog->reject();
-                    idleTicks_ = 0;
-                }
-                return;
-            }
-            // From a timer of its own, so that a step may open the next window
-            // modally while this one keeps watching.
-            pending_ = true;
-            QTimer::singleShot(0, top, [this, top] {
-                pending_ = false;
-                steps_[next_++](top);
-            });
-        });
-        timer_.start(10);
-    }
-    bool done() const { return next_ == steps_.size(); }
-
-private:
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    bool pending_ = false;
-    int idleTicks_ = 0;
-    QTimer timer_;
-};
 
 void TypeFileName(QFileDialog* dialog, const QString& name) {
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -309,7 +269,15 @@ TEST(SelectLinesDialog, ShowsAndAnswersItsSettings) {
             EXPECT_EQ(edit(top)->selectedText(), c.start.text);
             c.act(top);
         }});
-        EXPECT_EQ(dialogs.selectLines(nullptr, c.start), c.answer);
+        std::vector<SelectLinesSettings> tried;
+        const bool selected = dialogs.selectLines(
+            nullptr, c.start, [&](const SelectLinesSettings& settings, QWidget* dialog) {
+                EXPECT_NE(qobject_cast<SelectLinesDialog*>(dialog), nullptr);
+                tried.push_back(settings);
+                return SelectLinesOutcome{true, std::nullopt};
+            });
+        EXPECT_EQ(selected, c.answer.has_value());
+        EXPECT_EQ(tried, c.answer ? std::vector{*c.answer} : std::vector<SelectLinesSettings>{});
         EXPECT_TRUE(script.done());
     }
 }
