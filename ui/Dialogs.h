@@ -14,9 +14,11 @@ class QWidget;
 
 // What a file dialog shows when it opens.
 struct FileDialogSettings {
-    QString title;           // empty: the dialog's own default title
-    QStringList nameFilters; // Qt name filters; the first is chosen at start
-    QString fileName;        // offered at start; empty for none
+    QString title; // empty: the dialog's own default title
+    // The filters as the user sees them, each "caption(patterns)" (see
+    // NameFiltersFrom); the first is chosen at start.
+    QStringList nameFilters;
+    QString fileName; // offered at start; empty for none
 };
 
 // What the dialog "行の選択" asks for: which lines of the working pane to
@@ -85,10 +87,19 @@ public:
                      const TrySelectLines& tryThem) override;
 };
 
-// Qt name filters from a filter in the form "description|pattern|...": one
-// entry per pair. A description that already ends in "(pattern)" is taken as
-// it stands; otherwise the pattern is added in parentheses.
+// The filters a file dialog shows, from a filter in the form
+// "description|pattern|...": one entry per pair. A description that already
+// ends in "(pattern)" is taken as it stands; otherwise the pattern is added in
+// parentheses.
 QStringList NameFiltersFrom(const QString& filter);
+
+// The Qt name filter for a filter as shown: the filter whole, which the
+// dialog shows as it is (with QFileDialog::HideNameFilterDetails), then the
+// patterns of its parentheses as the system the captions come from matches
+// them: "*.*" is every file, with a dot or without, and a Latin letter is
+// either case ("*.TXT" finds a.txt, B.Txt and C.TXT). Patterns are parted by ";"
+// or spaces; a bracket expression is kept as it is.
+QString QtNameFilter(const QString& shown);
 
 // One file dialog of the window: its settings and the full name last chosen
 // in it, which it offers the next time it opens.
