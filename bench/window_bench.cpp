@@ -59,8 +59,12 @@ public:
     std::optional<QString> saveFileName(QWidget*, const FileDialogSettings&) override {
         return next();
     }
-    std::optional<SelectLinesSettings> selectLines(QWidget*, const SelectLinesSettings&) override {
-        return std::exchange(script_.lineChoice, std::nullopt);
+    // One press of "選択"; cancelled when it selected nothing.
+    bool selectLines(QWidget* parent, const SelectLinesSettings&,
+                     const TrySelectLines& tryThem) override {
+        const std::optional<SelectLinesSettings> choice =
+            std::exchange(script_.lineChoice, std::nullopt);
+        return choice && tryThem(*choice, parent).selected;
     }
 
 private:

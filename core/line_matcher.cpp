@@ -58,10 +58,15 @@ constexpr std::size_t kJitStackMax = 8 * 1024 * 1024;
 
 } // namespace
 
-PatternError::PatternError(std::string_view pattern, std::size_t offset, std::string_view reason)
+PatternError::PatternError(std::string_view pattern, std::size_t byteOffset,
+                           std::string_view reason)
+    : PatternError(pattern, byteOffset, CharactersIn(pattern, byteOffset) + 1, reason) {}
+
+PatternError::PatternError(std::string_view pattern, std::size_t byteOffset, std::size_t offset,
+                           std::string_view reason)
     : Error("正規表現「" + std::string(pattern) + "」の " + std::to_string(offset) +
             " 文字目に誤りがあります: " + std::string(reason)),
-      offset_(offset), reason_(reason) {}
+      offset_(offset), byteOffset_(byteOffset), reason_(reason) {}
 
 struct LineMatcher::Compiled {
     enum class Search {
@@ -114,7 +119,7 @@ LineMatcher::LineMatcher(const MatchRule& rule, DisplayDecoder decoder)
             reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
             PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &error, &errorOffset, nullptr));
         if (!compiled->code)
-            throw PatternError(pattern, CharactersIn(pattern, errorOffset) + 1, ErrorText(error));
+            throw PatternError(pattern, errorOffset, ErrorText(error));
         // Without the JIT (where the machine has none) PCRE2 interprets.
         compiled->jit = pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE) == 0;
         compiled->search = Search::Regex;

@@ -48,14 +48,22 @@ struct MatchRule {
 // and PCRE2's own text for the error.
 class PatternError : public Error {
 public:
-    PatternError(std::string_view pattern, std::size_t offset, std::string_view reason);
+    // `byteOffset` is where PCRE2 found the error: a count of the pattern's
+    // UTF-8 bytes.
+    PatternError(std::string_view pattern, std::size_t byteOffset, std::string_view reason);
     // Where the error lies: the character's position in the pattern, from 1.
     std::size_t offset() const { return offset_; }
+    // The same place as the number of the pattern's bytes before it.
+    std::size_t byteOffset() const { return byteOffset_; }
     // PCRE2's text for the error (English).
     const std::string& reason() const { return reason_; }
 
 private:
+    PatternError(std::string_view pattern, std::size_t byteOffset, std::size_t offset,
+                 std::string_view reason);
+
     std::size_t offset_;
+    std::size_t byteOffset_;
     std::string reason_;
 };
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -73,9 +74,14 @@ std::optional<QString> Run(QFileDialog& dialog, const FileDialogSettings& settin
     if (!settings.title.isEmpty())
         dialog.setWindowTitle(settings.title);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(settings.nameFilters);
-    if (!settings.nameFilters.isEmpty())
-        dialog.selectNameFilter(settings.nameFilters.first());
+    // The combo shows each filter as it is; the patterns matched follow it.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    QStringList nameFilters;
+    for (const QString& shown : settings.nameFilters)
+        nameFilters << QtNameFilter(shown);
+    dialog.setNameFilters(nameFilters);
+    if (!nameFilters.isEmpty())
+        dialog.selectNameFilter(nameFilters.first());
     if (!settings.fileName.isEmpty())
         dialog.selectFile(settings.fileName);
     dialog.setSizeGripEnabled(true);
@@ -115,14 +121,13 @@ std::optional<QString> QtDialogs::saveFileName(QWidget* parent,
     return Run(dialog, settings);
 }
 
-std::optional<SelectLinesSettings> QtDialogs::selectLines(QWidget* parent,
-                                                          const SelectLinesSettings& start) {
+bool QtDialogs::selectLines(QWidget* parent, const SelectLinesSettings& start,
+                            const TrySelectLines& tryThem) {
     SelectLinesDialog dialog(parent);
     dialog.setSettings(start);
+    dialog.setTry(tryThem);
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.settings();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QStringList NameFiltersFrom(const QString& filter) {
@@ -137,6 +142,43 @@ QStringList NameFiltersFrom(const QString& filter) {
             result << QStringLiteral("%1 (%2)").arg(description, pattern);
     }
     return result;
+}
+
+QString QtNameFilter(const QString& shown) {
+    if (!shown.endsWith(QLatin1Char(')')))
+        return shown;
+    const qsizetype open = shown.lastIndexOf(QLatin1Char('('));
+    if (open < 0)
+        return shown;
+    const QStringList patterns =
+        shown.sliced(open + 1, shown.size() - open - 2)
+            .split(QRegularExpression(QStringLiteral("[; ]")), Qt::SkipEmptyParts);
+    QStringList matched;
+    for (const QString& pattern : patterns) {
+        if (pattern == QStringLiteral("*.*")) {
+            matched << QStringLiteral("*");
+            continue;
+        }
+        QString either;
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            const QChar c = pattern[i];
+            if (c == QLatin1Char('[')) {
+                const qsizetype close = pattern.indexOf(QLatin1Char(']'), i + 2);
+                if (close > 0) {
+                    either += pattern.sliced(i, close + 1 - i);
+                    i = close;
+                    continue;
+                }
+            }
+            const QChar lower = c.toLower(), upper = c.toUpper();
+            if (c.unicode() < 0x80 && lower != upper)
+                either += QLatin1Char('[') + lower + upper + QLatin1Char(']');
+            else
+                either += c;
+        }
+        matched << either;
+    }
+    return QStringLiteral("%1 (%2)").arg(shown, matched.join(QLatin1Char(' ')));
 }
 
 FileDialog::FileDialog(Kind kind, QString title, const QString& filter) : kind_(kind) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 #include "core/line_matcher.h"
@@ -13,9 +14,11 @@ class QWidget;
 
 // What a file dialog shows when it opens.
 struct FileDialogSettings {
-    QString title;           // empty: the dialog's own default title
-    QStringList nameFilters; // Qt name filters; the first is chosen at start
-    QString fileName;        // offered at start; empty for none
+    QString title; // empty: the dialog's own default title
+    // The filters as the user sees them, each "caption(patterns)" (see
+    // NameFiltersFrom); the first is chosen at start.
+    QStringList nameFilters;
+    QString fileName; // offered at start; empty for none
 };
 
 // What the dialog "行の選択" asks for: which lines of the working pane to
@@ -27,6 +30,20 @@ struct SelectLinesSettings {
     bool addToSelection = false;
     friend bool operator==(const SelectLinesSettings&, const SelectLinesSettings&) = default;
 };
+
+// What came of settings tried in the dialog "行の選択".
+struct SelectLinesOutcome {
+    bool selected = false; // lines were selected: the dialog closes
+    // For a pattern that does not compile: the place of its error in the text
+    // as typed (a QString position), where the text box's caret goes.
+    std::optional<qsizetype> errorAt;
+    friend bool operator==(const SelectLinesOutcome&, const SelectLinesOutcome&) = default;
+};
+
+// Tries the settings of the dialog "行の選択" when "選択" is pressed, with the
+// dialog still open; message boxes it shows go over `dialog`.
+using TrySelectLines =
+    std::function<SelectLinesOutcome(const SelectLinesSettings& settings, QWidget* dialog)>;
 
 class Dialogs {
 public:
@@ -48,10 +65,13 @@ public:
     // when cancelled.
     virtual std::optional<QString> saveFileName(QWidget* parent,
                                                 const FileDialogSettings& settings) = 0;
-    // The dialog "行の選択", showing `start` when it opens; its settings when
-    // the user pressed "選択", nothing when cancelled.
-    virtual std::optional<SelectLinesSettings> selectLines(QWidget* parent,
-                                                           const SelectLinesSettings& start) = 0;
+    // The dialog "行の選択", showing `start` when it opens. Each press of
+    // "選択" hands its settings to `tryThem`: the dialog closes once they
+    // selected lines, and stays open otherwise, the text as typed (the caret
+    // at the error of a pattern that does not compile). True when it closed
+    // that way, false when cancelled.
+    virtual bool selectLines(QWidget* parent, const SelectLinesSettings& start,
+                             const TrySelectLines& tryThem) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -63,14 +83,23 @@ public:
                                         const FileDialogSettings& settings) override;
     std::optional<QString> saveFileName(QWidget* parent,
                                         const FileDialogSettings& settings) override;
-    std::optional<SelectLinesSettings> selectLines(QWidget* parent,
-                                                   const SelectLinesSettings& start) override;
+    bool selectLines(QWidget* parent, const SelectLinesSettings& start,
+                     const TrySelectLines& tryThem) override;
 };
 
-// Qt name filters from a filter in the form "description|pattern|...": one
-// entry per pair. A description that already ends in "(pattern)" is taken as
-// it stands; otherwise the pattern is added in parentheses.
+// The filters a file dialog shows, from a filter in the form
+// "description|pattern|...": one entry per pair. A description that already
+// ends in "(pattern)" is taken as it stands; otherwise the pattern is added in
+// parentheses.
 QStringList NameFiltersFrom(const QString& filter);
+
+// The Qt name filter for a filter as shown: the filter whole, which the
+// dialog shows as it is (with QFileDialog::HideNameFilterDetails), then the
+// patterns of its parentheses as the system the captions come from matches
+// them: "*.*" is every file, with a dot or without, and a Latin letter is
+// either case ("*.TXT" finds a.txt, B.Txt and C.TXT). Patterns are parted by ";"
+// or spaces; a bracket expression is kept as it is.
+QString QtNameFilter(const QString& shown);
 
 // One file dialog of the window: its settings and the full name last chosen
 // in it, which it offers the next time it opens.

@@ -41,16 +41,26 @@ SelectLinesCommand::SelectLinesCommand(LinePane* pane, Dialogs& dialogs,
 
 void SelectLinesCommand::run() {
     RunGuarded(dialogs_, [this] {
-        const std::optional<SelectLinesSettings> settings = dialogs_.selectLines(window_, last_);
-        if (!settings)
-            return;
-        // Kept also when the pattern does not compile, so it can be mended.
-        last_ = *settings;
-        select(*settings);
+        dialogs_.selectLines(window_, last_,
+                             [this](const SelectLinesSettings& settings, QWidget* dialog) {
+                                 return press(settings, dialog);
+                             });
     });
 }
 
-void SelectLinesCommand::select(const SelectLinesSettings& settings) {
+SelectLinesOutcome SelectLinesCommand::press(const SelectLinesSettings& settings, QWidget* dialog) {
+    // Kept also when they select nothing, so that the dialog opens with a
+    // pattern to mend after a cancel.
+    last_ = settings;
+    // A failure is shown here, within the dialog's own events; the dialog then
+    // stays open as after any press that selected nothing.
+    SelectLinesOutcome outcome;
+    RunGuarded(dialogs_, [&] { outcome = select(settings, dialog); });
+    return outcome;
+}
+
+SelectLinesOutcome SelectLinesCommand::select(const SelectLinesSettings& settings,
+                                              QWidget* dialog) {
     rowsmith::MatchRule rule;
     rule.kind = settings.kind;
     rule.pattern = settings.text.toStdString();
@@ -59,19 +69,19 @@ void SelectLinesCommand::select(const SelectLinesSettings& settings) {
     try {
         matcher.emplace(rule, heldEncoding_());
     } catch (const rowsmith::PatternError& error) {
-        tell(QString::fromUtf8(error.what()));
-        return;
+        tell(dialog, QString::fromUtf8(error.what()));
+        return {false, PositionOfUtf8Offset(settings.text, error.byteOffset())};
     }
 
     std::optional<rowsmith::LineSelection> found;
     {
-        LongWork work(window_);
+        LongWork work(dialog);
         found = rowsmith::SelectMatchingLines(
             Pane::ModelOf(pane_)->lines(), *matcher,
             work.delayedProgress(kCaption, QStringLiteral("行を探しています..."), progressDelay_));
-        // Cancelled: the selection stays as it was.
+        // Cancelled: the selection stays as it was, and the dialog open.
         if (!found)
-            return;
+            return {};
         if (!found->empty()) {
             const rowsmith::LineSelection chosen =
                 settings.addToSelection ? Union(Pane::Selection(pane_), *found) : *found;
@@ -83,12 +93,31 @@ void SelectLinesCommand::select(const SelectLinesSettings& settings) {
                 pane_->model()->index(static_cast<int>(found->ranges().front().first), 0);
             pane_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
             pane_->scrollTo(first);
-            return;
+            return {true, std::nullopt};
         }
     }
-    tell(QStringLiteral("一致する行はありません"));
+    tell(dialog, QStringLiteral("一致する行はありません"));
+    return {};
 }
 
-void SelectLinesCommand::tell(const QString& text) {
-    dialogs_.message(window_, kCaption, text);
+void SelectLinesCommand::tell(QWidget* dialog, const QString& text) {
+    dialogs_.message(dialog, kCaption, text);
+}
+
+qsizetype PositionOfUtf8Offset(const QString& text, std::size_t utf8Offset) {
+    const QStringView view(text);
+    std::size_t bytes = 0;
+    qsizetype position = 0;
+    while (position < view.size()) {
+        const qsizetype units = view[position].isHighSurrogate() && position + 1 < view.size() &&
+                                        view[position + 1].isLowSurrogate()
+                                    ? 2
+                                    : 1;
+        // As QString::toStdString made the pattern's bytes, a lone surrogate too.
+        bytes += static_cast<std::size_t>(view.mid(position, units).toUtf8().size());
+        if (bytes > utf8Offset)
+            break;
+        position += units;
+    }
+    return position;
 }

@@ -1,5 +1,7 @@
 #include "SelectLinesDialog.h"
 
+#include <QScopedValueRollback>
+
 #include "LineBreakGuard.h"
 #include "ui_SelectLinesDialog.h"
 
@@ -54,6 +56,31 @@ SelectLinesSettings SelectLinesDialog::settings() const {
     settings.invert = ui->CheckBoxI1->isChecked();
     settings.addToSelection = ui->CheckBoxA1->isChecked();
     return settings;
+}
+
+void SelectLinesDialog::accept() {
+    if (!tryThem_) {
+        QDialog::accept();
+        return;
+    }
+    // A second press while the first is still at work (its box or progress
+    // is up) waits for that one's answer.
+    if (trying_)
+        return;
+    SelectLinesOutcome outcome;
+    {
+        const QScopedValueRollback<bool> busy(trying_, true);
+        outcome = tryThem_(settings(), this);
+    }
+    if (outcome.selected) {
+        QDialog::accept();
+        return;
+    }
+    if (!ui->EditT1->isEnabled())
+        return;
+    ui->EditT1->setFocus();
+    if (outcome.errorAt)
+        ui->EditT1->setCursorPosition(static_cast<int>(*outcome.errorAt));
 }
 
 void SelectLinesDialog::updateEnabled() {

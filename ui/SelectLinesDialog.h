@@ -1,12 +1,15 @@
 // The dialog "行の選択": which lines of the working pane to select (those
 // holding a text, those matching a regular expression, or those that are not
 // empty), whether to take the lines that do not match instead, and whether to
-// add them to the selection. Built from SelectLinesDialog.ui.
+// add them to the selection. Built from SelectLinesDialog.ui. "選択" tries
+// the settings and closes the dialog only once they selected lines, so that a
+// pattern can be mended where it stands.
 #pragma once
 
 #include <QDialog>
 
 #include <memory>
+#include <utility>
 
 #include "Dialogs.h"
 
@@ -25,6 +28,13 @@ public:
     // selected, so that typing replaces it.
     void setSettings(const SelectLinesSettings& settings);
     SelectLinesSettings settings() const;
+    // What "選択" does with the settings (see Dialogs::selectLines); without
+    // it, "選択" only closes the dialog.
+    void setTry(TrySelectLines tryThem) { tryThem_ = std::move(tryThem); }
+
+    // "選択": closes the dialog when the settings selected lines; otherwise
+    // the text box takes the focus, its caret at the error of a pattern.
+    void accept() override;
 
 private:
     // The text box only for a text or a pattern, and "選択" only once there
@@ -32,4 +42,6 @@ private:
     void updateEnabled();
 
     std::unique_ptr<Ui::SelectLinesDialog> ui;
+    TrySelectLines tryThem_;
+    bool trying_ = false;
 };

@@ -160,16 +160,18 @@ TEST(LineMatcher, SearchesBytesOnlyWhereThatIsExact) {
 
 struct BadPattern {
     const char* pattern;
-    std::size_t offset;
+    std::size_t offset;     // characters, from 1
+    std::size_t byteOffset; // UTF-8 bytes before the error
     const char* reason;
 };
 
 const BadPattern kBadPatterns[] = {
-    {"a(b", 4, "missing closing parenthesis"},
-    {"あい(う", 5, "missing closing parenthesis"},
-    {"あい[う", 5, "missing terminating ] for character class"},
-    {"*猫", 1, "quantifier does not follow a repeatable item"},
-    {"猫\\p{Nothing}", 13, "unknown property"},
+    {"a(b", 4, 3, "missing closing parenthesis"},
+    {"あい(う", 5, 10, "missing closing parenthesis"},
+    {"あい[う", 5, 10, "missing terminating ] for character class"},
+    {"*猫", 1, 0, "quantifier does not follow a repeatable item"},
+    {"猫\\p{Nothing}", 13, 14, "unknown property"},
+    {"\xF0\x9F\x98\x80(", 3, 5, "missing closing parenthesis"},
 };
 
 TEST(LineMatcher, BadPatternNamesErrorAndPosition) {
@@ -180,6 +182,7 @@ TEST(LineMatcher, BadPatternNamesErrorAndPosition) {
             ADD_FAILURE() << "compiled";
         } catch (const PatternError& e) {
             EXPECT_EQ(e.offset(), c.offset);
+            EXPECT_EQ(e.byteOffset(), c.byteOffset);
             const std::string message = e.what();
             EXPECT_NE(message.find(std::string("正規表現「") + c.pattern + "」の " +
                                    std::to_string(c.offset) + " 文字目に誤りがあります: "),

@@ -1,11 +1,14 @@
-// The file dialogs: their filters, the name each one remembers, and how the
-// real dialogs take a name; the real Yes/No question.
+// The file dialogs: their filters and the files each one lists, the name
+// each one remembers, and how the real dialogs take a name; the real Yes/No
+// question; the dialog "行の選択".
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +24,7 @@
 #include "Dialogs.h"
 #include "SelectLinesDialog.h"
 #include "fake_dialogs.h"
+#include "modal_script.h"
 
 namespace {
 
@@ -31,6 +35,20 @@ TEST(FileDialogs, FilterBecomesTwoQtNameFilters) {
                                                      QStringLiteral("すべてのファイル(*.*)")}));
     EXPECT_EQ(NameFiltersFrom(QStringLiteral("Text|*.txt;*.log")),
               QStringList{QStringLiteral("Text (*.txt;*.log)")});
+}
+
+// What QFileDialog is given for each filter shown: the filter, then the
+// patterns as matched here.
+TEST(FileDialogs, ShownFilterBecomesTheQtNameFilterMatchedHere) {
+    const char* const cases[][2] = {
+        {"テキストファイル(*.TXT)", "テキストファイル(*.TXT) (*.[tT][xX][tT])"},
+        {"すべてのファイル(*.*)", "すべてのファイル(*.*) (*)"},
+        {"Text (*.txt;*.log)", "Text (*.txt;*.log) (*.[tT][xX][tT] *.[lL][oO][gG])"},
+        {"Data (x?[0-9].*;*.*)", "Data (x?[0-9].*;*.*) ([xX]?[0-9].* *)"},
+        {"Files", "Files"},
+    };
+    for (const auto& [shown, qt] : cases)
+        EXPECT_EQ(QtNameFilter(QString::fromUtf8(shown)), QString::fromUtf8(qt)) << shown;
 }
 
 TEST(FileDialogs, EachDialogOffersTheNameLastChosenInIt) {
@@ -69,47 +87,6 @@ TEST(FileDialogs, EachDialogOffersTheNameLastChosenInIt) {
     EXPECT_EQ(save.FileName(), QStringLiteral("/tmp/b.txt"));
 }
 
-// Plays the user at the real dialogs: each step acts on the modal window on
-// top when it comes up.
-class ModalScript {
-public:
-    using Step = std::function<void(QWidget*)>;
-
-    explicit ModalScript(std::vector<Step> steps) : steps_(std::move(steps)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* top = QApplication::activeModalWidget();
-            if (pending_ || !top || !top->isVisible())
-                return;
-            if (next_ == steps_.size()) {
-                // A window the script did not expect, or one a failed step left open.
-                if (++idleTicks_ == 100) {
-                    ADD_FAILURE() << "a dialog stayed open: " << top->windowTitle().toStdString();
-                    if (auto* dialog = qobject_cast<QDialog*>(top))
-                        dialog->reject();
-                    idleTicks_ = 0;
-                }
-                return;
-            }
-            // From a timer of its own, so that a step may open the next window
-            // modally while this one keeps watching.
-            pending_ = true;
-            QTimer::singleShot(0, top, [this, top] {
-                pending_ = false;
-                steps_[next_++](top);
-            });
-        });
-        timer_.start(10);
-    }
-    bool done() const { return next_ == steps_.size(); }
-
-private:
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    bool pending_ = false;
-    int idleTicks_ = 0;
-    QTimer timer_;
-};
-
 void TypeFileName(QFileDialog* dialog, const QString& name) {
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(edit, nullptr);
@@ -129,7 +106,9 @@ TEST(FileDialogs, OpenDialogTakesTheNameOfAMissingFileInAnExistingFolder) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("ファイルを開く"));
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-        EXPECT_EQ(dialog->nameFilters(), NameFiltersFrom(kFilter));
+        EXPECT_EQ(dialog->nameFilters(),
+                  (QStringList{QtNameFilter(QStringLiteral("テキストファイル(*.TXT)")),
+                               QtNameFilter(QStringLiteral("すべてのファイル(*.*)"))}));
         EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("テキストファイル(*.TXT)"));
         TypeFileName(dialog, missing);
         static_cast<QDialog*>(dialog)->accept();
@@ -196,6 +175,79 @@ TEST(FileDialogs, SaveDialogAsksBeforeOverwriting) {
     });
     EXPECT_EQ(dialogs.saveFileName(nullptr, settings), existing);
     EXPECT_TRUE(script.done());
+}
+
+// The files each filter lists in the real dialogs, read from the dialog's
+// list: "すべてのファイル(*.*)" every file, with a dot or without, and
+// "テキストファイル(*.TXT)" ".txt" in any letter case. The filter combo shows
+// the captions as they are.
+TEST(FileDialogs, FiltersListTheFilesTheyName) {
+    QTemporaryDir folder;
+    const QStringList files = {QStringLiteral("README"), QStringLiteral("a.txt"),
+                               QStringLiteral("B.Txt"), QStringLiteral("C.TXT"),
+                               QStringLiteral("d.csv")};
+    for (const QString& name : files) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList every = files;
+    every.sort();
+    const QStringList texts = {QStringLiteral("B.Txt"), QStringLiteral("C.TXT"),
+                               QStringLiteral("a.txt")};
+
+    // The names the dialog's list shows, sorted.
+    const auto listed = [](QFileDialog* dialog) {
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        QStringList names;
+        if (!view)
+            return names;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            names << view->model()->index(row, 0, root).data().toString();
+        names.sort();
+        return names;
+    };
+    // The list settles on `expected`: the folder is read and filtered on
+    // other threads and timers. A wrong listing never settles there.
+    const auto settlesOn = [&](QFileDialog* dialog, const QStringList& expected) {
+        static_cast<void>(QTest::qWaitFor([&] { return listed(dialog) == expected; }, 60'000));
+        return listed(dialog);
+    };
+
+    for (const FileDialog::Kind kind : {FileDialog::Kind::Open, FileDialog::Kind::Save}) {
+        SCOPED_TRACE(kind == FileDialog::Kind::Open ? "open" : "save");
+        QtDialogs dialogs;
+        FileDialogSettings settings = TextFileSettings(QString());
+        settings.fileName = folder.filePath(QStringLiteral("a.txt"));
+        ModalScript script({[&](QWidget* top) {
+            auto* dialog = qobject_cast<QFileDialog*>(top);
+            ASSERT_NE(dialog, nullptr);
+            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(combo, nullptr);
+            QStringList captions;
+            for (int i = 0; i < combo->count(); ++i)
+                captions << combo->itemText(i);
+            EXPECT_EQ(captions, (QStringList{QStringLiteral("テキストファイル(*.TXT)"),
+                                             QStringLiteral("すべてのファイル(*.*)")}));
+            EXPECT_EQ(combo->currentText(), QStringLiteral("テキストファイル(*.TXT)"));
+            // Every file first: once all are listed the folder is read whole,
+            // and each change of filter after that is one step.
+            QTest::keyClick(combo, Qt::Key_Down);
+            EXPECT_EQ(combo->currentText(), QStringLiteral("すべてのファイル(*.*)"));
+            EXPECT_EQ(settlesOn(dialog, every), every);
+            QTest::keyClick(combo, Qt::Key_Up);
+            EXPECT_EQ(combo->currentText(), QStringLiteral("テキストファイル(*.TXT)"));
+            EXPECT_EQ(settlesOn(dialog, texts), texts);
+            QTest::keyClick(combo, Qt::Key_Down);
+            EXPECT_EQ(settlesOn(dialog, every), every);
+            dialog->reject();
+        }});
+        const std::optional<QString> chosen = kind == FileDialog::Kind::Open
+                                                  ? dialogs.openFileName(nullptr, settings)
+                                                  : dialogs.saveFileName(nullptr, settings);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(chosen, std::nullopt);
+    }
 }
 
 // The question of the close and open prompts is answered by its two buttons
@@ -309,7 +361,15 @@ TEST(SelectLinesDialog, ShowsAndAnswersItsSettings) {
             EXPECT_EQ(edit(top)->selectedText(), c.start.text);
             c.act(top);
         }});
-        EXPECT_EQ(dialogs.selectLines(nullptr, c.start), c.answer);
+        std::vector<SelectLinesSettings> tried;
+        const bool selected = dialogs.selectLines(
+            nullptr, c.start, [&](const SelectLinesSettings& settings, QWidget* dialog) {
+                EXPECT_NE(qobject_cast<SelectLinesDialog*>(dialog), nullptr);
+                tried.push_back(settings);
+                return SelectLinesOutcome{true, std::nullopt};
+            });
+        EXPECT_EQ(selected, c.answer.has_value());
+        EXPECT_EQ(tried, c.answer ? std::vector{*c.answer} : std::vector<SelectLinesSettings>{});
         EXPECT_TRUE(script.done());
     }
 }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "Dialogs.h"
@@ -21,11 +22,22 @@ struct DialogLog {
     std::vector<Entry> shown;
     std::deque<bool> answers;                   // for askYesNo, in order; No when none left
     std::deque<std::optional<QString>> choices; // for the file dialogs; cancel when none left
-    // For the dialog "行の選択"; cancel when none left. `offered` keeps what
-    // it showed each time it opened.
+    // For the dialog "行の選択": its presses of "選択", in order, each with the
+    // settings given. After a press that selected nothing the dialog is still
+    // open and takes the next; nothing, or none left, is its cancel.
+    // `offered` keeps what it showed each time it opened, `outcomes` what each
+    // press came to.
     std::deque<std::optional<SelectLinesSettings>> lineChoices;
     std::vector<SelectLinesSettings> offered;
+    std::vector<SelectLinesOutcome> outcomes;
 };
+
+// For the tests' failure messages.
+inline void PrintTo(const SelectLinesOutcome& outcome, std::ostream* out) {
+    *out << (outcome.selected ? "selected" : "nothing selected");
+    if (outcome.errorAt)
+        *out << ", error at " << *outcome.errorAt;
+}
 
 class FakeDialogs : public Dialogs {
 public:
@@ -50,12 +62,21 @@ public:
         return Next(log_->choices).value_or(std::nullopt);
     }
 
-    std::optional<SelectLinesSettings> selectLines(QWidget*,
-                                                   const SelectLinesSettings& start) override {
+    // The boxes a press shows go over `parent`: there is no dialog window.
+    bool selectLines(QWidget* parent, const SelectLinesSettings& start,
+                     const TrySelectLines& tryThem) override {
         log_->shown.push_back(
             {DialogLog::Kind::SelectLines, QStringLiteral("行の選択"), start.text});
         log_->offered.push_back(start);
-        return Next(log_->lineChoices).value_or(std::nullopt);
+        for (;;) {
+            const std::optional<SelectLinesSettings> press =
+                Next(log_->lineChoices).value_or(std::nullopt);
+            if (!press)
+                return false;
+            log_->outcomes.push_back(tryThem(*press, parent));
+            if (log_->outcomes.back().selected)
+                return true;
+        }
     }
 
 private:

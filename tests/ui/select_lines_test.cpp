@@ -1,11 +1,16 @@
 // The command "行の選択(&L)...", driven through the real window with the dialog
 // "行の選択" answered: selecting by a text, a pattern or non-empty lines, the
-// inverted and the added selection, a bad pattern and no line matching, every
-// encoding a file can be in, the caret line and the position label, the
+// inverted and the added selection, a bad pattern and no line matching (the
+// dialog staying open, the caret at the error; once with the real dialog),
+// every encoding a file can be in, the caret line and the position label, the
 // progress of long work, and a pass over the lines selected.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,6 +21,8 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "SelectLines.h"
+#include "SelectLinesDialog.h"
+#include "modal_script.h"
 #include "tests/support/encoded_text.h"
 #include "window_helpers.h"
 
@@ -43,6 +50,10 @@ SelectLinesSettings NonEmpty(bool invert = false, bool add = false) {
 struct Window {
     QTemporaryDir dir;
     ShownForm w;
+
+    Window() = default;
+    // Answered by the dialogs `makeDialogs(log)` makes.
+    template <typename MakeDialogs> explicit Window(MakeDialogs makeDialogs) : w(makeDialogs) {}
 
     void open(const std::string& bytes) const {
         const QString path = dir.filePath(QStringLiteral("in.txt"));
@@ -183,6 +194,207 @@ TEST(SelectLines, SelectsTheMatchingLines) {
     }
 }
 
+// A pattern that does not compile, or no line matching, leaves the dialog
+// open (it opened once) with the selection as it was, the caret at the
+// error's place in the text box's own units (a character beyond U+FFFF is two
+// of them); the next press tries again, and a cancel leaves all as it was.
+TEST(SelectLines, DialogStaysOpenUntilLinesAreSelected) {
+    const Lines lines = {"apple pie", "Banana", "猫😀)", "pineapple"};
+    struct Case {
+        const char* what;
+        Rows before;                                             // clicked with Ctrl, in this order
+        std::vector<std::optional<SelectLinesSettings>> presses; // then a cancel
+        std::vector<SelectLinesOutcome> outcomes;
+        Rows after;
+        int caret;
+        std::vector<std::string> messages;
+    };
+    const SelectLinesOutcome kSelected{true, std::nullopt}, kNothing{false, std::nullopt};
+    const auto errorAt = [](qsizetype position) { return SelectLinesOutcome{false, position}; };
+    const Case cases[] = {
+        {"a bad pattern, cancelled: nothing changes",
+         {1},
+         {Pattern("a(b"), std::nullopt},
+         {errorAt(3)},
+         {1},
+         1,
+         {BadPattern("a(b")}},
+        {"the error at the start",
+         {1},
+         {Pattern("*猫")},
+         {errorAt(0)},
+         {1},
+         1,
+         {BadPattern("*猫")}},
+        {"after Japanese characters: one unit each, three bytes",
+         {1},
+         {Pattern("あい)う")},
+         {errorAt(2)},
+         {1},
+         1,
+         {BadPattern("あい)う")}},
+        {"after a character beyond U+FFFF: two units, four bytes",
+         {1},
+         {Pattern("猫😀)x")},
+         {errorAt(3)},
+         {1},
+         1,
+         {BadPattern("猫😀)x")}},
+        {"a bad pattern mended",
+         {},
+         {Pattern("a(b"), Pattern("a(b)?n")},
+         {errorAt(3), kSelected},
+         {1},
+         1,
+         {BadPattern("a(b")}},
+        {"no line matching, then a text that matches",
+         {1},
+         {Text("zzz"), Text("apple")},
+         {kNothing, kSelected},
+         {0, 3},
+         0,
+         {kNoLine}},
+        {"no line matching twice, then lines added",
+         {1},
+         {Text("zzz"), NonEmpty(true), Pattern("😀\\)$", false, true)},
+         {kNothing, kNothing, kSelected},
+         {1, 2},
+         2,
+         {kNoLine, kNoLine}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Window win;
+        win.openLines(lines);
+        win.click(c.before);
+        for (const std::optional<SelectLinesSettings>& press : c.presses)
+            win.w.log->lineChoices.push_back(press);
+        win.trigger("SelectLines1");
+        EXPECT_EQ(win.w.log->offered.size(), 1u);
+        EXPECT_EQ(win.w.log->outcomes, c.outcomes);
+        EXPECT_EQ(win.selected(), c.after);
+        EXPECT_EQ(win.caret(), c.caret);
+        EXPECT_EQ(win.messages(), c.messages);
+        EXPECT_TRUE(win.w.log->lineChoices.empty());
+    }
+}
+
+// A search that fails (a pattern backtracking past PCRE2's limit) is shown in
+// the exception dialog, the selection as it was, and the dialog stays open
+// for the pattern to be mended.
+TEST(SelectLines, FailedSearchKeepsTheDialogOpen) {
+    const Window win;
+    win.openLines({"b", std::string(40, 'a') + "!", "a"});
+    win.click({0});
+    win.w.log->lineChoices = {Pattern("^(a+)+$"), Pattern("^a+$")};
+    win.trigger("SelectLines1");
+    EXPECT_EQ(win.w.log->offered.size(), 1u);
+    EXPECT_EQ(win.w.log->outcomes,
+              (std::vector<SelectLinesOutcome>{{false, std::nullopt}, {true, std::nullopt}}));
+    EXPECT_EQ(win.selected(), Rows{2});
+    const std::vector<std::string> shown = win.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("other: ", 0), 0u) << shown[0];
+}
+
+// A place PCRE2 gives in the pattern's UTF-8 bytes, as a position in the
+// QString the text box holds.
+TEST(SelectLines, ErrorPlaceInBytesBecomesATextPosition) {
+    struct Case {
+        const char* text;
+        std::size_t bytes;
+        qsizetype position;
+    };
+    const Case cases[] = {
+        {"abc", 0, 0},    {"abc", 2, 2},    {"abc", 3, 3}, {"abc", 9, 3},
+        {"あいう", 3, 1}, {"あいう", 9, 3}, {"ｶﾀ", 3, 1},  {"é)", 2, 1},
+        {"😀x", 4, 2},     {"😀x", 5, 3},     {"a😀)", 5, 3}, {"あいう", 4, 1}, // inside い: its start
+        {"😀x", 2, 0},                                                        // inside 😀
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PositionOfUtf8Offset(QString::fromUtf8(c.text), c.bytes), c.position)
+            << c.text << " " << c.bytes;
+}
+
+// The real dialog over the real window: after the box for a bad pattern it is
+// still up, the text as typed and the caret at the error; after the box for
+// no line matching too; a pattern that matches closes it.
+TEST(SelectLines, RealDialogStaysUpWithTheCaretAtTheError) {
+    // The window's file dialogs answered from the log; "行の選択" and its
+    // boxes real.
+    class RealSelectLines : public FakeDialogs {
+    public:
+        using FakeDialogs::FakeDialogs;
+        void message(QWidget* parent, const QString& caption, const QString& text) override {
+            real_.message(parent, caption, text);
+        }
+        bool selectLines(QWidget* parent, const SelectLinesSettings& start,
+                         const TrySelectLines& tryThem) override {
+            return real_.selectLines(parent, start, tryThem);
+        }
+
+    private:
+        QtDialogs real_;
+    };
+    const Window win([](std::shared_ptr<DialogLog> log) {
+        return std::make_unique<RealSelectLines>(std::move(log));
+    });
+    win.openLines({"犬", "猫😀", "鳥", "猫"});
+    win.click({2});
+
+    SelectLinesDialog* shown = nullptr;
+    QLineEdit* edit = nullptr;
+    const auto pressed = [&](QWidget* top, const char* text) {
+        EXPECT_EQ(top, shown);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(edit->text(), QString::fromUtf8(text));
+        EXPECT_EQ(shown->focusWidget(), edit);
+        EXPECT_EQ(win.selected(), Rows{2});
+    };
+    const auto box = [&](QWidget* top, const std::string& text) {
+        auto* message = qobject_cast<QMessageBox*>(top);
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->parentWidget(), shown);
+        EXPECT_EQ(Utf8(message->windowTitle()) + ": " + Utf8(message->text()), text);
+        message->accept();
+    };
+    const auto type = [&](const char* text) {
+        edit->selectAll();
+        edit->insert(QString::fromUtf8(text));
+    };
+    ModalScript script({
+        [&](QWidget* top) {
+            shown = qobject_cast<SelectLinesDialog*>(top);
+            ASSERT_NE(shown, nullptr);
+            edit = shown->findChild<QLineEdit*>(QStringLiteral("EditT1"));
+            shown->findChild<QRadioButton*>(QStringLiteral("RadioButtonK2"))->click();
+            type("猫😀)x");
+            QTest::keyClick(edit, Qt::Key_Return);
+        },
+        [&](QWidget* top) { box(top, BadPattern("猫😀)x")); },
+        [&](QWidget* top) {
+            pressed(top, "猫😀)x");
+            EXPECT_EQ(edit->cursorPosition(), 3);
+            EXPECT_FALSE(edit->hasSelectedText());
+            type("^猫😀x");
+            shown->findChild<QPushButton*>(QStringLiteral("ButtonOK"))->click();
+        },
+        [&](QWidget* top) { box(top, kNoLine); },
+        [&](QWidget* top) {
+            pressed(top, "^猫😀x");
+            type("^猫");
+            QTest::keyClick(edit, Qt::Key_Return);
+        },
+    });
+    win.trigger("SelectLines1");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(win.selected(), (Rows{1, 3}));
+    EXPECT_EQ(win.caret(), 1);
+    const auto* command = win.w.form->findChild<SelectLinesCommand*>(QStringLiteral("SelectLines"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->lastSettings(), Pattern("^猫"));
+}
+
 // The caret line is the first line found, scrolled into view, and the
 // position label counts the lines selected.
 TEST(SelectLines, FirstLineFoundIsShownAndCounted) {
@@ -211,8 +423,9 @@ TEST(SelectLines, FirstLineFoundIsShownAndCounted) {
     EXPECT_EQ(win.position(), "行 3,001 / 5,000　選択 5,000 行");
 }
 
-// The dialog opens with what it was last answered, for the whole session;
-// a cancel keeps that, and a pattern that did not compile is kept to be mended.
+// The dialog opens with what it was last tried with, for the whole session;
+// a cancel keeps that, and a pattern that did not compile is kept to be
+// mended (here its dialog is cancelled, then opened again).
 TEST(SelectLines, DialogRemembersItsLastSettings) {
     const Window win;
     win.openLines({"one", "two"});

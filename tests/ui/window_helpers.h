@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "Unit1.h"
 #include "fake_dialogs.h"
@@ -29,10 +30,16 @@ template <typename T = QWidget> T* Find(const QObject& root, const std::string& 
 // A main window answering its dialogs from `log`, shown on the offscreen screen.
 struct ShownForm {
     std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
-    std::unique_ptr<TMainForm> form =
-        std::make_unique<TMainForm>(std::make_unique<FakeDialogs>(log));
+    std::unique_ptr<TMainForm> form;
 
-    ShownForm() {
+    ShownForm()
+        : ShownForm([](std::shared_ptr<DialogLog> log) {
+              return std::make_unique<FakeDialogs>(std::move(log));
+          }) {}
+    // Answered by the dialogs `makeDialogs(log)` makes instead.
+    template <typename MakeDialogs>
+    explicit ShownForm(MakeDialogs makeDialogs)
+        : form(std::make_unique<TMainForm>(makeDialogs(log))) {
         form->show();
         QApplication::processEvents();
     }
