@@ -108,8 +108,8 @@ public:
     std::optional<QString> saveFileName(QWidget*, const FileDialogSettings&) override {
         return std::nullopt;
     }
-    std::optional<SelectLinesSettings> selectLines(QWidget*, const SelectLinesSettings&) override {
-        return std::nullopt;
+    bool selectLines(QWidget*, const SelectLinesSettings&, const TrySelectLines&) override {
+        return false;
     }
 
 private:
