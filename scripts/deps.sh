@@ -7,6 +7,7 @@ ROWSMITH_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   xvfb xauth mawk gawk perl
+  at-spi2-core python3-pyatspi dbus-x11
   desktop-file-utils appstream file dpkg-dev
   clang libclang-rt-14-dev
 )

@@ -11,6 +11,9 @@ ChangeMarks::ChangeMarks(LinePane* working, LinePane* comparison, QObject* paren
         [this](int row) { return changed(row) ? QBrush(kWorkingTint) : QBrush(); });
     comparison_->setRowBackground(
         [this](int row) { return changed(row) ? QBrush(kComparisonTint) : QBrush(); });
+    // A reader is told it in words.
+    for (LinePane* pane : {working_, comparison_})
+        pane->setRowNote([this](int row) { return changed(row) ? kChangedNote : QString(); });
     // A change of either pane's lines changes the marks of both.
     for (LinePane* pane : {working_, comparison_}) {
         const QAbstractItemModel* model = pane->model();

@@ -410,8 +410,19 @@ void LinePane::wheelEvent(QWheelEvent* event) {
     QAbstractItemView::wheelEvent(event);
 }
 
-void LinePane::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QAbstractItemView::currentChanged(current, previous);
+void LinePane::focusInEvent(QFocusEvent* event) {
+    if (!currentIndex().isValid() && rows() > 0 && selectionModel())
+        selectionModel()->setCurrentIndex(model()->index(topRow(), 0, rootIndex()),
+                                          QItemSelectionModel::NoUpdate);
+    QAbstractItemView::focusInEvent(event);
+    // The window tells of the pane itself once this returns; the row comes
+    // after it, so that the row is what keeps the focus.
+    if (QAccessible::isActive())
+        QMetaObject::invokeMethod(this, &LinePane::announceCaretRow, Qt::QueuedConnection);
+}
+
+void LinePane::announceCaretRow() {
+    const QModelIndex current = currentIndex();
     if (QAccessible::isActive() && current.isValid() && hasFocus()) {
         QAccessibleEvent event(this, QAccessible::Focus);
         event.setChild(current.row());
@@ -419,13 +430,30 @@ void LinePane::currentChanged(const QModelIndex& current, const QModelIndex& pre
     }
 }
 
+void LinePane::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);
+    if (current.isValid())
+        announceCaretRow();
+}
+
 void LinePane::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QAbstractItemView::selectionChanged(selected, deselected);
-    if (QAccessible::isActive()) {
-        // One event for the whole change, however many lines it covers.
-        QAccessibleEvent event(this, QAccessible::SelectionWithin);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (!QAccessible::isActive() || (selected.isEmpty() && deselected.isEmpty()))
+        return;
+    // One event for the whole change, however many lines it covers: the
+    // selected state of one row it touched (the caret row when the change
+    // covers it), and the change within the pane.
+    const QModelIndex current = currentIndex();
+    int row = -1;
+    if (current.isValid() && (selected.contains(current) || deselected.contains(current)))
+        row = current.row();
+    else
+        row = (selected.isEmpty() ? deselected : selected).constFirst().top();
+    QAccessibleEvent rowEvent(this, QAccessible::Selection);
+    rowEvent.setChild(row);
+    QAccessible::updateAccessibility(&rowEvent);
+    QAccessibleEvent within(this, QAccessible::SelectionWithin);
+    QAccessible::updateAccessibility(&within);
 }
 
 namespace Pane {

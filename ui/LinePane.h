@@ -43,6 +43,12 @@ public:
     // The background row `row` is painted on (no brush: the pane's own).
     QBrush rowBackground(int row) const { return rowBackground_ ? rowBackground_(row) : QBrush(); }
 
+    // What a screen reader is told of a row besides its text (its
+    // description); nothing by default.
+    using RowNote = std::function<QString(int row)>;
+    void setRowNote(RowNote note) { rowNote_ = std::move(note); }
+    QString rowNote(int row) const { return rowNote_ ? rowNote_(row) : QString(); }
+
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
@@ -72,8 +78,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Focus coming in lands on a row: the caret line, or the first line shown
+    // when there is none (also for a click on no row). Assistive technology
+    // is told of that row after the window has announced the pane itself.
+    void focusInEvent(QFocusEvent* event) override;
     // Tell assistive technology which row has the caret and that the
-    // selection changed.
+    // selection changed: one event however many rows the change covers.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
@@ -104,10 +114,14 @@ private:
     // has reached.
     void paintLongRow(QPainter& painter, QStyleOptionViewItem option, const QModelIndex& index);
 
+    // Sends assistive technology the caret row's focus, if the pane has focus.
+    void announceCaretRow();
+
     int rowHeight_ = 12;
     // The widest row measured since the lines were last set, in pixels.
     int widest_ = 0;
     RowBackground rowBackground_;
+    RowNote rowNote_;
 };
 
 // The operations the commands do on a pane.

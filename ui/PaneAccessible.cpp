@@ -5,12 +5,16 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
+#include <limits>
+
 #include "LinePane.h"
+#include "core/line_selection.h"
 
 namespace {
 
-// One row of a pane, known by its index.
-class PaneRowAccessible : public QAccessibleInterface {
+// One row of a pane, known by its index; a cell of the pane's one column.
+class PaneRowAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
     PaneRowAccessible(LinePane* pane, int row) : pane_(pane), row_(row) {}
 
@@ -28,7 +32,11 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 
     QString text(QAccessible::Text kind) const override {
-        if (!isValid() || (kind != QAccessible::Name && kind != QAccessible::Value))
+        if (!isValid())
+            return {};
+        if (kind == QAccessible::Description)
+            return pane_->rowNote(row_);
+        if (kind != QAccessible::Name && kind != QAccessible::Value)
             return {};
         return index().data(Qt::DisplayRole).toString();
     }
@@ -61,6 +69,20 @@ public:
         return s;
     }
 
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TableCellInterface
+                   ? static_cast<QAccessibleTableCellInterface*>(this)
+                   : nullptr;
+    }
+    bool isSelected() const override { return isValid() && state().selected; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowIndex() const override { return row_; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
     int row() const { return row_; }
     const LinePane* pane() const { return pane_; }
 
@@ -86,6 +108,23 @@ void InstallPaneAccessibility() {
     }();
     (void)installed;
 }
+
+namespace {
+
+// The first rows of `selection`, at most `limit` of them, in order.
+QList<int> FirstRows(const rowsmith::LineSelection& selection, int limit) {
+    QList<int> rows;
+    for (const rowsmith::LineSelection::Range& range : selection.ranges()) {
+        for (std::size_t row = range.first; row <= range.last; ++row) {
+            if (rows.size() >= limit)
+                return rows;
+            rows.append(static_cast<int>(row));
+        }
+    }
+    return rows;
+}
+
+} // namespace
 
 PaneAccessible::PaneAccessible(LinePane* pane) : QAccessibleWidget(pane, QAccessible::List) {
     // Other lines: the rows known so far may no longer exist.
@@ -150,4 +189,86 @@ QAccessible::State PaneAccessible::state() const {
     s.multiSelectable = true;
     s.extSelectable = true;
     return s;
+}
+
+void* PaneAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::TableInterface)
+        return static_cast<QAccessibleTableInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessibleInterface* PaneAccessible::cellAt(int row, int column) const {
+    return column == 0 ? child(row) : nullptr;
+}
+
+int PaneAccessible::selectedRowCount() const {
+    const std::size_t count = Pane::Selection(pane()).count();
+    return static_cast<int>(std::min<std::size_t>(count, std::numeric_limits<int>::max()));
+}
+
+QList<int> PaneAccessible::selectedRows() const {
+    return FirstRows(Pane::Selection(pane()), kListedSelection);
+}
+
+QList<QAccessibleInterface*> PaneAccessible::selectedCells() const {
+    const QList<int> rows = selectedRows();
+    // Every cell handed out must outlive the call: make room for them all
+    // first rather than forget some of them half way.
+    if (rows_.size() + rows.size() > kKeptRows)
+        forgetRows();
+    QList<QAccessibleInterface*> cells;
+    cells.reserve(rows.size());
+    for (const int row : rows)
+        cells.append(child(row));
+    return cells;
+}
+
+int PaneAccessible::selectedColumnCount() const {
+    return isColumnSelected(0) ? 1 : 0;
+}
+
+QList<int> PaneAccessible::selectedColumns() const {
+    return isColumnSelected(0) ? QList<int>{0} : QList<int>{};
+}
+
+bool PaneAccessible::isColumnSelected(int column) const {
+    const int rows = childCount();
+    return column == 0 && rows > 0 && selectedRowCount() == rows;
+}
+
+bool PaneAccessible::isRowSelected(int row) const {
+    const QItemSelectionModel* selection = pane()->selectionModel();
+    return row >= 0 && row < childCount() && selection &&
+           selection->isSelected(pane()->model()->index(row, 0));
+}
+
+bool PaneAccessible::selectRow(int row) {
+    QItemSelectionModel* selection = pane()->selectionModel();
+    if (row < 0 || row >= childCount() || !selection)
+        return false;
+    selection->select(pane()->model()->index(row, 0), QItemSelectionModel::Select);
+    return true;
+}
+
+bool PaneAccessible::unselectRow(int row) {
+    QItemSelectionModel* selection = pane()->selectionModel();
+    if (row < 0 || row >= childCount() || !selection)
+        return false;
+    selection->select(pane()->model()->index(row, 0), QItemSelectionModel::Deselect);
+    return true;
+}
+
+bool PaneAccessible::selectColumn(int column) {
+    if (column != 0 || childCount() == 0)
+        return false;
+    pane()->selectAll();
+    return true;
+}
+
+bool PaneAccessible::unselectColumn(int column) {
+    QItemSelectionModel* selection = pane()->selectionModel();
+    if (column != 0 || !selection)
+        return false;
+    selection->clearSelection();
+    return true;
 }

@@ -1,10 +1,16 @@
-// What assistive technology sees of a LinePane: a list whose children are its
-// rows, each with its shown text and its selected and focused states, as a
-// stock list view offers them. A row's interface is made only when it is
-// asked for, and only a bounded number are kept, so a pane of ten million
-// lines is never walked whole.
+// What assistive technology sees of a LinePane: a list named as the pane is
+// (its accessible name), whose children are its rows, each with its shown
+// text, its selected and focused states and, as description, the pane's note
+// on it ("変換で変更" on a line a pass changed). As a stock list view does, the
+// pane also offers the table interface, one column wide, through which a
+// reader learns how many rows are selected and which. A row's interface is
+// made only when it is asked for, and only a bounded number are kept, so a
+// pane of ten million lines is never walked whole: the selection is counted
+// from its ranges, and the selected rows and cells handed out are the first
+// kListedSelection of them.
 #pragma once
 
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
 
@@ -14,8 +20,12 @@ class LinePane;
 // per program; later calls do nothing).
 void InstallPaneAccessibility();
 
-class PaneAccessible : public QAccessibleWidget {
+class PaneAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
+    // Selected rows (and cells) listed at most by selectedRows() and
+    // selectedCells(); the counts are always whole.
+    static constexpr int kListedSelection = 256;
+
     explicit PaneAccessible(LinePane* pane);
     ~PaneAccessible() override;
 
@@ -25,6 +35,30 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* focusChild() const override;
     QAccessible::State state() const override;
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    // The table interface: one column, a row per line.
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override;
+    int selectedCellCount() const override { return selectedRowCount(); }
+    QList<QAccessibleInterface*> selectedCells() const override;
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override;
+    int selectedRowCount() const override;
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return childCount(); }
+    QList<int> selectedColumns() const override;
+    QList<int> selectedRows() const override;
+    bool isColumnSelected(int column) const override;
+    bool isRowSelected(int row) const override;
+    bool selectRow(int row) override;
+    bool selectColumn(int column) override;
+    bool unselectRow(int row) override;
+    bool unselectColumn(int column) override;
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
     LinePane* pane() const;
 

@@ -16,6 +16,7 @@
 
 #include "ChangeMarks.h"
 #include "ExceptionGuard.h"
+#include "FieldAccessible.h"
 #include "FillCharacterValidator.h"
 #include "LineBreakGuard.h"
 #include "LineListModel.h"
@@ -90,6 +91,7 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
       OpenDialog1(FileDialog::Kind::Open, QStringLiteral("ファイルを開く"),
                   QString::fromUtf8(kTextFileFilter)),
       SaveDialog1(FileDialog::Kind::Save, QString(), QString::fromUtf8(kTextFileFilter)) {
+    InstallFieldAccessibility();
     ui->setupUi(this);
     QFont windowFont = font();
     windowFont.setPixelSize(kFontPixels);

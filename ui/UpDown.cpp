@@ -1,5 +1,6 @@
 #include "UpDown.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -9,15 +10,16 @@
 UpDown::UpDown(QWidget* parent)
     : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
     const auto setUpArrow = [this](QToolButton* button, Qt::ArrowType arrow, const char* name,
-                                   int steps) {
+                                   const QString& spoken, int steps) {
         button->setObjectName(QString::fromLatin1(name));
+        button->setAccessibleName(spoken);
         button->setArrowType(arrow);
         button->setAutoRepeat(true);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, [this, steps] { stepBy(steps); });
     };
-    setUpArrow(up_, Qt::UpArrow, "up", 1);
-    setUpArrow(down_, Qt::DownArrow, "down", -1);
+    setUpArrow(up_, Qt::UpArrow, "up", QStringLiteral("増やす"), 1);
+    setUpArrow(down_, Qt::DownArrow, "down", QStringLiteral("減らす"), -1);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -38,8 +40,13 @@ void UpDown::setPosition(int value) {
     const bool changed = clamped != position_;
     position_ = clamped;
     showPosition();
-    if (changed)
+    if (changed) {
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent event(this, position_);
+            QAccessible::updateAccessibility(&event);
+        }
         emit positionChanged(position_);
+    }
 }
 
 void UpDown::setBuddy(QLineEdit* edit) {

@@ -1,6 +1,8 @@
 // A vertical pair of arrows that steps a whole number within a range and
 // writes it, as plain decimal text, into a partner edit placed to its left.
-// Up and Down pressed in the partner edit step it like the arrows.
+// Up and Down pressed in the partner edit step it like the arrows. Screen
+// readers see it as a spin button (FieldAccessible.h), its arrows named
+// "増やす" and "減らす".
 #pragma once
 
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // The panes: replacing one line, long lines, rows at any line count, keys,
-// copying lines.
+// copying lines, what a screen reader reads of them.
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +10,10 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <vector>
+
+#include "ChangeMarks.h"
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "PaneAccessible.h"
@@ -483,4 +487,105 @@ TEST(Pane, AccessibleRowsOfTenMillionLines) {
     }
     EXPECT_GT(accessible->keptRows(), 0);
     EXPECT_EQ(QAccessible::accessibleInterface(lastId), nullptr);
+}
+
+// A reader learns how many of ten million rows are selected from the table
+// interface, counted from the selection's ranges; the rows it lists stop at
+// a bound.
+TEST(Pane, AccessibleSelectionOfTenMillionLines) {
+    PaneFixture pane;
+    rowsmith::LineList lines;
+    for (int i = 0; i < 10'000'000; ++i)
+        lines.append(std::string_view("x"));
+    Pane::Assign(&pane.view, lines);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&pane.view);
+    ASSERT_NE(list, nullptr);
+    QAccessibleTableInterface* table = list->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columnCount(), 1);
+    EXPECT_EQ(table->rowCount(), 10'000'000);
+
+    struct Case {
+        const char* what;
+        rowsmith::LineSelection selection;
+        int count;
+        QList<int> firstRows;
+    };
+    QList<int> firstOfAll(PaneAccessible::kListedSelection);
+    std::iota(firstOfAll.begin(), firstOfAll.end(), 0);
+    rowsmith::LineSelection all;
+    all.add(0, 9'999'999);
+    rowsmith::LineSelection twoRanges;
+    twoRanges.add(9'999'998, 9'999'999);
+    twoRanges.add(5, 6);
+    const Case cases[] = {
+        {"nothing", {}, 0, {}},
+        {"two ranges", twoRanges, 4, {5, 6, 9'999'998, 9'999'999}},
+        {"every line", all, 10'000'000, firstOfAll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pane::Select(&pane.view, c.selection);
+        EXPECT_EQ(table->selectedRowCount(), c.count);
+        EXPECT_EQ(table->selectedCellCount(), c.count);
+        EXPECT_EQ(table->selectedRows(), c.firstRows);
+        const QList<QAccessibleInterface*> cells = table->selectedCells();
+        ASSERT_EQ(cells.size(), c.firstRows.size());
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            ASSERT_NE(cells[i], nullptr);
+            EXPECT_EQ(list->indexOfChild(cells[i]), c.firstRows[i]);
+            EXPECT_TRUE(cells[i]->state().selected);
+        }
+        EXPECT_EQ(table->isColumnSelected(0), c.count == 10'000'000);
+    }
+    // Rows chosen through the interface, as a reader chooses them.
+    Pane::Select(&pane.view, {});
+    EXPECT_TRUE(table->selectRow(3));
+    EXPECT_TRUE(table->selectRow(9'999'999));
+    EXPECT_FALSE(table->selectRow(10'000'000));
+    EXPECT_TRUE(table->unselectRow(3));
+    EXPECT_EQ(Pane::Selection(&pane.view), rowsmith::LineSelection({9'999'999}));
+}
+
+// Focus coming into a pane with no caret line puts it on the first line
+// shown, whatever brings the focus.
+TEST(Pane, FocusComingInLandsOnARow) {
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
+        PaneFixture pane;
+        rowsmith::LineList lines;
+        for (int i = 0; i < 1000; ++i)
+            lines.append(std::string_view("x"));
+        Pane::Assign(&pane.view, lines);
+        pane.view.setTopRow(500);
+        pane.view.activateWindow();
+        pane.view.setFocus(reason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane.view.hasFocus(); }, 60000));
+        EXPECT_EQ(pane.view.currentIndex().row(), 500);
+        EXPECT_TRUE(Pane::Selection(&pane.view).empty());
+    }
+}
+
+// The tint of a changed line, in words: the description of its row in both
+// panes, as ChangeMarks tells a line changed (a line only one pane has counts).
+TEST(Pane, ChangedRowsSayItToAReader) {
+    PaneFixture working, comparison;
+    Pane::Assign(&working.view, rowsmith::LineList{"a", "B", "c", "d"});
+    Pane::Assign(&comparison.view, rowsmith::LineList{"a", "b", "c"});
+    const ChangeMarks marks(&working.view, &comparison.view, nullptr);
+    const std::vector<bool> changed{false, true, false, true};
+    for (LinePane* view : {&working.view, &comparison.view}) {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+        ASSERT_NE(list, nullptr);
+        for (int row = 0; row < list->childCount(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(list->child(row)->text(QAccessible::Description),
+                      changed[static_cast<std::size_t>(row)] ? QStringLiteral("変換で変更")
+                                                             : QString());
+        }
+    }
+    // The same lines again: no row is marked.
+    Pane::Assign(&working.view, rowsmith::LineList{"a", "b", "c"});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&working.view);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(list->child(row)->text(QAccessible::Description), QString());
 }
