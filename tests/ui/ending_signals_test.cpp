@@ -72,6 +72,33 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+// A target file in a folder of its own holding `old`, with a second hard
+// link to it when `secondLink`; afterwards, whether the folder holds nothing
+// else (no temporary file left).
+struct Target {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("target.txt"));
+    QString link = dir.filePath(QStringLiteral("link.txt"));
+    bool secondLink;
+
+    Target(const QByteArray& old, bool linked) : secondLink(linked) {
+        WriteAll(path, old);
+        if (secondLink) {
+            EXPECT_EQ(::link(QFile::encodeName(path), QFile::encodeName(link)), 0);
+        }
+    }
+    std::string name() const { return QFile::encodeName(path).toStdString(); }
+    std::string entries() const {
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
+            .join(' ')
+            .toStdString();
+    }
+    std::string expectedEntries() const {
+        return secondLink ? "link.txt target.txt" : "target.txt";
+    }
+};
+
 } // namespace
 
 TEST(EndingSignals, IdleWindowEndsBySignal) {
@@ -100,27 +127,13 @@ TEST(EndingSignals, SaveEndsBeforeTheSignalDoes) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
             SCOPED_TRACE(std::string(c.scenario) + (c.secondLink ? ", two links, " : ", ") +
                          strsignal(signal));
-            QTemporaryDir dir;
-            const QString target = dir.filePath(QStringLiteral("target.txt"));
-            const QString link = dir.filePath(QStringLiteral("link.txt"));
-            WriteAll(target, c.old);
-            QStringList expected = {QStringLiteral("target.txt")};
+            const Target target(c.old, c.secondLink);
+            EXPECT_EQ(RunChild({c.scenario, std::to_string(signal), target.name()}), signal);
+            EXPECT_EQ(ReadAll(target.path), c.saved);
             if (c.secondLink) {
-                ASSERT_EQ(::link(QFile::encodeName(target), QFile::encodeName(link)), 0);
-                expected.append(QStringLiteral("link.txt"));
+                EXPECT_EQ(ReadAll(target.link), c.saved);
             }
-            EXPECT_EQ(RunChild({c.scenario, std::to_string(signal),
-                                QFile::encodeName(target).toStdString()}),
-                      signal);
-            EXPECT_EQ(ReadAll(target), c.saved);
-            if (c.secondLink) {
-                EXPECT_EQ(ReadAll(link), c.saved);
-            }
-            const QStringList left =
-                QDir(dir.path())
-                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-            expected.sort();
-            EXPECT_EQ(left.join(' ').toStdString(), expected.join(' ').toStdString());
+            EXPECT_EQ(target.entries(), target.expectedEntries());
         }
     }
 }
@@ -157,29 +170,15 @@ TEST(EndingSignals, SavePastTheFileSizeLimitFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir dir;
         QTemporaryDir logs;
-        const QString target = dir.filePath(QStringLiteral("target.txt"));
-        const QString link = dir.filePath(QStringLiteral("link.txt"));
-        WriteAll(target, c.old);
-        QStringList expected = {QStringLiteral("target.txt")};
-        if (c.secondLink) {
-            ASSERT_EQ(::link(QFile::encodeName(target), QFile::encodeName(link)), 0);
-            expected.append(QStringLiteral("link.txt"));
-        }
+        const Target target(c.old, c.secondLink);
         const QString boxes = logs.filePath(QStringLiteral("boxes"));
-        EXPECT_EQ(
-            RunChild({"limit", limit, QFile::encodeName(target).toStdString(), c.lineBreak}, boxes),
-            1000);
+        EXPECT_EQ(RunChild({"limit", limit, target.name(), c.lineBreak}, boxes), 1000);
         EXPECT_EQ(ReadAll(boxes), c.boxes);
-        EXPECT_TRUE(ReadAll(target) == c.after.toStdString());
+        EXPECT_TRUE(ReadAll(target.path) == c.after.toStdString());
         if (c.secondLink) {
-            EXPECT_TRUE(ReadAll(link) == c.after.toStdString());
+            EXPECT_TRUE(ReadAll(target.link) == c.after.toStdString());
         }
-        const QStringList left =
-            QDir(dir.path())
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-        expected.sort();
-        EXPECT_EQ(left.join(' ').toStdString(), expected.join(' ').toStdString());
+        EXPECT_EQ(target.entries(), target.expectedEntries());
     }
 }
