@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/kana_runs.h"
 #include "ui/AppSetup.h"
 #include "ui/Dialogs.h"
 #include "ui/LineListModel.h"
@@ -43,29 +44,14 @@ double Median(std::vector<double> values) {
 }
 
 void Scroll(std::size_t bytes) {
-    struct Kind {
-        const char* name;
-        rowsmith::Encoding encoding;
-        std::string_view unit;
-    };
-    const Kind kinds[] = {
-        {"euc-jp-a", rowsmith::Encoding::EucJp, "\xa4\xa2"},
-        {"shift-jis-me", rowsmith::Encoding::ShiftJis, "\x83\x81"},
-        {"shift-jis-a", rowsmith::Encoding::ShiftJis, "\x82\xa0"},
-        {"utf-8-a", rowsmith::Encoding::Utf8, "\xe3\x81\x82"},
-    };
-    for (const Kind& kind : kinds) {
+    for (const kana_runs::Kind& kind : kana_runs::kKinds) {
         LinePane view;
         auto* model = new LineListModel(&view);
         view.setModel(model);
         view.resize(640, 480);
         view.show();
         model->setEncoding(kind.encoding);
-        // An ASCII byte first, so that every pair lies off the even bytes.
-        std::string line = "a";
-        line.reserve(bytes + kind.unit.size());
-        while (line.size() < bytes)
-            line += kind.unit;
+        const std::string line = kana_runs::Line(kind, bytes);
         rowsmith::LineList lines;
         for (int i = 0; i < 200; ++i)
             lines.append(i >= 2 && i < 14 ? std::string_view(line) : "short");

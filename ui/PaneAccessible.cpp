@@ -243,18 +243,18 @@ bool PaneAccessible::isRowSelected(int row) const {
 }
 
 bool PaneAccessible::selectRow(int row) {
-    QItemSelectionModel* selection = pane()->selectionModel();
-    if (row < 0 || row >= childCount() || !selection)
-        return false;
-    selection->select(pane()->model()->index(row, 0), QItemSelectionModel::Select);
-    return true;
+    return changeRow(row, QItemSelectionModel::Select);
 }
 
 bool PaneAccessible::unselectRow(int row) {
+    return changeRow(row, QItemSelectionModel::Deselect);
+}
+
+bool PaneAccessible::changeRow(int row, QItemSelectionModel::SelectionFlags how) {
     QItemSelectionModel* selection = pane()->selectionModel();
     if (row < 0 || row >= childCount() || !selection)
         return false;
-    selection->select(pane()->model()->index(row, 0), QItemSelectionModel::Deselect);
+    selection->select(pane()->model()->index(row, 0), how);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QItemSelectionModel>
 
 class LinePane;
 
@@ -68,6 +69,8 @@ public:
     int keptRows() const { return static_cast<int>(rows_.size()); }
 
 private:
+    // Selects or unselects line `row`; false when there is no such line.
+    bool changeRow(int row, QItemSelectionModel::SelectionFlags how);
     // Forgets every row interface made so far (the lines changed).
     void forgetRows() const;
 

@@ -15,6 +15,7 @@
 
 #include "LineListModel.h"
 #include "LinePane.h"
+#include "tests/support/kana_runs.h"
 #include "window_helpers.h"
 
 namespace {
@@ -142,30 +143,17 @@ TEST(LongLines, ScrollBarEndIsTheLineEndThroughEveryChange) {
 // EUC-JP (every byte 0xA1-0xFE) and for Shift-JIS characters such as メ
 // (0x83 0x81), whose bytes all lie in the lead range.
 TEST(LongLines, RowWorkIsBoundedOnLinesOfAnyKind) {
-    struct Case {
-        const char* what;
-        rowsmith::Encoding encoding;
-        std::string unit;
-    };
-    const Case cases[] = {
-        {"EUC-JP あ", rowsmith::Encoding::EucJp, "\xa4\xa2"},
-        {"Shift-JIS メ", rowsmith::Encoding::ShiftJis, "\x83\x81"},
-        {"Shift-JIS あ", rowsmith::Encoding::ShiftJis, "\x82\xa0"},
-        {"UTF-8 あ", rowsmith::Encoding::Utf8, "\xe3\x81\x82"},
-    };
     constexpr std::size_t kLineBytes = 1'000'000;
     constexpr int kLongLines = 12;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const kana_runs::Kind& c : kana_runs::kKinds) {
+        SCOPED_TRACE(c.name);
         LinePane view;
         auto* model = new LineListModel(&view);
         view.setModel(model);
         view.resize(400, 400);
         view.show();
         model->setEncoding(c.encoding);
-        // An ASCII byte in front of the kana: every pair read from the line's
-        // start, never from an even byte.
-        const std::string line = "a" + Repeated(c.unit, kLineBytes);
+        const std::string line = kana_runs::Line(c, kLineBytes);
         rowsmith::LineList lines;
         for (int i = 0; i < 200; ++i)
             lines.append(i >= 2 && i < 2 + kLongLines ? std::string_view(line) : "short");
