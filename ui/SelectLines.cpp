@@ -83,8 +83,13 @@ SelectLinesOutcome SelectLinesCommand::select(const SelectLinesSettings& setting
         if (!found)
             return {};
         if (!found->empty()) {
-            const rowsmith::LineSelection chosen =
-                settings.addToSelection ? Union(Pane::Selection(pane_), *found) : *found;
+            rowsmith::LineSelection chosen = *found;
+            bool added = false;
+            if (settings.addToSelection) {
+                const rowsmith::LineSelection before = Pane::Selection(pane_);
+                added = !before.empty();
+                chosen = Union(before, *found);
+            }
             // Emptied first: Qt compares the old selection with the new one
             // range by range, which takes ages when both are large.
             pane_->selectionModel()->clearSelection();
@@ -93,6 +98,8 @@ SelectLinesOutcome SelectLinesCommand::select(const SelectLinesSettings& setting
                 pane_->model()->index(static_cast<int>(found->ranges().front().first), 0);
             pane_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
             pane_->scrollTo(first);
+            if (!added)
+                emit selectedBy(rule);
             return {true, std::nullopt};
         }
     }

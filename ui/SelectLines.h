@@ -16,6 +16,7 @@
 
 #include "Dialogs.h"
 #include "core/encoding.h"
+#include "core/line_matcher.h"
 
 class LinePane;
 class QWidget;
@@ -42,6 +43,10 @@ public:
     const SelectLinesSettings& lastSettings() const { return last_; }
     // How long the work runs before its progress is shown.
     void setProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
+
+signals:
+    // The pane's selection has just become the lines `rule` picks, no more.
+    void selectedBy(const rowsmith::MatchRule& rule);
 
 private:
     // One press of "選択", with the dialog `dialog` still open over the window.

@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "ChangeMarks.h"
+#include "CommandLineCopy.h"
 #include "ExceptionGuard.h"
 #include "FieldAccessible.h"
 #include "FillCharacterValidator.h"
@@ -106,11 +107,14 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     Bind(ui->N2, &QAction::triggered, &TMainForm::N2Click);
     Bind(ui->H1, &QAction::triggered, &TMainForm::H1Click);
     Bind(ui->About1, &QAction::triggered, &TMainForm::About1Click);
-    connect(ui->SelectLines1, &QAction::triggered,
-            new SelectLinesCommand(
-                ui->ListBox1, *dialogs_,
-                [this] { return rowsmith::HeldEncoding(FileFormat.encoding); }, this),
-            &SelectLinesCommand::run);
+    auto* selectLines = new SelectLinesCommand(
+        ui->ListBox1, *dialogs_, [this] { return rowsmith::HeldEncoding(FileFormat.encoding); },
+        this);
+    connect(ui->SelectLines1, &QAction::triggered, selectLines, &SelectLinesCommand::run);
+    connect(ui->CopyCommandLine1, &QAction::triggered,
+            new CommandLineCopy(
+                ui->ListBox1, selectLines, *dialogs_, [this] { return CurrentJob(); }, this),
+            &CommandLineCopy::run);
     // The File menu's exit closes the window the ordinary way, save prompt included.
     connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
     Bind(ui->Button1, &QPushButton::clicked, &TMainForm::Button1Click);
@@ -403,6 +407,16 @@ rowsmith::OptionState TMainForm::ReadOptions() const {
     o.EditM2 = strings && serial && o.CheckBoxM2 ? text(ui->CheckBoxM2, ui->EditM2) : std::string();
     o.EditM3 = strings && o.CheckBoxM3 ? text(ui->CheckBoxM3, ui->EditM3) : std::string();
     return o;
+}
+
+rowsmith::cli::Job TMainForm::CurrentJob() const {
+    rowsmith::cli::Job job;
+    job.options = ReadOptions();
+    job.held = rowsmith::HeldEncoding(FileFormat.encoding);
+    job.encoding = ChosenEncoding();
+    job.lineBreak = ChosenLineBreak();
+    job.input = QFile::encodeName(FilePath).toStdString();
+    return job;
 }
 
 rowsmith::EncodingChoice TMainForm::ChosenEncoding() const {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Dialogs.h"
+#include "cli/job_command.h"
 #include "core/conversion.h"
 #include "core/encoding.h"
 #include "core/line_list.h"
@@ -105,6 +106,9 @@ private:
     const rowsmith::LineList& ComparisonLines() const;
     // The option controls as the conversion pass reads them.
     rowsmith::OptionState ReadOptions() const;
+    // What "変換開始" would do now, for the command line that does it (the
+    // lines in scope left to the command).
+    rowsmith::cli::Job CurrentJob() const;
     // The encoding ComboBoxE1 names; none for "自動判定".
     rowsmith::EncodingChoice ChosenEncoding() const;
     rowsmith::LineBreak ChosenLineBreak() const;

@@ -1,0 +1,290 @@
+// "コマンドラインをコピー": the copied command, run by the shell, writes the
+// bytes the window's pass writes when saved, for every option and scope.
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "LinePane.h"
+#include "tests/support/encoded_text.h"
+#include "window_helpers.h"
+
+namespace {
+
+using namespace encoded_text;
+
+// A window with a file of its folder open.
+struct CopyWindow {
+    QTemporaryDir dir;
+    ShownForm w;
+    QString file;
+
+    void trigger(const char* action) const { Find<QAction>(*w.form, action)->trigger(); }
+    void pass() const { Find<QPushButton>(*w.form, "Button1")->click(); }
+
+    void open(const std::string& name, const std::string& bytes) {
+        file = dir.filePath(QString::fromStdString(name));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        out.close();
+        w.log->choices.push_back(file);
+        trigger("Open1");
+    }
+    void type(const char* edit, const char* text) const {
+        auto* line = w.operator()<QLineEdit>(edit);
+        ShownForm::ShowPageOf(line);
+        line->selectAll();
+        line->insert(QString::fromUtf8(text));
+    }
+    void up(const char* upDown, int times) const {
+        for (int i = 0; i < times; ++i)
+            w.clickArrow(upDown, "up");
+    }
+    void choose(const char* combo, int entry) const {
+        w.operator()<QComboBox>(combo)->setCurrentIndex(entry);
+    }
+    // Lines selected through "行の選択".
+    void selectLines(rowsmith::MatchKind kind, const char* text, bool invert = false) const {
+        w.log->lineChoices.push_back(
+            SelectLinesSettings{kind, QString::fromUtf8(text), invert, false});
+        trigger("SelectLines1");
+    }
+
+    std::string copiedCommand() const {
+        QGuiApplication::clipboard()->clear();
+        trigger("CopyCommandLine1");
+        return QGuiApplication::clipboard()->text().toStdString();
+    }
+    // The pass, saved to a file of its own; its bytes.
+    std::string passSaved() const {
+        pass();
+        const QString saved = dir.filePath(QStringLiteral("saved.out"));
+        w.log->choices.push_back(saved);
+        trigger("Save1");
+        QFile in(saved);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        return in.readAll().toStdString();
+    }
+};
+
+// Standard output of `command` run by /bin/sh, rowsmith-cli on its path.
+std::string RunShell(const std::string& command) {
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(ROWSMITH_CLI_PATH)).path() + ':' +
+                                           env.value(QStringLiteral("PATH")));
+    shell.setProcessEnvironment(env);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromStdString(command)});
+    EXPECT_TRUE(shell.waitForFinished(-1));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    return shell.readAllStandardOutput().toStdString();
+}
+
+struct CopyCase {
+    const char* what;
+    const char* name; // of the file opened
+    rowsmith::TextFormat format;
+    rowsmith::LineBreak breaks;
+    std::function<void(CopyWindow&)> setUp;  // before the file opens
+    std::function<void(CopyWindow&)> choose; // after it opened
+    std::string expected;                    // the command holds this
+};
+
+rowsmith::TextFormat Format(rowsmith::Encoding e, bool mark = false) {
+    return {e, mark};
+}
+
+TEST(CommandLineCopy, CopiedCommandWritesWhatThePassSaves) {
+    using rowsmith::Encoding;
+    using rowsmith::LineBreak;
+    using rowsmith::MatchKind;
+    const CopyCase cases[] = {
+        {"upper case, zero fill, step and start",
+         "a.txt",
+         Format(Encoding::ShiftJis),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("CheckBoxT1");
+             win.w.click("CheckBoxT2");
+             win.w.click("RadioButtonR3");
+             win.up("UpDownR1", 2);
+             win.up("UpDownR2", 1);
+             win.type("EditS1", "5");
+         },
+         "rowsmith-cli --case upper --serial --pad zero --width 3 --step 2 --start 5 "},
+        {"swapped case, a half-width kana fill",
+         "a.txt",
+         Format(Encoding::ShiftJis),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("CheckBoxT1");
+             win.w.click("RadioButtonH3");
+             win.w.click("CheckBoxT2");
+             win.w.click("RadioButtonR4");
+             win.type("EditR2", "ｱ");
+             win.up("UpDownR1", 4);
+         },
+         "--case swap --serial --pad 'ｱ' --width 5"},
+        {"strings the shell must not read: quotes, $( ), spaces",
+         "a.txt",
+         Format(Encoding::EucJp),
+         LineBreak::Lf,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("CheckBoxT2");
+             win.w.click("CheckBoxT3");
+             win.w.click("CheckBoxM1");
+             win.w.click("CheckBoxM2");
+             win.w.click("CheckBoxM3");
+             win.type("EditM1", "【it's】");
+             win.type("EditM2", " $(echo x) ");
+             win.type("EditM3", "`date`\\");
+             win.choose("ComboBoxE2", 1);
+         },
+         "--head '【it'\\''s】' --after ' $(echo x) ' --tail '`date`\\' --eol lf"},
+        {"UTF-16 with each line's own break",
+         "a.txt",
+         Format(Encoding::Utf16LE, true),
+         LineBreak::Keep,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("CheckBoxT1");
+             win.w.click("RadioButtonH2");
+             win.choose("ComboBoxE2", 2);
+         },
+         "--case lower --eol keep"},
+        {"an encoding chosen before the file opened", "a.txt", Format(Encoding::EucJp),
+         LineBreak::CrLf, [](CopyWindow& win) { win.choose("ComboBoxE1", 2); },
+         [](CopyWindow& win) { win.w.click("CheckBoxT1"); }, "--encoding euc-jp"},
+        {"lines selected by hand",
+         "a.txt",
+         Format(Encoding::ShiftJis),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("RadioButton9");
+             win.w.click("CheckBoxT2");
+             rowsmith::LineSelection chosen;
+             chosen.add(1, 1);
+             chosen.add(3, 4);
+             Pane::Select(win.w.operator()<LinePane>("ListBox1"), chosen);
+         },
+         "--lines 1,3-4 "},
+        {"no line selected",
+         "a.txt",
+         Format(Encoding::ShiftJis),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("RadioButton9");
+             win.w.click("CheckBoxT1");
+         },
+         "-F -v --match '' "},
+        {"lines a pattern selected",
+         "a.txt",
+         Format(Encoding::ShiftJis),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("RadioButton9");
+             win.w.click("CheckBoxT2");
+             win.selectLines(MatchKind::RegularExpression, "\\p{Katakana}");
+         },
+         "--match '\\p{Katakana}' "},
+        {"lines without a text",
+         "a.txt",
+         Format(Encoding::Utf8, true),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("RadioButton9");
+             win.w.click("CheckBoxT1");
+             win.selectLines(MatchKind::FixedString, "どこ", true);
+         },
+         "-F -v --match 'どこ' "},
+        {"lines that are not empty",
+         "a.txt",
+         Format(Encoding::EucJp),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("RadioButton9");
+             win.w.click("CheckBoxT2");
+             win.selectLines(MatchKind::NonEmpty, "");
+         },
+         "-v --match '^$' "},
+        {"a pattern's selection changed by hand goes as lines",
+         "a.txt",
+         Format(Encoding::ShiftJis),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("RadioButton9");
+             win.w.click("CheckBoxT2");
+             win.selectLines(MatchKind::FixedString, "a");
+             LinePane* pane = win.w.operator()<LinePane>("ListBox1");
+             rowsmith::LineSelection more = Pane::Selection(pane);
+             more.add(0, 0);
+             Pane::Select(pane, more);
+         },
+         "--lines 0,2-4 "},
+        {"a file name that begins with a dash and holds a quote",
+         "-it's 1.txt",
+         Format(Encoding::ShiftJis),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) { win.w.click("CheckBoxT1"); },
+         "/-it'\\''s 1.txt'"},
+    };
+    for (const CopyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CopyWindow win;
+        if (c.setUp)
+            c.setUp(win);
+        win.open(c.name, FileOf(kSentences, c.format, c.breaks));
+        c.choose(win);
+        const std::string command = win.copiedCommand();
+        EXPECT_NE(command.find(c.expected), std::string::npos) << command;
+        EXPECT_EQ(RunShell(command), win.passSaved()) << command;
+    }
+}
+
+// Once the lines a pattern selected have changed, the pattern may pick
+// others: the command names the lines.
+TEST(CommandLineCopy, PatternForgottenOnceTheLinesChange) {
+    CopyWindow win;
+    win.open("a.txt",
+             FileOf(kSentences, {rowsmith::Encoding::ShiftJis, false}, rowsmith::LineBreak::CrLf));
+    win.w.click("RadioButton9");
+    win.w.click("CheckBoxT1");
+    win.selectLines(rowsmith::MatchKind::FixedString, "a");
+    EXPECT_NE(win.copiedCommand().find("-F --match a "), std::string::npos);
+    win.pass();
+    const std::string command = win.copiedCommand();
+    EXPECT_NE(command.find("--lines 2-4 "), std::string::npos) << command;
+}
+
+// What would stop the pass stops the copy, with the same box.
+TEST(CommandLineCopy, SettingsThePassRefusesAreShown) {
+    CopyWindow win;
+    win.w.click("CheckBoxT2");
+    win.type("EditS1", "");
+    EXPECT_EQ(win.copiedCommand(), "");
+    ASSERT_EQ(win.w.log->shown.size(), 1u);
+    EXPECT_EQ(win.w.log->shown[0].kind, DialogLog::Kind::Exception);
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// The command "コマンドラインをコピー(&C)": puts on the clipboard the
+// rowsmith-cli command that does to the open file what "変換開始" would do
+// now. Selected lines go in as --lines ranges or, while the selection is the
+// one "行の選択" made and neither it nor the lines changed since, as the
+// --match rule that made it.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "cli/job_command.h"
+#include "core/line_matcher.h"
+
+class Dialogs;
+class LinePane;
+class SelectLinesCommand;
+
+class CommandLineCopy : public QObject {
+    Q_OBJECT
+
+public:
+    // `settings` gives the window's pass as it stands, its lines in scope
+    // taken from the selection of `pane`.
+    CommandLineCopy(LinePane* pane, SelectLinesCommand* selectLines, Dialogs& dialogs,
+                    std::function<rowsmith::cli::Job()> settings, QObject* parent);
+
+    // The command line, or the error that would stop the pass shown as the
+    // pass shows it.
+    void run();
+    // The command line for the settings as they stand; throws as the pass would.
+    QString commandLine() const;
+
+private:
+    LinePane* pane_;
+    Dialogs& dialogs_;
+    std::function<rowsmith::cli::Job()> settings_;
+    // The rule that selected the pane's lines, while they are its selection.
+    std::optional<rowsmith::MatchRule> rule_;
+};
