@@ -1,0 +1,886 @@
+#include "core/file_conversion.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/big_buffer.h"
+#include "core/block_conversion.h"
+#include "core/codec.h"
+#include "core/errors.h"
+#include "core/format_detector.h"
+#include "core/line_splitter.h"
+#include "core/text_file.h"
+
+namespace rowsmith {
+namespace {
+
+// Large enough that the system calls cost nothing next to the conversion,
+// small enough to stay in the cache.
+constexpr std::size_t kReadChunk = std::size_t{1} << 17;
+// Standard input held back until its encoding is found stays in memory up
+// to this size; the rest waits in an unlinked temporary file.
+constexpr std::size_t kHoldInMemory = std::size_t{8} << 20;
+
+std::string Reason(int error) {
+    return std::generic_category().message(error);
+}
+
+std::string Quoted(std::string_view text) {
+    std::string q = "'";
+    q.append(text);
+    q += '\'';
+    return q;
+}
+
+// Passes every call on and remembers why the last failing one failed, so a
+// failed save can tell the user more than that it failed.
+class ReasonKeepingOps : public FileOps {
+public:
+    explicit ReasonKeepingOps(FileOps& inner) : inner_(inner) {}
+
+    int open(const char* path, int flags, mode_t mode) override {
+        return keep(inner_.open(path, flags, mode));
+    }
+    int mkstemp(char* pathTemplate) override { return keep(inner_.mkstemp(pathTemplate)); }
+    ssize_t read(int fd, void* buffer, size_t count) override {
+        return keep(inner_.read(fd, buffer, count));
+    }
+    ssize_t write(int fd, const void* buffer, size_t count) override {
+        return keep(inner_.write(fd, buffer, count));
+    }
+    off_t lseek(int fd, off_t offset, int whence) override {
+        return keep(inner_.lseek(fd, offset, whence));
+    }
+    int fstat(int fd, struct stat* st) override { return keep(inner_.fstat(fd, st)); }
+    // A missing target is no failure of the save: not kept.
+    int stat(const char* path, struct stat* st) override { return inner_.stat(path, st); }
+    int access(const char* path, int mode) override { return keep(inner_.access(path, mode)); }
+    int fchmod(int fd, mode_t mode) override { return keep(inner_.fchmod(fd, mode)); }
+    // Keeping the owner is tried and may fail: not kept.
+    int fchown(int fd, uid_t owner, gid_t group) override {
+        return inner_.fchown(fd, owner, group);
+    }
+    int ftruncate(int fd, off_t length) override { return keep(inner_.ftruncate(fd, length)); }
+    int fsync(int fd) override { return keep(inner_.fsync(fd)); }
+    int close(int fd) override { return keep(inner_.close(fd)); }
+    int rename(const char* from, const char* to) override { return keep(inner_.rename(from, to)); }
+    int unlink(const char* path) override { return keep(inner_.unlink(path)); }
+
+    int lastError() const { return lastError_; }
+
+private:
+    template <class R> R keep(R result) {
+        if (result < 0)
+            lastError_ = errno;
+        return result;
+    }
+
+    FileOps& inner_;
+    int lastError_ = 0;
+};
+
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual void write(std::string_view bytes) = 0;
+    // All bytes are written; for a file, it now replaces the old one.
+    virtual void finish() = 0;
+};
+
+class StandardOutput : public Output {
+public:
+    StandardOutput(FileOps& ops, int fd) : ops_(ops), fd_(fd) {}
+    void write(std::string_view bytes) override { WriteAll(ops_, fd_, bytes, "standard output"); }
+    void finish() override {}
+
+private:
+    FileOps& ops_;
+    int fd_;
+};
+
+// The -o file: written beside the target and renamed over it at the end, so
+// that on any failure the old file stays as it was and nothing is left behind.
+class FileOutput : public Output {
+public:
+    FileOutput(FileOps& ops, const std::string& fileName) : ops_(ops), fileName_(fileName) {
+        guarded([&] { writer_.emplace(fileName, ops_); });
+    }
+    void write(std::string_view bytes) override {
+        guarded([&] { writer_->write(bytes); });
+    }
+    void finish() override {
+        guarded([&] { writer_->commit(); });
+    }
+
+private:
+    template <class Step> void guarded(Step step) {
+        try {
+            step();
+        } catch (const Error& e) {
+            writer_.reset();
+            const int error = ops_.lastError();
+            throw FileConversionError("cannot write " + Quoted(fileName_) + ": " +
+                                      (error != 0 ? Reason(error) : std::string(e.what())));
+        }
+    }
+
+    ReasonKeepingOps ops_;
+    std::string fileName_;
+    std::optional<SafeFileWriter> writer_;
+};
+
+class Input {
+public:
+    Input(FileOps& ops, const std::string& input, int standardInput) : ops_(ops) {
+        if (input.empty() || input == "-") {
+            fd_ = standardInput;
+            name_ = "standard input";
+            return;
+        }
+        name_ = Quoted(input);
+        fd_ = ops_.open(input.c_str(), O_RDONLY | O_CLOEXEC, 0);
+        if (fd_ < 0)
+            throw FileConversionError("cannot open " + name_ + ": " + Reason(errno));
+        owned_ = true;
+        struct stat st {};
+        regularFile_ = ops_.fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+        if (regularFile_)
+            size_ = static_cast<std::uint64_t>(st.st_size);
+    }
+    ~Input() {
+        if (owned_)
+            ops_.close(fd_);
+        if (heldBack_ >= 0)
+            ops_.close(heldBack_);
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    const std::string& name() const { return name_; }
+    // The size of a regular file when it was opened; 0 for anything else.
+    std::uint64_t size() const { return size_; }
+    // A file that can be read twice (for finding its encoding first).
+    bool rereadable() const { return regularFile_; }
+    void rewind() {
+        if (::lseek(fd_, 0, SEEK_SET) != 0)
+            throw FileConversionError("cannot read " + name_ + ": " + Reason(errno));
+    }
+    // Reads until `buffer` is full or the input ends; the bytes read.
+    std::size_t fill(std::span<char> buffer) {
+        std::size_t got = 0;
+        while (got < buffer.size()) {
+            const std::size_t n = read(buffer.subspan(got));
+            if (n == 0)
+                break;
+            got += n;
+        }
+        return got;
+    }
+
+    // Up to `buffer.size()` bytes; 0 at the end of the input. The bytes held
+    // back come first.
+    std::size_t read(std::span<char> buffer) {
+        if (replaying_) {
+            if (const std::size_t n = readFrom(heldBack_, buffer, "its temporary file"))
+                return n;
+            replaying_ = false;
+            ops_.close(std::exchange(heldBack_, -1));
+        }
+        return readFrom(fd_, buffer, "");
+    }
+
+    // Keeps bytes already read in an unlinked temporary file (in $TMPDIR, or
+    // /tmp), to be read again after replayHeldBack().
+    void holdBack(std::string_view bytes) {
+        makeHoldingFile();
+        WriteAll(ops_, heldBack_, bytes, name_ + "'s temporary file");
+    }
+    void makeHoldingFile() {
+        if (heldBack_ < 0)
+            heldBack_ = UnlinkedTemporary();
+    }
+    bool holdingBack() const { return heldBack_ >= 0; }
+    // From now on read() gives the bytes held back first.
+    void replayHeldBack() {
+        if (heldBack_ < 0)
+            return;
+        if (ops_.lseek(heldBack_, 0, SEEK_SET) != 0)
+            throw FileConversionError("cannot read " + name_ +
+                                      "'s temporary file: " + Reason(errno));
+        replaying_ = true;
+    }
+
+private:
+    std::size_t readFrom(int fd, std::span<char> buffer, std::string_view what) {
+        while (true) {
+            const ssize_t n = ops_.read(fd, buffer.data(), buffer.size());
+            if (n >= 0)
+                return static_cast<std::size_t>(n);
+            if (errno != EINTR)
+                throw FileConversionError("cannot read " + name_ + (what.empty() ? "" : "'s ") +
+                                          std::string(what) + ": " + Reason(errno));
+        }
+    }
+
+    int UnlinkedTemporary() {
+        const char* env = std::getenv("TMPDIR");
+        const std::string folder = env && *env ? env : "/tmp";
+        int fd = ops_.open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != ENOENT && errno != ENOTDIR && errno != EACCES) {
+            // A file system without O_TMPFILE: a named file, unlinked at once.
+            std::string name = folder + "/rowsmith-cli-XXXXXX";
+            fd = ops_.mkstemp(name.data());
+            if (fd >= 0)
+                ops_.unlink(name.c_str());
+        }
+        if (fd < 0)
+            throw FileConversionError("cannot hold " + name_ +
+                                      " back until its encoding is found: no temporary file in " +
+                                      Quoted(folder) + ": " + Reason(errno));
+        return fd;
+    }
+
+    FileOps& ops_;
+    int fd_ = -1;
+    bool owned_ = false;
+    bool regularFile_ = false;
+    std::uint64_t size_ = 0;
+    std::string name_;
+    int heldBack_ = -1;
+    bool replaying_ = false;
+};
+
+// The output of a UTF-16 file: the lines come as UTF-8 and go out as UTF-16.
+class Utf16Output : public Output {
+public:
+    Utf16Output(Output& inner, Encoding encoding)
+        : inner_(inner), encoding_(encoding), encoder_(IconvName(encoding), "UTF-8") {}
+    void write(std::string_view bytes) override {
+        encoded_.clear();
+        if (!encoder_.convert(bytes, encoded_))
+            throw FileConversionError(
+                "a line holds bytes that are no UTF-8 and cannot be written as " +
+                std::string(EncodingName(encoding_)));
+        inner_.write(encoded_);
+    }
+    void finish() override { inner_.finish(); }
+
+private:
+    Output& inner_;
+    Encoding encoding_;
+    Transcoder encoder_;
+    std::string encoded_;
+};
+
+// The lines --match picks, for lines held in `encoding`; none without it.
+// Each copy matches with a copy of the matcher of its own.
+std::function<bool(std::string_view)> MatchesOf(const FileConversionJob& job, Encoding encoding) {
+    if (!job.match)
+        return {};
+    return [matcher = LineMatcher(*job.match, encoding)](std::string_view line) mutable {
+        return matcher.matches(line);
+    };
+}
+
+// The lines of the input in scope: the --lines ranges and the lines --match
+// picks (a copy of the predicate for each thread's converter).
+LineScope ScopeOf(const FileConversionJob& job, Encoding encoding) {
+    LineScope scope;
+    scope.ranges = job.ranges;
+    scope.matches = MatchesOf(job, encoding);
+    return scope;
+}
+
+// Reads the input into large blocks of whole lines and converts them on up
+// to two threads at once, each block straight into an output block that goes
+// out in order. A block is placed (the index of its first line, the lines in
+// scope before it) as soon as the one before it has found its lines, so the
+// conversions overlap; a short input is converted on the calling thread.
+// Memory: at most kBlocks input blocks and one output block per thread, each
+// of about FileConversionIo::blockBytes (a block grows only to hold a line longer than it).
+class BlockStream {
+public:
+    BlockStream(const FileConversionJob& job, const OptionState& options, Encoding encoding,
+                Output& output, const FileConversionIo& io)
+        : job_(job), output_(output), io_(io),
+          blockBytes_(std::max<std::size_t>(io.blockBytes, 16)),
+          outputs_{ByteBlock(blockBytes_ + blockBytes_ / 4),
+                   ByteBlock(blockBytes_ + blockBytes_ / 4)} {
+        const BlockConverter converter(ReadSettings(options), LeadBytesFor(HeldEncoding(encoding)),
+                                       job.lineBreak, ScopeOf(job, encoding));
+        const unsigned cores = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
+        converters_.assign(cores, converter);
+        current_ = std::make_unique<InputBlock>(blockBytes_ + blockBytes_ / 4);
+    }
+    ~BlockStream() {
+        {
+            // Stopped early (the run failed): what still waits is dropped.
+            const std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = std::make_exception_ptr(Stopped{});
+        }
+        stopWorkers();
+    }
+    BlockStream(const BlockStream&) = delete;
+    BlockStream& operator=(const BlockStream&) = delete;
+
+    // Where the next bytes of the input are to be read; then commit() them.
+    std::span<char> space() {
+        return {current_->bytes.get() + current_->size, current_->capacity - current_->size};
+    }
+    void commit(std::size_t n) {
+        current_->size += n;
+        if (current_->capacity - current_->size < current_->capacity / 8)
+            dispatch(false);
+    }
+    // Takes the next piece of the input (copied).
+    void feed(std::span<const char> bytes) {
+        while (!bytes.empty()) {
+            const std::span<char> room = space();
+            const std::size_t n = std::min(room.size(), bytes.size());
+            std::memcpy(room.data(), bytes.data(), n);
+            bytes = bytes.subspan(n);
+            commit(n);
+        }
+    }
+
+    // The input is in `encoding` after all: only while every byte fed so far
+    // is ASCII, which converts alike in every encoding but UTF-16.
+    void setEncoding(Encoding encoding) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return written_ == dispatched_ || failure_; });
+        rethrowFailure();
+        for (BlockConverter& converter : converters_) {
+            converter.setLeadBytes(LeadBytesFor(HeldEncoding(encoding)));
+            if (job_.match)
+                converter.setMatches(MatchesOf(job_, encoding));
+        }
+    }
+
+    void finish() {
+        dispatch(true);
+        stopWorkers();
+        warnTooWide();
+        rethrowFailure();
+    }
+
+    // The lines in scope so far (all of them once finished).
+    std::uint64_t linesInScope() const { return scopedBefore_; }
+
+private:
+    static constexpr std::size_t kBlocks = 4;
+
+    struct InputBlock {
+        explicit InputBlock(std::size_t capacity)
+            : bytes(MakeBigBytes(capacity)), capacity(capacity) {}
+        BigBytes bytes;
+        std::size_t capacity;
+        std::size_t size = 0;
+        std::string_view view() const { return {bytes.get(), size}; }
+    };
+    struct Job {
+        std::unique_ptr<InputBlock> block;
+        std::uint64_t sequence;
+    };
+    // A worker stops because another one failed.
+    struct Stopped {};
+
+    // Hands the whole lines of the current block on and keeps the rest;
+    // `last`: the input has ended, everything goes.
+    void dispatch(bool last) {
+        std::size_t cut = current_->size;
+        if (!last) {
+            // After the last break, but a CR at the very end: an LF may follow.
+            const char* bytes = current_->bytes.get();
+            cut = 0;
+            for (std::size_t i = current_->size; i-- > 0;) {
+                if ((bytes[i] == '\r' && i + 1 < current_->size) || bytes[i] == '\n') {
+                    cut = i + 1;
+                    break;
+                }
+            }
+            if (cut == 0) { // one line fills the block: make room for more of it
+                auto bigger = std::make_unique<InputBlock>(current_->capacity * 2);
+                std::memcpy(bigger->bytes.get(), bytes, current_->size);
+                bigger->size = current_->size;
+                current_ = std::move(bigger);
+                return;
+            }
+        }
+        if (cut == 0)
+            return;
+        if (last && workers_.empty()) {
+            // Short input: converted here, no thread started.
+            try {
+                convertBlock(converters_[0], std::move(current_), dispatched_++, outputs_[0]);
+            } catch (...) {
+                warnTooWide(); // as it would have come before the failure
+                throw;
+            }
+            return;
+        }
+        startWorkers();
+        std::unique_ptr<InputBlock> next = freeBlock();
+        next->size = current_->size - cut;
+        if (next->size + next->capacity / 4 > next->capacity)
+            next = std::make_unique<InputBlock>(2 * next->size + blockBytes_);
+        next->size = current_->size - cut;
+        std::memcpy(next->bytes.get(), current_->bytes.get() + cut, next->size);
+        current_->size = cut;
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back({std::move(current_), dispatched_++});
+        }
+        changed_.notify_all();
+        current_ = std::move(next);
+    }
+
+    // A block to read into: one given back, or a new one while fewer than
+    // kBlocks are out.
+    std::unique_ptr<InputBlock> freeBlock() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !free_.empty() || blocksMade_ < kBlocks || failure_; });
+        rethrowFailure();
+        if (free_.empty()) {
+            ++blocksMade_;
+            return std::make_unique<InputBlock>(blockBytes_ + blockBytes_ / 4);
+        }
+        std::unique_ptr<InputBlock> block = std::move(free_.back());
+        free_.pop_back();
+        // A block grown for a long line goes back to the usual size.
+        if (block->capacity > 2 * blockBytes_)
+            block = std::make_unique<InputBlock>(blockBytes_ + blockBytes_ / 4);
+        block->size = 0;
+        return block;
+    }
+
+    void startWorkers() {
+        if (!workers_.empty())
+            return;
+        // The first block is taken by the thread that found it.
+        blocksMade_ = 1;
+        for (std::size_t i = 0; i < converters_.size(); ++i)
+            workers_.emplace_back([this, i] { work(i); });
+    }
+
+    void stopWorkers() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& worker : workers_)
+            worker.join();
+        workers_.clear();
+    }
+
+    void work(std::size_t index) {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return !queue_.empty() || done_ || failure_; });
+                if (queue_.empty() || failure_)
+                    return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            try {
+                convertBlock(converters_[index], std::move(job.block), job.sequence,
+                             outputs_[index]);
+            } catch (const Stopped&) {
+                return;
+            } catch (...) {
+                {
+                    const std::lock_guard lock(mutex_);
+                    if (!failure_)
+                        failure_ = std::current_exception();
+                }
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+
+    // Finds the lines of block `sequence`, places it after the one before,
+    // converts it and writes it after the one before; then gives it back.
+    void convertBlock(BlockConverter& converter, std::unique_ptr<InputBlock> block,
+                      std::uint64_t sequence, ByteBlock& out) {
+        converter.scan(block->view());
+        std::uint64_t firstLine = 0;
+        std::uint64_t scopedBefore = 0;
+        waitFor(placed_, sequence, [&] {
+            firstLine = nextLine_;
+            scopedBefore = scopedBefore_;
+        });
+        const std::uint64_t scoped = converter.place(firstLine, scopedBefore);
+        waitFor(placed_, sequence, [&] {
+            nextLine_ += converter.lineCount();
+            scopedBefore_ += scoped;
+            ++placed_;
+        });
+        const auto write = [&](ByteBlock& bytes) {
+            waitFor(written_, sequence, [] {});
+            output_.write(bytes.view());
+            bytes.clear();
+        };
+        if (converter.convert(out, blockBytes_, write))
+            tooWide_ = true;
+        write(out);
+        waitFor(written_, sequence, [&] {
+            ++written_;
+            free_.push_back(std::move(block));
+        });
+    }
+
+    // Runs `step` under the lock once `counter` has reached `sequence`.
+    template <class Step>
+    void waitFor(const std::uint64_t& counter, std::uint64_t sequence, Step step) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return counter == sequence || failure_; });
+            if (failure_)
+                throw Stopped{};
+            step();
+        }
+        changed_.notify_all();
+    }
+
+    void rethrowFailure() {
+        if (failure_) {
+            warnTooWide();
+            std::rethrow_exception(failure_);
+        }
+    }
+
+    void warnTooWide() {
+        if (tooWide_ && !warnedTooWide_) {
+            warnedTooWide_ = true;
+            if (io_.warn)
+                io_.warn(kSerialTooWide);
+        }
+    }
+
+    const FileConversionJob& job_;
+    Output& output_;
+    const FileConversionIo& io_;
+    std::vector<BlockConverter> converters_; // one per thread
+    const std::size_t blockBytes_;
+    std::array<ByteBlock, 2> outputs_;
+    std::unique_ptr<InputBlock> current_; // being read into
+    std::atomic<bool> tooWide_ = false;
+    bool warnedTooWide_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> queue_;
+    std::vector<std::unique_ptr<InputBlock>> free_;
+    std::size_t blocksMade_ = 0;
+    std::uint64_t dispatched_ = 0; // blocks handed on
+    std::uint64_t placed_ = 0;     // blocks placed
+    std::uint64_t written_ = 0;    // blocks written
+    std::uint64_t nextLine_ = 0;
+    std::uint64_t scopedBefore_ = 0;
+    bool done_ = false;
+    std::exception_ptr failure_;
+    std::vector<std::thread> workers_; // last: they use everything above
+};
+
+std::string NotValid(const Input& input, Encoding encoding, std::string_view why) {
+    return "cannot read " + input.name() + ": it is not valid " +
+           std::string(EncodingName(encoding)) + " (" + std::string(why) + ")";
+}
+
+// How many bytes at the start of `bytes` are ASCII.
+std::size_t AsciiLength(std::span<const char> bytes) {
+    return static_cast<std::size_t>(
+        std::find_if(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; }) - bytes.begin());
+}
+
+// Whether every text typed for the file is ASCII, and so the same bytes in
+// every encoding but UTF-16.
+bool TypedTextsAreAscii(const OptionState& o) {
+    const auto ascii = [](const std::string& text) { return AsciiLength(text) == text.size(); };
+    return (!o.RadioButtonR4 || ascii(o.EditR2)) && (!o.CheckBoxM1 || ascii(o.EditM1)) &&
+           (!o.CheckBoxM2 || ascii(o.EditM2)) && (!o.CheckBoxM3 || ascii(o.EditM3));
+}
+
+// The input's format, and the bytes read ahead to find it (to be converted
+// first). A file is read until its encoding is settled (a UTF-16 file is
+// checked whole, so that nothing is written of a file that is no UTF-16) and
+// read again from its start. Standard input is held back until its encoding
+// is settled: in memory up to kHoldInMemory, the rest in a temporary file
+// that is read again before the rest of the input; but an ASCII beginning
+// longer than kHoldInMemory goes to `goAhead` (if set) as it comes.
+TextFormat FindFormat(const FileConversionJob& job, Input& input, std::vector<char>& ahead,
+                      const std::function<void(std::span<char>)>& goAhead) {
+    std::vector<char> chunk(kReadChunk);
+    if (input.rereadable() && (!job.encoding || IsUtf16(*job.encoding))) {
+        FormatDetector detector;
+        std::optional<Transcoder> utf16;
+        Encoding utf16Encoding = Encoding::Utf16LE;
+        std::string ignored;
+        bool first = true;
+        while (const std::size_t n = input.read(chunk)) {
+            const std::string_view bytes(chunk.data(), n);
+            detector.feed(bytes);
+            if (first) {
+                first = false;
+                const Encoding e = job.encoding.value_or(detector.result(false).encoding);
+                if (IsUtf16(e))
+                    utf16.emplace("UTF-8", IconvName(utf16Encoding = e));
+            }
+            // A UTF-16 file is checked to its end; for the others reading
+            // stops once the rest cannot change what they are.
+            if (!utf16 && detector.settled())
+                break;
+            ignored.clear();
+            if (utf16 && !utf16->convert(bytes, ignored))
+                throw FileConversionError(NotValid(input, utf16Encoding, "a lone surrogate"));
+        }
+        input.rewind();
+        chunk.resize(input.fill(chunk));
+        ahead = std::move(chunk);
+        const TextFormat format =
+            job.encoding ? TextFormat{*job.encoding, false} : detector.result();
+        if (utf16 && !utf16->finished())
+            throw FileConversionError(NotValid(input, utf16Encoding, "an odd byte count"));
+        if (!job.encoding)
+            return format;
+    } else if (!job.encoding) {
+        FormatDetector detector;
+        bool ended = false;
+        // Past kHoldInMemory of ASCII, that ASCII goes ahead (when `goAhead`
+        // takes it) until the first byte above 0x7F; from there on the input
+        // is held back again.
+        bool goingAhead = false;
+        while (!detector.settled()) {
+            const std::size_t n = input.read(chunk);
+            if (n == 0) {
+                ended = true;
+                break;
+            }
+            std::span<char> bytes(chunk.data(), n);
+            detector.feed(std::string_view(bytes.data(), bytes.size()));
+            if (!goingAhead && !input.holdingBack() && ahead.size() + n > kHoldInMemory) {
+                // The temporary file is made before anything is written.
+                input.makeHoldingFile();
+                if (goAhead && AsciiLength(ahead) == ahead.size()) {
+                    goingAhead = true;
+                    goAhead(ahead);
+                    ahead.clear();
+                }
+            }
+            if (goingAhead) {
+                const std::size_t ascii = AsciiLength(bytes);
+                goAhead(bytes.first(ascii));
+                bytes = bytes.subspan(ascii);
+                if (!bytes.empty())
+                    goingAhead = false;
+            }
+            if (!input.holdingBack())
+                ahead.insert(ahead.end(), bytes.begin(), bytes.end());
+            else
+                input.holdBack(std::string_view(bytes.data(), bytes.size()));
+        }
+        input.replayHeldBack();
+        return detector.result(ended);
+    } else {
+        ahead.resize(3);
+        ahead.resize(input.fill(ahead));
+    }
+    const std::string_view head(ahead.data(), ahead.size());
+    return {*job.encoding, !ByteOrderMark(*job.encoding).empty() &&
+                               head.starts_with(ByteOrderMark(*job.encoding))};
+}
+
+// The byte count of progress reports between two calls of the hook, at least.
+constexpr std::uint64_t kProgressStep = std::uint64_t{1} << 20;
+
+} // namespace
+
+void WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view name) {
+    while (!bytes.empty()) {
+        const ssize_t n = ops.write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw FileConversionError("cannot write " + std::string(name) + ": " +
+                                      (n < 0 ? Reason(errno) : std::string("nothing was written")));
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+FileConversionResult ConvertFile(const std::string& inputName, const std::string& outputName,
+                                 const FileConversionJob& job, const FileConversionIo& io) {
+    FileOps& ops = *io.files;
+    Input input(ops, inputName, io.standardInput);
+    const bool standardInput = inputName.empty() || inputName == "-";
+    OptionState options = job.options;
+    std::unique_ptr<Output> output;
+    const auto openOutput = [&] {
+        if (outputName.empty())
+            output = std::make_unique<StandardOutput>(ops, io.standardOutput);
+        else
+            output = std::make_unique<FileOutput>(ops, outputName);
+        if (io.outputOpening)
+            io.outputOpening();
+    };
+    std::uint64_t read = 0;
+    std::uint64_t told = 0;
+    const auto tell = [&](std::size_t n) {
+        read += n;
+        if (io.progress && read - told >= kProgressStep) {
+            told = read;
+            if (!io.progress(read, input.size()))
+                throw FileConversionCancelled();
+        }
+    };
+    // Declared before the stream, which writes into them until it ends.
+    std::optional<Utf16Output> utf16Output;
+    std::optional<Transcoder> utf16Input;
+    std::optional<BlockStream> stream;
+    // Standard input that begins with much ASCII converts it as it comes when
+    // the typed texts are ASCII too: it comes out alike in every encoding but
+    // UTF-16, which a byte-order mark announces at the very start.
+    std::function<void(std::span<char>)> goAhead;
+    if (standardInput && !job.encoding && TypedTextsAreAscii(options)) {
+        goAhead = [&](std::span<char> bytes) {
+            if (!stream) {
+                openOutput();
+                stream.emplace(job, options, Encoding::ShiftJis, *output, io);
+            }
+            stream->feed(bytes);
+        };
+    }
+    std::vector<char> ahead;
+    const TextFormat format = FindFormat(job, input, ahead, goAhead);
+    if (job.encodeTexts)
+        job.encodeTexts(options, HeldEncoding(format.encoding));
+    if (io.progress && !io.progress(0, input.size()))
+        throw FileConversionCancelled();
+    if (!output)
+        openOutput();
+
+    // The byte-order mark belongs to the file: it goes out first, as it was.
+    const std::string_view mark = HeadBytes(format);
+    if (!mark.empty())
+        output->write(mark);
+    if (IsUtf16(format.encoding)) {
+        utf16Output.emplace(*output, format.encoding);
+        utf16Input.emplace("UTF-8", IconvName(format.encoding));
+    }
+    Output& lineOutput = utf16Output ? static_cast<Output&>(*utf16Output) : *output;
+
+    if (stream)
+        stream->setEncoding(format.encoding);
+    else
+        stream.emplace(job, options, format.encoding, lineOutput, io);
+    std::string text;
+    const auto feed = [&](std::span<char> bytes) {
+        if (!utf16Input)
+            return stream->feed(bytes);
+        text.clear();
+        if (!utf16Input->convert(std::string_view(bytes.data(), bytes.size()), text))
+            throw FileConversionError(NotValid(input, format.encoding, "a lone surrogate"));
+        stream->feed(std::span<char>(text.data(), text.size()));
+    };
+    feed(std::span<char>(ahead).subspan(mark.size()));
+    tell(ahead.size());
+    if (!utf16Input) {
+        // Read straight into the stream's blocks.
+        while (const std::size_t n = input.read(stream->space())) {
+            stream->commit(n);
+            tell(n);
+        }
+    } else {
+        std::vector<char> chunk(kReadChunk);
+        while (const std::size_t n = input.read(chunk)) {
+            feed(std::span<char>(chunk.data(), n));
+            tell(n);
+        }
+    }
+    if (utf16Input && !utf16Input->finished())
+        throw FileConversionError(NotValid(input, format.encoding, "an odd byte count"));
+    stream->finish();
+    output->finish();
+    return {format, stream->linesInScope()};
+}
+
+bool ConvertFiles(std::span<const std::string> files, const FileConversionJob& job,
+                  const FileConversionIo& io, const std::function<void(std::size_t index)>& started,
+                  const std::function<void(std::size_t index, const FileOutcome&)>& done) {
+    std::set<std::pair<dev_t, ino_t>> converted;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
+        if (started)
+            started(i);
+        FileOutcome outcome;
+        // A name that cannot be looked at is left to the conversion, which
+        // says why it cannot open it.
+        struct stat st {};
+        bool skip = false;
+        if (io.files->stat(file.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode)) {
+                outcome.status = FileOutcome::Status::Failed;
+                outcome.failure = std::make_exception_ptr(
+                    FileConversionError("cannot open " + Quoted(file) + ": not a regular file"));
+                skip = true;
+            } else if (!converted.emplace(st.st_dev, st.st_ino).second) {
+                outcome.status = FileOutcome::Status::AlreadyConverted;
+                skip = true;
+            }
+        }
+        if (!skip) {
+            try {
+                outcome.result = ConvertFile(file, file, job, io);
+            } catch (const FileConversionCancelled&) {
+                return false;
+            } catch (...) {
+                outcome.status = FileOutcome::Status::Failed;
+                outcome.failure = std::current_exception();
+            }
+            // Replaced by renaming, the file is a new one now: named again (by
+            // a link to it), it is still the file converted.
+            if (io.files->stat(file.c_str(), &st) == 0)
+                converted.emplace(st.st_dev, st.st_ino);
+        }
+        if (done)
+            done(i, outcome);
+    }
+    return true;
+}
+
+std::string FailureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an unknown failure";
+    }
+}
+
+} // namespace rowsmith
