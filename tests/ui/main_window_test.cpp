@@ -135,6 +135,7 @@ TEST(MainWindowStart, MenuItemsInOrderWithTheirCaptions) {
         {"Edit1", "編集(&E)", "H1", "実行->比較(&H)", true},
         {"Edit1", "編集(&E)", "N3", nullptr, true},
         {"Edit1", "編集(&E)", "SelectLines1", "行の選択(&L)...", true},
+        {"Edit1", "編集(&E)", "CopyCommandLine1", "コマンドラインをコピー(&C)", true},
         {"Help1", "ヘルプ(&H)", "About1", "バージョン情報(&A)", true},
     };
     const ShownForm w;
