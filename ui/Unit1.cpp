@@ -22,6 +22,7 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "LongWork.h"
+#include "PassHistory.h"
 #include "SelectLines.h"
 #include "StartNumberValidator.h"
 #include "Unit2.h"
@@ -102,7 +103,9 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
 
     Bind(ui->Open1, &QAction::triggered, &TMainForm::Open1Click);
     Bind(ui->Save1, &QAction::triggered, &TMainForm::Save1Click);
+    History = new PassHistory(ui->Undo1, ui->Redo1, ui->ListBox1, this);
     Bind(ui->Undo1, &QAction::triggered, &TMainForm::Undo1Click);
+    Bind(ui->Redo1, &QAction::triggered, &TMainForm::Redo1Click);
     Bind(ui->N2, &QAction::triggered, &TMainForm::N2Click);
     Bind(ui->H1, &QAction::triggered, &TMainForm::H1Click);
     Bind(ui->About1, &QAction::triggered, &TMainForm::About1Click);
@@ -254,7 +257,7 @@ void TMainForm::OpenFile(const QString& name) {
     Pane::Assign(ui->ListBox1, lines);
     Pane::Assign(ui->ListBox2, lines);
     Modified = false;
-    ui->Undo1->setEnabled(false);
+    History->clear();
     // Undo is off until the next pass takes a snapshot of its own: the lines
     // of the last one need no memory any more.
     *UndoList = rowsmith::LineList();
@@ -306,8 +309,11 @@ void TMainForm::Save1Click() {
 }
 
 void TMainForm::Undo1Click() {
-    Pane::Assign(ui->ListBox1, *UndoList);
-    ui->Undo1->setEnabled(false);
+    History->undo();
+}
+
+void TMainForm::Redo1Click() {
+    History->redo();
 }
 
 void TMainForm::N2Click() {
@@ -329,7 +335,7 @@ void TMainForm::Button1Click() {
     bool undoEnabled = ui->Undo1->isEnabled();
     LongWork work(this);
     rowsmith::RunConversion(
-        options, {lines, selection, *UndoList, Modified, undoEnabled},
+        options, {lines, selection, *UndoList, Modified, undoEnabled, History->history()},
         [this, &work](rowsmith::ErrorKind kind) {
             work.withNormalCursor([&] { ShowErrorMessage(kind, false); });
         },
