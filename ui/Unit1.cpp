@@ -235,6 +235,11 @@ void TMainForm::Open1Click() {
     OpenFile(OpenDialog1.FileName());
 }
 
+void TMainForm::OpenNamedFile(const QString& FileName) {
+    RunGuarded(*dialogs_, [this, &FileName] { OpenFile(FileName); });
+    setWindowTitle(WindowTitle(FilePath, Modified));
+}
+
 void TMainForm::OpenFile(const QString& name) {
     if (CheckFileAccess(name) != 0) {
         ShowErrorMessage(rowsmith::kFileNotFound, false);

@@ -42,6 +42,10 @@ public:
     const rowsmith::LineList* undoList() const { return UndoList.get(); }
     PassHistory& passHistory() const { return *History; }
 
+    // Opens the named file into both panes as the open command does once its
+    // dialog has given the name (the program's command line names it).
+    void OpenNamedFile(const QString& FileName);
+
 public slots:
     void FormCreate();
     void FormDestroy();

@@ -48,6 +48,11 @@ validate)
   need desktop-file-validate appstreamcli
   desktop-file-validate "$src/desktop/$id.desktop"
   appstreamcli validate --no-net "$src/desktop/$id.metainfo.xml"
+  # The file manager offers the program for text files and passes it the one chosen.
+  grep -qx 'MimeType=text/plain;' "$src/desktop/$id.desktop" || fail "the entry declares no text/plain"
+  grep -qx 'Exec=rowsmith %f' "$src/desktop/$id.desktop" || fail "the entry does not pass the file"
+  grep -q '<mediatype>text/plain</mediatype>' "$src/desktop/$id.metainfo.xml" ||
+    fail "the metainfo does not say the program opens text/plain"
   grep -q '<project_license>MIT</project_license>' "$src/desktop/$id.metainfo.xml" ||
     fail "the metainfo does not give the licence"
   head -1 "$src/LICENSE" | grep -qx 'MIT License' || fail "LICENSE is not the MIT licence"
