@@ -1,11 +1,12 @@
-// The program entry: sets up the application, creates the main window and
-// runs the event loop. The command line is not read, and the exit code is 0
+// The program entry: sets up the application, creates the main window, opens
+// the file the command line names and runs the event loop. The exit code is 0
 // on every path; SIGINT, SIGTERM and SIGHUP end the program by that signal,
 // after the save under way if there is one, and a save past the file-size
 // limit fails as on a full disk.
 #include <QApplication>
 
 #include "ui/AppSetup.h"
+#include "ui/CommandLineFiles.h"
 #include "ui/Dialogs.h"
 #include "ui/EndingSignals.h"
 #include "ui/ExceptionGuard.h"
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
             ~Forget() { MainForm = nullptr; }
         } forget;
         form.show();
+        OpenCommandLineFiles(form, QApplication::arguments().mid(1), stderr);
         QApplication::exec();
     });
     return 0;

@@ -11,6 +11,14 @@
 // ("select-text-lines N"), then "peak KIB" (the peak resident memory of the
 // whole process). Run it on the offscreen platform.
 // Usage: bench_window INPUT OUTPUT
+//
+// With "history" first, the history of passes instead: open the file, five
+// whole-file passes (letter case swapped, so every line is written anew and
+// the file keeps its size), "peak-passes KIB" right after them and "steps N"
+// kept, then undo as many times as the history allows and redo as many, each
+// timed ("undo SECONDS", "redo SECONDS"). BOUND "none" keeps the last pass
+// alone, as the one-step undo did; "default" keeps the window's own bound.
+// Usage: bench_window history INPUT BOUND
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -31,6 +39,7 @@
 #include "ui/AppSetup.h"
 #include "ui/Dialogs.h"
 #include "ui/LinePane.h"
+#include "ui/PassHistory.h"
 #include "ui/Unit1.h"
 #include "ui/UpDown.h"
 
@@ -114,6 +123,8 @@ public:
         QTest::mouseClick(pane->viewport(), Qt::LeftButton, modifiers, place.center());
     }
 
+    TMainForm& form() { return form_; }
+
     // Runs `step` and the events it causes; prints its time.
     template <typename Step> void time(const char* name, Step step) const {
         const auto start = std::chrono::steady_clock::now();
@@ -129,15 +140,60 @@ private:
     TMainForm form_;
 };
 
+long PeakKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Five whole-file passes, then every undo and every redo the history allows.
+void RunHistory(Driver& window, const char* input, bool bounded) {
+    if (!bounded)
+        window.form().passHistory().setBound({0, 0});
+    window.chooseFile(input);
+    window.time("open", [&] { window.trigger("Open1"); });
+    window.click("CheckBoxT1");
+    window.click("RadioButtonH3");
+    for (int pass = 0; pass < 5; ++pass)
+        window.time("pass", [&] { window.click("Button1"); });
+    std::printf("peak-passes %ld\n", PeakKiB());
+    auto* undo = window.find<QAction>("Undo1");
+    auto* redo = window.find<QAction>("Redo1");
+    int steps = 0;
+    for (; undo->isEnabled(); ++steps)
+        window.time("undo", [&] { undo->trigger(); });
+    std::printf("steps %d\n", steps);
+    for (int i = 0; i < steps; ++i) {
+        if (!redo->isEnabled())
+            throw std::runtime_error("redo stopped before every undo was applied again");
+        window.time("redo", [&] { redo->trigger(); });
+    }
+    if (steps < 1 || redo->isEnabled())
+        throw std::runtime_error("the history did not keep the last pass alone to redo");
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s INPUT OUTPUT\n", argv[0]);
+    const bool history = argc == 4 && std::string(argv[1]) == "history";
+    if (argc != 3 && !history) {
+        std::fprintf(stderr, "usage: %s INPUT OUTPUT\n       %s history INPUT none|default\n",
+                     argv[0], argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
     SetUpApplication(app);
+    if (history) {
+        try {
+            Driver window;
+            RunHistory(window, argv[2], std::string(argv[3]) != "none");
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "%s\n", failure.what());
+            return 1;
+        }
+        std::printf("peak %ld\n", PeakKiB());
+        return 0;
+    }
     try {
         Driver window;
         auto* pane = window.find<LinePane>("ListBox1");
@@ -223,8 +279,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;
     }
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak %ld\n", usage.ru_maxrss);
+    std::printf("peak %ld\n", PeakKiB());
     return 0;
 }

@@ -229,7 +229,15 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
 
     target.undoList = target.lines;
 
-    const ConversionSettings settings = ReadSettings(options);
+    const ConversionSettings settings = [&] {
+        try {
+            return ReadSettings(options);
+        } catch (...) {
+            if (target.history)
+                target.history->failedPass(target.lines);
+            throw;
+        }
+    }();
 
     target.modified = true;
     target.undoEnabled = true;
@@ -270,6 +278,10 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
                   std::max<std::size_t>(static_cast<std::size_t>(settings.SerialWidth),
                                         std::to_string(in.size()).size());
     }
+    // The steps kept make room first for what the pass will hold: the lines
+    // it rewrites and their index entries, as they are now.
+    if (target.history)
+        target.history->makeRoom(in, scopeBytes + 8 * scopeLines);
     LineList out = in;
     out.reserveMore(scopeBytes + scopeLines * extra);
     std::uint64_t done = 0;
@@ -290,6 +302,8 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
     }
     rewriter.finish();
     target.lines = std::move(out);
+    if (target.history)
+        target.history->pass(target.undoList, target.lines);
 }
 
 } // namespace rowsmith

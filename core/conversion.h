@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "codepage.h"
+#include "edit_history.h"
 #include "line_list.h"
 #include "line_selection.h"
 #include "messages.h"
@@ -168,13 +169,16 @@ private:
 // What a pass works on: the working lines and their selection, the undo
 // snapshot and the two flags the window shows. The selection decides the scope
 // of a pass over the selected lines; the pass keeps it whole, however many
-// lines it holds: the lines selected before are those selected after.
+// lines it holds: the lines selected before are those selected after. The
+// history, when there is one, gets the pass as its last step, or a step that
+// changes nothing when the pass stops after its snapshot.
 struct PassTarget {
     LineList& lines;
     const LineSelection& selection;
     LineList& undoList;
     bool& modified;
     bool& undoEnabled;
+    EditHistory* history = nullptr;
 };
 
 // Called at the moment a message box belongs in the pass: kind 2 before the

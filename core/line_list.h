@@ -137,6 +137,20 @@ public:
     // CR LF; at once when those lines lie in order in one segment.
     std::uint64_t runBytes(std::size_t first, std::size_t last) const;
 
+    // Visits the pieces of memory the list holds: its segments of bytes and
+    // its index blocks, each as visit(piece, bytes) with the address that
+    // names it (copies that share a piece name the same one) and the bytes
+    // it takes, room reserved included. What copies share is thus told
+    // apart from what one of them alone holds.
+    template <class Visit> void forEachPiece(Visit&& visit) const {
+        for (const Segment& segment : store_->segments)
+            visit(static_cast<const void*>(segment.bytes.get()),
+                  std::uint64_t{segment.bytes->capacity()});
+        for (const std::shared_ptr<Block>& block : store_->blocks)
+            visit(static_cast<const void*>(block.get()),
+                  std::uint64_t{block->capacity() * sizeof(std::uint64_t)});
+    }
+
     std::vector<std::string> toVector() const;
     // Lists of the same lines are equal, whatever breaks ended them.
     friend bool operator==(const LineList& a, const LineList& b);

@@ -23,6 +23,7 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "LongWork.h"
+#include "PassHistory.h"
 #include "SelectLines.h"
 #include "StartNumberValidator.h"
 #include "Unit2.h"
@@ -103,7 +104,9 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
 
     Bind(ui->Open1, &QAction::triggered, &TMainForm::Open1Click);
     Bind(ui->Save1, &QAction::triggered, &TMainForm::Save1Click);
+    History = new PassHistory(ui->Undo1, ui->Redo1, ui->ListBox1, this);
     Bind(ui->Undo1, &QAction::triggered, &TMainForm::Undo1Click);
+    Bind(ui->Redo1, &QAction::triggered, &TMainForm::Redo1Click);
     Bind(ui->N2, &QAction::triggered, &TMainForm::N2Click);
     Bind(ui->H1, &QAction::triggered, &TMainForm::H1Click);
     Bind(ui->About1, &QAction::triggered, &TMainForm::About1Click);
@@ -236,6 +239,11 @@ void TMainForm::Open1Click() {
     OpenFile(OpenDialog1.FileName());
 }
 
+void TMainForm::OpenNamedFile(const QString& FileName) {
+    RunGuarded(*dialogs_, [this, &FileName] { OpenFile(FileName); });
+    setWindowTitle(WindowTitle(FilePath, Modified));
+}
+
 void TMainForm::OpenFile(const QString& name) {
     if (CheckFileAccess(name) != 0) {
         ShowErrorMessage(rowsmith::kFileNotFound, false);
@@ -258,7 +266,7 @@ void TMainForm::OpenFile(const QString& name) {
     Pane::Assign(ui->ListBox1, lines);
     Pane::Assign(ui->ListBox2, lines);
     Modified = false;
-    ui->Undo1->setEnabled(false);
+    History->clear();
     // Undo is off until the next pass takes a snapshot of its own: the lines
     // of the last one need no memory any more.
     *UndoList = rowsmith::LineList();
@@ -310,8 +318,11 @@ void TMainForm::Save1Click() {
 }
 
 void TMainForm::Undo1Click() {
-    Pane::Assign(ui->ListBox1, *UndoList);
-    ui->Undo1->setEnabled(false);
+    History->undo();
+}
+
+void TMainForm::Redo1Click() {
+    History->redo();
 }
 
 void TMainForm::N2Click() {
@@ -333,7 +344,7 @@ void TMainForm::Button1Click() {
     bool undoEnabled = ui->Undo1->isEnabled();
     LongWork work(this);
     rowsmith::RunConversion(
-        options, {lines, selection, *UndoList, Modified, undoEnabled},
+        options, {lines, selection, *UndoList, Modified, undoEnabled, History->history()},
         [this, &work](rowsmith::ErrorKind kind) {
             work.withNormalCursor([&] { ShowErrorMessage(kind, false); });
         },

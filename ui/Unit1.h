@@ -23,6 +23,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QUrl;
 class QRadioButton;
+class PassHistory;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -40,6 +41,11 @@ public:
     // the next pass and save treat them.
     const rowsmith::TextFormat& fileFormat() const { return FileFormat; }
     const rowsmith::LineList* undoList() const { return UndoList.get(); }
+    PassHistory& passHistory() const { return *History; }
+
+    // Opens the named file into both panes as the open command does once its
+    // dialog has given the name (the program's command line names it).
+    void OpenNamedFile(const QString& FileName);
 
 public slots:
     void FormCreate();
@@ -52,6 +58,7 @@ public slots:
     void Open1Click();
     void Save1Click();
     void Undo1Click();
+    void Redo1Click();
     void N2Click();
     void H1Click();
     void About1Click();
@@ -126,6 +133,8 @@ private:
     // The file the working lines were last opened from or saved to; none at first.
     QString FilePath;
     std::unique_ptr<rowsmith::LineList> UndoList;
+    // The passes to take back and apply again (a child of the window).
+    PassHistory* History = nullptr;
 };
 
 // The one main window of the program, set by the program entry.

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Checks of what the desktop sees of the program, run by CTest:
-#   desktop_test.sh validate|install|package SOURCE_DIR BUILD_DIR
+#   desktop_test.sh validate|install|package|start SOURCE_DIR BUILD_DIR
 # validate: the desktop entry and the metainfo pass their validators;
 # install:  `cmake --install` puts every file in place, and the tree as a whole
 #           (entry, metainfo, icons) passes the AppStream tree check;
 # package:  the Debian package holds the same files and depends on the Qt
-#           libraries the programs link and on the IPA fonts.
+#           libraries the programs link and on the IPA fonts;
+# start:    the program started on files as the entry starts it: it runs
+#           with the first, and names the others on standard error.
 # Exits 77 (skipped) when a tool it needs is missing.
 set -euo pipefail
 check=$1 src=$2 build=$3
@@ -44,10 +46,52 @@ expected_files() {
 }
 
 case $check in
+start)
+  # Each run: the files named, then the note expected on standard error. The
+  # window stays up (a missing file's message box is modal) until SIGTERM.
+  printf 'a\r\n' >"$tmp/a.txt"
+  printf 'b\r\n' >"$tmp/b.txt"
+  for files in "a.txt b.txt" "missing.txt a.txt b.txt" "a.txt"; do
+    args=() expected=
+    for f in $files; do
+      args+=("$tmp/$f")
+    done
+    if [ ${#args[@]} -gt 1 ]; then
+      expected="rowsmith: a window works on one file; opening ${args[0]}, not:"
+      for f in "${args[@]:1}"; do
+        expected+=$'\n'"  $f"
+      done
+    fi
+    QT_QPA_PLATFORM=offscreen "$build/app/rowsmith" "${args[@]}" 2>"$tmp/err" &
+    pid=$!
+    # Up once the note is out, or (no note) once the window is shown; a
+    # minute at most on a busy machine.
+    for ((i = 0; i < 600; i++)); do
+      kill -0 "$pid" 2>/dev/null || break
+      if [ -n "$expected" ]; then
+        grep -q "${args[-1]}" "$tmp/err" && break
+      elif [ "$i" -ge 20 ]; then
+        break
+      fi
+      sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null || fail "rowsmith $files ended by itself"
+    kill -TERM "$pid"
+    wait "$pid" || true
+    # (Qt's platform plugins add lines of their own.)
+    diff <(printf '%s' "$expected") <(grep -E '^(rowsmith: |  /)' "$tmp/err" | sed -e '$a\' | head -c -1) ||
+      fail "rowsmith $files: another note on standard error"
+  done
+  ;;
 validate)
   need desktop-file-validate appstreamcli
   desktop-file-validate "$src/desktop/$id.desktop"
   appstreamcli validate --no-net "$src/desktop/$id.metainfo.xml"
+  # The file manager offers the program for text files and passes it the one chosen.
+  grep -qx 'MimeType=text/plain;' "$src/desktop/$id.desktop" || fail "the entry declares no text/plain"
+  grep -qx 'Exec=rowsmith %f' "$src/desktop/$id.desktop" || fail "the entry does not pass the file"
+  grep -q '<mediatype>text/plain</mediatype>' "$src/desktop/$id.metainfo.xml" ||
+    fail "the metainfo does not say the program opens text/plain"
   grep -q '<project_license>MIT</project_license>' "$src/desktop/$id.metainfo.xml" ||
     fail "the metainfo does not give the licence"
   head -1 "$src/LICENSE" | grep -qx 'MIT License' || fail "LICENSE is not the MIT licence"

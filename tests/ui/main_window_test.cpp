@@ -131,6 +131,7 @@ TEST(MainWindowStart, MenuItemsInOrderWithTheirCaptions) {
         {"File1", "ファイル(&F)", "N1", nullptr, true},
         {"File1", "ファイル(&F)", "Exit1", "終了(&X)", true},
         {"Edit1", "編集(&E)", "Undo1", "変換取り消し(&U)", false},
+        {"Edit1", "編集(&E)", "Redo1", "変換やり直し(&R)", false},
         {"Edit1", "編集(&E)", "N2", "比較->実行(&Ｊ)", true},
         {"Edit1", "編集(&E)", "H1", "実行->比較(&H)", true},
         {"Edit1", "編集(&E)", "N3", nullptr, true},

@@ -12,11 +12,13 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "LineListModel.h"
+#include "PassHistory.h"
 #include "window_helpers.h"
 
 namespace {
@@ -104,12 +106,16 @@ TEST(Soak, ThousandCyclesKeepBytesAndMemory) {
     EXPECT_LT(atEnd - at100, 1024) << "resident memory grew";
 }
 
-// Fifty passes over one selected line of 10 MB, the undo snapshot kept as the
-// window keeps it: the bytes of each replaced line are given back, so resident
-// memory stays flat from pass 5 on (it grew by the line's size every pass,
-// 450 MB over the 45 passes measured). What the allocator and the thread that
-// gets reserved pages ready keep at a given moment varies with the machine and
-// its load by a line or two, so the bound is four lines: far below the fault.
+// Fifty passes over one selected line of 10 MB, the history of passes kept
+// to a bound: the bytes of each replaced line are given back once no step
+// holds them, so resident memory stays flat once the history holds what its
+// bound allows (it grew by the line's size every pass, 450 MB over the 45
+// passes measured, when a list kept the bytes of its replaced lines). With a
+// bound of nothing, the history keeps the last pass alone, as the one-step
+// undo did; with 64 MiB it keeps six lines' worth, reached by pass 10. What
+// the allocator and the thread that gets reserved pages ready keep at a given
+// moment varies with the machine and its load by a line or two, so the bound
+// is four lines: far below the fault.
 TEST(Soak, PassesOverOneLargeSelectedLineKeepMemory) {
     QTemporaryDir dir;
     const std::string large(10 << 20, 'a');
@@ -119,32 +125,40 @@ TEST(Soak, PassesOverOneLargeSelectedLineKeepMemory) {
         const std::string bytes = "first\n" + large + "\nlast\n";
         in.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
-    ShownForm w;
-    w.log->choices.push_back(dir.filePath("in.txt"));
-    Find<QAction>(*w.form, "Open1")->trigger();
-    auto* view = Find<QAbstractItemView>(*w.form, "ListBox1");
-    view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::Select);
-    w.click("RadioButton9");
-    w.click("CheckBoxT1");
-    w.click("RadioButtonH3"); // swap: every pass changes the line
-    const auto working = [&] { return view->findChild<LineListModel*>()->lines(); };
+    const struct {
+        std::uint64_t bound;
+        int flatFrom;
+    } cases[] = {{0, 5}, {std::uint64_t{64} << 20, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("history bound " + std::to_string(c.bound));
+        ShownForm w;
+        w.form->passHistory().setBound({c.bound, 0});
+        w.log->choices.push_back(dir.filePath("in.txt"));
+        Find<QAction>(*w.form, "Open1")->trigger();
+        auto* view = Find<QAbstractItemView>(*w.form, "ListBox1");
+        view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::Select);
+        w.click("RadioButton9");
+        w.click("CheckBoxT1");
+        w.click("RadioButtonH3"); // swap: every pass changes the line
+        const auto working = [&] { return view->findChild<LineListModel*>()->lines(); };
 
-    long at5 = 0;
-    for (int pass = 1; pass <= 50; ++pass) {
-        w.click("Button1");
-        ASSERT_EQ(working().size(), 3u);
-        ASSERT_EQ(working()[1].size(), large.size());
-        ASSERT_EQ(working()[1][0], pass % 2 ? 'A' : 'a') << "pass " << pass;
-        if (pass == 5)
-            at5 = ResidentKiB();
+        long atFlat = 0;
+        for (int pass = 1; pass <= 50; ++pass) {
+            w.click("Button1");
+            ASSERT_EQ(working().size(), 3u);
+            ASSERT_EQ(working()[1].size(), large.size());
+            ASSERT_EQ(working()[1][0], pass % 2 ? 'A' : 'a') << "pass " << pass;
+            if (pass == c.flatFrom)
+                atFlat = ResidentKiB();
+        }
+        const long atEnd = ResidentKiB();
+        std::printf("resident memory: %ld KiB at pass %d, %ld KiB at pass 50 (%+ld KiB)\n", atFlat,
+                    c.flatFrom, atEnd, atEnd - atFlat);
+        // AddressSanitizer keeps freed memory in quarantine: resident memory says
+        // nothing there, and the bytes the lists hold are checked in the core tests.
+        if (!kUnderAddressSanitizer) {
+            EXPECT_LT(atEnd - atFlat, 4 * 10 * 1024) << "resident memory grew";
+        }
+        EXPECT_EQ(w.form->undoList()->at(1)[0], 'A');
     }
-    const long atEnd = ResidentKiB();
-    std::printf("resident memory: %ld KiB at pass 5, %ld KiB at pass 50 (%+ld KiB)\n", at5, atEnd,
-                atEnd - at5);
-    // AddressSanitizer keeps freed memory in quarantine: resident memory says
-    // nothing there, and the bytes the lists hold are checked in the core tests.
-    if (!kUnderAddressSanitizer) {
-        EXPECT_LT(atEnd - at5, 4 * 10 * 1024) << "resident memory grew";
-    }
-    EXPECT_EQ(w.form->undoList()->at(1)[0], 'A');
 }

@@ -1,0 +1,191 @@
+// "変換取り消し(&U)" and "変換やり直し(&R)" in the real window: passes taken
+// back one after another and applied again, the items enabled only while they
+// can act, Modified as undo leaves it, a new history on open, the same one
+// after a save.
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LineListModel.h"
+#include "LinePane.h"
+#include "window_helpers.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Window {
+    QTemporaryDir dir;
+    ShownForm w;
+
+    Window() {
+        writeFile("in.txt", "ab\r\ncd\r\n");
+        // Every pass adds "!" at the line ends.
+        w.click("CheckBoxT3");
+        w.click("CheckBoxM3");
+        type("EditM3", "!");
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void writeFile(const char* name, const std::string& bytes) const {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    std::string readFile(const char* name) const {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll().toStdString();
+    }
+    void type(const char* edit, const char* text) const {
+        auto* line = w.operator()<QLineEdit>(edit);
+        ShownForm::ShowPageOf(line);
+        line->selectAll();
+        line->insert(QString::fromUtf8(text));
+    }
+    QAction* action(const char* name) const { return w.operator()<QAction>(name); }
+    Lines lines(const char* pane) const {
+        return Pane::ModelOf(w.operator()<LinePane>(pane))->lines().toVector();
+    }
+
+    // One command: an item of the menu, the conversion button, or a pass that
+    // stops (the fill character empty).
+    void run(const std::string& command) const {
+        if (command == "pass") {
+            w.click("Button1");
+        } else if (command == "fail") {
+            w.click("CheckBoxT2");
+            w.click("RadioButtonR4");
+            type("EditR2", "");
+            w.click("Button1");
+            w.click("RadioButtonR1");
+            w.click("CheckBoxT2");
+        } else if (command == "open") {
+            // (The save prompt, when it comes, is answered No.)
+            w.log->choices.push_back(path("in.txt"));
+            action("Open1")->trigger();
+        } else if (command == "save") {
+            w.log->choices.push_back(path("out.txt"));
+            action("Save1")->trigger();
+        } else {
+            action(command.c_str())->trigger();
+        }
+        QApplication::processEvents();
+    }
+};
+
+struct Step {
+    const char* command; // pass, fail, open, save, or an action's name
+    Lines working;
+    bool undo; // the items enabled after it
+    bool redo;
+    bool modified;
+};
+
+} // namespace
+
+TEST(History, SequencesOfCommands) {
+    const Lines opened{"ab", "cd"}, once{"ab!", "cd!"}, twice{"ab!!", "cd!!"},
+        thrice{"ab!!!", "cd!!!"};
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"three passes taken back to the file as opened, and applied again",
+         {{"pass", once, true, false, true},
+          {"pass", twice, true, false, true},
+          {"pass", thrice, true, false, true},
+          {"Undo1", twice, true, true, true},
+          {"Undo1", once, true, true, true},
+          {"Undo1", opened, false, true, true},
+          {"Redo1", once, true, true, true},
+          {"Redo1", twice, true, true, true},
+          {"Redo1", thrice, true, false, true}}},
+        {"a pass after undo ends redo",
+         {{"pass", once, true, false, true},
+          {"pass", twice, true, false, true},
+          {"Undo1", once, true, true, true},
+          {"pass", twice, true, false, true},
+          {"Undo1", once, true, true, true},
+          {"Undo1", opened, false, true, true}}},
+        {"save keeps the history, and undo and redo leave Modified at 0",
+         {{"pass", once, true, false, true},
+          {"save", once, true, false, false},
+          {"Undo1", opened, false, true, false},
+          {"Redo1", once, true, false, false}}},
+        {"open starts a new history",
+         {{"pass", once, true, false, true},
+          {"pass", twice, true, false, true},
+          {"Undo1", once, true, true, true},
+          {"open", opened, false, false, false}}},
+        {"a pass that stops is a step that changes nothing",
+         {{"fail", opened, false, false, false},
+          {"pass", once, true, false, true},
+          {"fail", once, true, false, true},
+          {"Undo1", once, true, true, true},
+          {"Undo1", opened, false, true, true},
+          {"fail", opened, false, false, true}}},
+        {"the comparison pane copied over: undo gives the lines before the last pass",
+         {{"pass", once, true, false, true},
+          {"pass", twice, true, false, true},
+          {"N2", opened, true, false, true},
+          {"Undo1", once, true, true, true},
+          {"Undo1", opened, false, true, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Window win;
+        win.run("open");
+        ASSERT_FALSE(win.action("Undo1")->isEnabled());
+        ASSERT_FALSE(win.action("Redo1")->isEnabled());
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i) + ": " + step.command);
+            win.run(step.command);
+            EXPECT_EQ(win.lines("ListBox1"), step.working);
+            EXPECT_EQ(win.lines("ListBox2"), opened);
+            EXPECT_EQ(win.action("Undo1")->isEnabled(), step.undo);
+            EXPECT_EQ(win.action("Redo1")->isEnabled(), step.redo);
+            EXPECT_EQ(win.w.form->modified(), step.modified);
+            EXPECT_EQ(win.w.form->windowTitle().startsWith('*'), step.modified);
+        }
+    }
+}
+
+// The items as a user reaches them: the edit menu opened, U and R pressed.
+TEST(History, ItemsChosenFromTheMenuByTheirKeys) {
+    const Window win;
+    win.run("open");
+    win.run("pass");
+    win.run("pass");
+    auto* menu = win.w.operator()<QMenu>("Edit1");
+    const auto choose = [&](Qt::Key key) {
+        menu->popup(win.w.form->mapToGlobal(QPoint(0, 0)));
+        QApplication::processEvents();
+        QTest::keyClick(menu, key);
+        QApplication::processEvents();
+    };
+    choose(Qt::Key_U);
+    choose(Qt::Key_U);
+    EXPECT_EQ(win.lines("ListBox1"), (Lines{"ab", "cd"}));
+    choose(Qt::Key_R);
+    EXPECT_EQ(win.lines("ListBox1"), (Lines{"ab!", "cd!"}));
+    // Once everything is applied again, R does nothing more.
+    choose(Qt::Key_R);
+    choose(Qt::Key_R);
+    EXPECT_EQ(win.lines("ListBox1"), (Lines{"ab!!", "cd!!"}));
+    EXPECT_FALSE(win.action("Redo1")->isEnabled());
+    choose(Qt::Key_R);
+    EXPECT_EQ(win.lines("ListBox1"), (Lines{"ab!!", "cd!!"}));
+    menu->hide();
+
+    // What a pass saved after undo and redo holds is the lines shown.
+    win.run("Undo1");
+    win.run("save");
+    EXPECT_EQ(win.readFile("out.txt"), "ab!\r\ncd!\r\n");
+}
