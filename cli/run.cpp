@@ -84,7 +84,7 @@ int ConvertInPlace(const CommandLine& cl, const Io& io) {
     if (cl.nothingEnabled())
         Warn(io, kNothingEnabled);
     int status = kExitOk;
-    ConvertFiles(cl.inPlace, JobOf(cl), EngineIo(io), {},
+    ConvertFiles(cl.inPlace, {}, JobOf(cl), EngineIo(io), {},
                  [&](std::size_t index, const FileOutcome& outcome) {
                      if (outcome.status != FileOutcome::Status::Failed)
                          return;
