@@ -22,6 +22,7 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "LongWork.h"
+#include "ManyFiles.h"
 #include "SelectLines.h"
 #include "StartNumberValidator.h"
 #include "Unit2.h"
@@ -106,11 +107,15 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     Bind(ui->N2, &QAction::triggered, &TMainForm::N2Click);
     Bind(ui->H1, &QAction::triggered, &TMainForm::H1Click);
     Bind(ui->About1, &QAction::triggered, &TMainForm::About1Click);
-    connect(ui->SelectLines1, &QAction::triggered,
-            new SelectLinesCommand(
-                ui->ListBox1, *dialogs_,
-                [this] { return rowsmith::HeldEncoding(FileFormat.encoding); }, this),
-            &SelectLinesCommand::run);
+    auto* selectLines = new SelectLinesCommand(
+        ui->ListBox1, *dialogs_, [this] { return rowsmith::HeldEncoding(FileFormat.encoding); },
+        this);
+    connect(ui->SelectLines1, &QAction::triggered, selectLines, &SelectLinesCommand::run);
+    connect(ui->ManyFiles1, &QAction::triggered, this, [this, selectLines] {
+        ShowManyFilesDialog(this, *dialogs_,
+                            {[this](rowsmith::Encoding held) { return ReadOptions(held); },
+                             ChosenEncoding(), ChosenLineBreak(), selectLines->lastSettings()});
+    });
     // The File menu's exit closes the window the ordinary way, save prompt included.
     connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
     Bind(ui->Button1, &QPushButton::clicked, &TMainForm::Button1Click);
@@ -365,7 +370,7 @@ int TMainForm::CheckFileAccess(const QString& FileName) const {
     return rowsmith::CheckFileAccess(QFile::encodeName(FileName).toStdString());
 }
 
-rowsmith::OptionState TMainForm::ReadOptions() const {
+rowsmith::OptionState TMainForm::ReadOptions(rowsmith::EncodingChoice heldChoice) const {
     // Ticked states are read whether or not the control is enabled; a text is
     // taken into the files' code page only where the pass will use it.
     rowsmith::OptionState o;
@@ -384,7 +389,8 @@ rowsmith::OptionState TMainForm::ReadOptions() const {
     o.RadioButtonAll = ui->RadioButtonAll->isChecked();
     const bool serial = o.CheckBoxT2;
     const bool strings = o.CheckBoxT3;
-    const rowsmith::Encoding held = rowsmith::HeldEncoding(FileFormat.encoding);
+    const rowsmith::Encoding held =
+        heldChoice.value_or(rowsmith::HeldEncoding(FileFormat.encoding));
     auto text = [held](const QWidget* box, const QLineEdit* edit) {
         const auto* check = qobject_cast<const QAbstractButton*>(box);
         const auto* label = qobject_cast<const QLabel*>(box);
