@@ -272,6 +272,7 @@ void ManyFilesDialog::StartClick() {
         ui->ResultTable->item(row, 3)->setText(QStringLiteral("待機中"));
     }
     converted_ = failed_ = begun_ = 0;
+    warnings_.clear();
     stop_ = false;
     ui->ProgressBar->setValue(0);
     ui->LabelSummary->clear();
@@ -283,6 +284,11 @@ void ManyFilesDialog::StartClick() {
         };
         std::size_t current = 0;
         rowsmith::FileConversionIo io;
+        // A warning of a pass (a number wider than its width) goes beside
+        // the file's result.
+        io.warn = [&](rowsmith::ErrorKind kind) {
+            post([this, current, kind] { warnings_[current] = kind; });
+        };
         io.progress = [&](std::uint64_t done, std::uint64_t total) {
             if (total > 0) {
                 const double fraction = static_cast<double>(done) / static_cast<double>(total);
@@ -346,6 +352,10 @@ void ManyFilesDialog::FileDone(std::size_t index, const rowsmith::FileOutcome& o
         ui->ResultTable->item(row, 2)->setText(QString::number(outcome.result.linesConverted));
         ui->ResultTable->item(row, 3)->setText(
             QStringLiteral("変換しました → %1").arg(QFile::decodeName(outcome.target.c_str())));
+        if (const auto warning = warnings_.find(index); warning != warnings_.end())
+            ui->ResultTable->item(row, 3)->setText(
+                ui->ResultTable->item(row, 3)->text() +
+                QStringLiteral(" (%1)").arg(FromUtf8(rowsmith::MessageFor(warning->second).text)));
         break;
     case Status::AlreadyConverted:
         ui->ResultTable->item(row, 3)->setText(QStringLiteral("同じファイルを変換済み"));

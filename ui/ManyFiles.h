@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "core/conversion.h"
 #include "core/encoding.h"
 #include "core/file_conversion.h"
+#include "core/messages.h"
 
 namespace Ui {
 class ManyFilesDialog;
@@ -99,6 +101,8 @@ private:
     std::size_t converted_ = 0;
     std::size_t failed_ = 0;
     std::size_t begun_ = 0;
+    // The warnings of the files done, by index.
+    std::map<std::size_t, rowsmith::ErrorKind> warnings_;
     std::atomic<bool> stop_ = false;
     std::function<void(std::size_t)> fileStarted_;
     std::thread worker_;

@@ -4,11 +4,6 @@
 // was, and a stop leaves the file under way as it was.
 #include "core/file_conversion.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -17,30 +12,13 @@
 
 #include "test_util.h"
 #include "tests/support/encoded_text.h"
+#include "tests/support/many_files.h"
+#include "tests/support/run_program.h"
 
 using namespace rowsmith;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs a program to its end; its exit status (-1 when it could not run).
-int RunProgram(const std::vector<std::string>& args) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 // Writes fail as they do past a file-size limit once a file reaches `limit`
 // bytes: what fits is written, then EFBIG.
@@ -94,43 +72,22 @@ FileConversionJob Job() {
 class ManyFilesTest : public TempDir {
 protected:
     // The same files in folders "a" (the engine's) and "b" (the batch
-    // command's): every format with CR LF and with LF, a read-only file, a
-    // file larger than the size limit, and a FIFO.
+    // command's): those of many_files::MakeFiles, and a file larger than the
+    // size limit.
     void MakeFolders() {
         for (const char* folder : {"a", "b"}) {
-            fs::create_directory(dir_ / folder);
-            for (const auto& [name, format] : encoded_text::kFormats) {
-                for (const LineBreak lineBreak : {LineBreak::CrLf, LineBreak::Lf}) {
-                    const std::string file = std::string(folder) + "/" + name +
-                                             (lineBreak == LineBreak::Lf ? "-lf" : "-crlf") +
-                                             ".txt";
-                    write(file, encoded_text::FileOf(encoded_text::kSentences, format, lineBreak));
-                }
-            }
-            write(std::string(folder) + "/read-only.txt", "read only\r\n");
-            fs::permissions(path(std::string(folder) + "/read-only.txt"), fs::perms::owner_read);
+            ASSERT_TRUE(many_files::MakeFiles(dir_ / folder));
             std::string big;
             while (big.size() < 2 * kLimit)
                 big += "a line longer than the others, up to the size limit\r\n";
             write(std::string(folder) + "/too-big.txt", big);
-            ASSERT_EQ(::mkfifo(path(std::string(folder) + "/fifo.txt").c_str(), 0600), 0);
         }
     }
     std::vector<std::string> FilesIn(const std::string& folder) const {
-        std::vector<std::string> files;
-        for (const auto& entry : fs::directory_iterator(dir_ / folder))
-            files.push_back(entry.path().string());
-        std::sort(files.begin(), files.end());
-        return files;
+        return many_files::FilesIn(dir_ / folder);
     }
-    // The files' bytes by name (a FIFO as "FIFO").
     std::map<std::string, std::string> Contents(const std::string& folder) const {
-        std::map<std::string, std::string> contents;
-        for (const auto& entry : fs::directory_iterator(dir_ / folder)) {
-            const std::string name = entry.path().filename().string();
-            contents[name] = entry.is_fifo() ? "FIFO" : read(folder + "/" + name);
-        }
-        return contents;
+        return many_files::Contents(dir_ / folder);
     }
     // The batch command over folder "b", under the same size limit.
     void RunCliInPlace() {
@@ -140,7 +97,7 @@ protected:
         args.push_back("--in-place");
         for (const std::string& file : FilesIn("b"))
             args.push_back(file);
-        ASSERT_EQ(RunProgram(args), 1); // the files that fail are named
+        ASSERT_EQ(run_program::Run(args), 1); // the files that fail are named
     }
 };
 

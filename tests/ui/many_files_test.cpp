@@ -4,23 +4,17 @@
 // was, and into a folder the sources stay as they were.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <filesystem>
 #include <map>
@@ -30,6 +24,8 @@
 #include "ManyFiles.h"
 #include "modal_script.h"
 #include "tests/support/encoded_text.h"
+#include "tests/support/many_files.h"
+#include "tests/support/run_program.h"
 #include "window_helpers.h"
 
 namespace fs = std::filesystem;
@@ -40,24 +36,6 @@ std::string Utf8(const QString& text) {
     return text.toStdString();
 }
 
-int RunProgram(const std::vector<std::string>& args) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 struct Window {
     QTemporaryDir dir;
     ShownForm w;
@@ -65,47 +43,14 @@ struct Window {
     std::string path(const std::string& name) const {
         return dir.filePath(QString::fromStdString(name)).toStdString();
     }
-    void write(const std::string& name, const std::string& bytes) const {
-        QFile file(QString::fromStdString(path(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
-    // Every format with CR LF and with LF, a read-only file and a FIFO, in
-    // `folder`.
     void makeFiles(const std::string& folder) const {
-        fs::create_directories(path(folder));
-        for (const auto& [name, format] : encoded_text::kFormats) {
-            for (const rowsmith::LineBreak lineBreak :
-                 {rowsmith::LineBreak::CrLf, rowsmith::LineBreak::Lf}) {
-                write(folder + "/" + name +
-                          (lineBreak == rowsmith::LineBreak::Lf ? "-lf.txt" : "-crlf.txt"),
-                      encoded_text::FileOf(encoded_text::kSentences, format, lineBreak));
-            }
-        }
-        write(folder + "/read-only.txt", "read only\r\n");
-        fs::permissions(path(folder + "/read-only.txt"), fs::perms::owner_read);
-        ASSERT_EQ(::mkfifo(path(folder + "/fifo.txt").c_str(), 0600), 0);
+        ASSERT_TRUE(many_files::MakeFiles(path(folder)));
     }
     std::vector<std::string> filesIn(const std::string& folder) const {
-        std::vector<std::string> files;
-        for (const auto& entry : fs::directory_iterator(path(folder)))
-            files.push_back(entry.path().string());
-        std::sort(files.begin(), files.end());
-        return files;
+        return many_files::FilesIn(path(folder));
     }
     std::map<std::string, std::string> contents(const std::string& folder) const {
-        std::map<std::string, std::string> found;
-        for (const auto& entry : fs::directory_iterator(path(folder))) {
-            const std::string name = entry.path().filename().string();
-            if (entry.is_fifo()) {
-                found[name] = "FIFO";
-                continue;
-            }
-            QFile file(QString::fromStdString(entry.path().string()));
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            found[name] = file.readAll().toStdString();
-        }
-        return found;
+        return many_files::Contents(path(folder));
     }
     // The batch command with `options` over every file of `folder`.
     void runCli(std::vector<std::string> options, const std::string& folder) const {
@@ -113,7 +58,7 @@ struct Window {
         options.push_back("--in-place");
         for (const std::string& file : filesIn(folder))
             options.push_back(file);
-        EXPECT_EQ(RunProgram(options), 1); // the files that fail are named
+        EXPECT_EQ(run_program::Run(options), 1); // the files that fail are named
     }
 
     void click(const char* name) const { w.click(name); }
@@ -279,6 +224,66 @@ TEST(ManyFiles, IntoAFolderOverTheLinesOfTheLastSelection) {
     // No question: nothing is overwritten.
     for (const DialogLog::Entry& entry : win.w.log->shown)
         EXPECT_NE(entry.kind, DialogLog::Kind::Question);
+}
+
+// A number wider than its width goes in unpadded, as a pass puts it, and
+// the table says so beside the file.
+TEST(ManyFiles, ANumberTooWideIsToldBesideItsFile) {
+    Window win;
+    std::string lines;
+    for (int i = 0; i < 12; ++i)
+        lines += "line\r\n";
+    many_files::WriteFile(win.path("twelve.txt"), lines);
+    win.click("CheckBoxT2");
+    win.click("RadioButtonR3");
+    std::map<std::string, std::vector<std::string>> table;
+    win.withDialog([&](ManyFilesDialog& dialog) {
+        dialog.addFiles({QString::fromStdString(win.path("twelve.txt"))});
+        win.w.log->answers.push_back(true);
+        Start(dialog);
+        table = Table(dialog);
+    });
+    EXPECT_EQ(table["twelve.txt"][1], "12");
+    EXPECT_NE(table["twelve.txt"][2].find("挿入番号が桁合わせ幅を超えました"), std::string::npos)
+        << table["twelve.txt"][2];
+    EXPECT_EQ(many_files::Contents(win.path("")).at("twelve.txt").substr(0, 14),
+              "0line\r\n1line\r\n");
+}
+
+// The list: a folder dropped adds the files the name filter takes, a file
+// dropped is listed once however often it comes, "削除" takes the files
+// selected off.
+TEST(ManyFiles, DroppedFilesAndFoldersJoinTheListOnce) {
+    Window win;
+    win.makeFiles("a");
+    const auto drop = [](ManyFilesDialog& dialog, const std::vector<std::string>& names) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& name : names)
+            urls << QUrl::fromLocalFile(QString::fromStdString(name));
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&dialog, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&dialog, &dropped);
+    };
+    win.withDialog([&](ManyFilesDialog& dialog) {
+        auto* filter = Find<QLineEdit>(dialog, "FilterEdit");
+        filter->selectAll();
+        filter->insert(QStringLiteral("*-lf.txt;read-*"));
+        drop(dialog, {win.path("a")});
+        EXPECT_EQ(dialog.files().size(), 7);
+        drop(dialog, {win.path("a/Utf8-lf.txt"), win.path("a/fifo.txt")});
+        EXPECT_EQ(dialog.files().size(), 8);
+        auto* list = Find<QListWidget>(dialog, "FileList");
+        list->clearSelection();
+        list->item(0)->setSelected(true);
+        list->item(7)->setSelected(true);
+        Find<QPushButton>(dialog, "RemoveButton")->click();
+        EXPECT_EQ(dialog.files().size(), 6);
+        EXPECT_FALSE(dialog.files().contains(QString::fromStdString(win.path("a/fifo.txt"))));
+    });
 }
 
 } // namespace
