@@ -50,6 +50,7 @@ ManyFilesDialog::ManyFilesDialog(ManyFilesSource source, Dialogs& dialogs, QWidg
     : QDialog(parent), ui(std::make_unique<Ui::ManyFilesDialog>()), source_(std::move(source)),
       dialogs_(dialogs) {
     ui->setupUi(this);
+    ui->ResultTable->setWordWrap(false);
     ui->ResultTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     ui->ResultTable->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     connect(ui->AddButton, &QPushButton::clicked, this, &ManyFilesDialog::AddClick);
@@ -165,7 +166,7 @@ void ManyFilesDialog::TargetChange() {
 
 void ManyFilesDialog::ShowJob() {
     const QString encoding = source_.encoding ? FromUtf8(rowsmith::EncodingName(*source_.encoding))
-                                              : QStringLiteral("ファイルごとに自動判定");
+                                              : QStringLiteral("ファイルごとに判定");
     const QString scope =
         ui->CheckBoxSelected->isChecked()
             ? QStringLiteral("「行の選択」の条件に合う行 (%1)")
@@ -173,9 +174,9 @@ void ManyFilesDialog::ShowJob() {
                            ? QStringLiteral("空でない行")
                            : QStringLiteral("「%1」").arg(source_.lastSelection.text))
             : QStringLiteral("ファイル全体");
-    ui->LabelJob->setText(QStringLiteral("「変換開始」の設定で変換します。範囲: %1、文字コード: "
-                                         "%2、改行コード: %3")
-                              .arg(scope, encoding, LineBreakName(source_.lineBreak)));
+    ui->LabelJob->setText(
+        QStringLiteral("「変換開始」の設定で — 範囲: %1 / 文字コード: %2 / 改行: %3")
+            .arg(scope, encoding, LineBreakName(source_.lineBreak)));
 }
 
 rowsmith::FileConversionJob ManyFilesDialog::MakeJob() const {
@@ -266,7 +267,9 @@ void ManyFilesDialog::StartClick() {
         running_.push_back(QFile::encodeName(name).toStdString());
     ui->ResultTable->setRowCount(static_cast<int>(names.size()));
     for (int row = 0; row < names.size(); ++row) {
-        ui->ResultTable->setItem(row, 0, new QTableWidgetItem(names[row]));
+        auto* file = new QTableWidgetItem(QFileInfo(names[row]).fileName());
+        file->setToolTip(names[row]);
+        ui->ResultTable->setItem(row, 0, file);
         for (int column = 1; column < 4; ++column)
             ui->ResultTable->setItem(row, column, new QTableWidgetItem());
         ui->ResultTable->item(row, 3)->setText(QStringLiteral("待機中"));
@@ -351,7 +354,10 @@ void ManyFilesDialog::FileDone(std::size_t index, const rowsmith::FileOutcome& o
             QString::fromStdString(rowsmith::FormatName(outcome.result.format)));
         ui->ResultTable->item(row, 2)->setText(QString::number(outcome.result.linesConverted));
         ui->ResultTable->item(row, 3)->setText(
-            QStringLiteral("変換しました → %1").arg(QFile::decodeName(outcome.target.c_str())));
+            outcome.target == running_[index]
+                ? QStringLiteral("変換しました")
+                : QStringLiteral("変換しました → %1")
+                      .arg(QFile::decodeName(outcome.target.c_str())));
         if (const auto warning = warnings_.find(index); warning != warnings_.end())
             ui->ResultTable->item(row, 3)->setText(
                 ui->ResultTable->item(row, 3)->text() +
@@ -366,6 +372,8 @@ void ManyFilesDialog::FileDone(std::size_t index, const rowsmith::FileOutcome& o
             QStringLiteral("失敗: %1").arg(FromUtf8(rowsmith::FailureText(outcome.failure))));
         break;
     }
+    // The whole text where the column cuts it short.
+    ui->ResultTable->item(row, 3)->setToolTip(ui->ResultTable->item(row, 3)->text());
     Progressed(index + 1, 0);
 }
 
@@ -395,6 +403,13 @@ void ManyFilesDialog::RunEnded(bool finished) {
     else if (left > 0)
         summary += QStringLiteral("、%1 個は重複").arg(left);
     ui->LabelSummary->setText(summary + QStringLiteral("。"));
+    // The first file that failed is shown.
+    for (int row = 0; row < ui->ResultTable->rowCount(); ++row) {
+        if (ui->ResultTable->item(row, 3)->text().startsWith(QStringLiteral("失敗"))) {
+            ui->ResultTable->scrollToItem(ui->ResultTable->item(row, 0));
+            break;
+        }
+    }
     SetRunning(false);
     emit runEnded();
 }
