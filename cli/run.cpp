@@ -68,7 +68,7 @@ FileConversionIo EngineIo(const Io& io) {
 int Convert(const CommandLine& cl, const Io& io) {
     FileConversionIo engine = EngineIo(io);
     if (cl.nothingEnabled())
-        engine.outputOpening = [&io] { Warn(io, kNothingEnabled); };
+        engine.outputOpened = [&io] { Warn(io, kNothingEnabled); };
     ConvertFile(cl.input, cl.output, JobOf(cl), engine);
     return kExitOk;
 }

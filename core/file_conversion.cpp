@@ -745,8 +745,8 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
             output = std::make_unique<StandardOutput>(ops, io.standardOutput);
         else
             output = std::make_unique<FileOutput>(ops, outputName);
-        if (io.outputOpening)
-            io.outputOpening();
+        if (io.outputOpened)
+            io.outputOpened();
     };
     std::uint64_t read = 0;
     std::uint64_t told = 0;

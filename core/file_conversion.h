@@ -70,7 +70,7 @@ struct FileConversionIo {
     // A warning of the window's; the work goes on (kSerialTooWide, once a file).
     std::function<void(ErrorKind)> warn;
     // Called once the input's format is found and the output is open.
-    std::function<void()> outputOpening;
+    std::function<void()> outputOpened;
     // How many bytes of the input are read, of its size (0 for standard
     // input), now and then; false stops the work with FileConversionCancelled.
     Progress progress;

@@ -165,6 +165,30 @@ TEST_F(ManyFilesTest, StoppedAsAFileBeginsLeavesItAndTheRestAsTheyWere) {
     EXPECT_EQ(Contents("a").size(), before.size());
 }
 
+// A stop asked for in the middle of a file, its first part already
+// written to the temporary file: the file stays as it was, nothing is left
+// beside it.
+TEST_F(ManyFilesTest, StoppedInTheMiddleOfAFileLeavesItAsItWas) {
+    std::string text;
+    while (text.size() < (std::size_t{3} << 20))
+        text += "a line of the file stopped in the middle\r\n";
+    write("big.txt", text);
+    FileConversionIo io;
+    io.blockBytes = 64 * 1024;
+    std::uint64_t stoppedAt = 0;
+    io.progress = [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_EQ(total, text.size());
+        stoppedAt = done;
+        return done == 0;
+    };
+    const std::vector<std::string> files = {path("big.txt")};
+    EXPECT_FALSE(ConvertFiles(files, {}, Job(), io, {}, {}));
+    EXPECT_GT(stoppedAt, 0u);
+    EXPECT_LT(stoppedAt, text.size());
+    EXPECT_EQ(read("big.txt"), text);
+    EXPECT_EQ(entries(), std::vector<std::string>{"big.txt"});
+}
+
 // Into a folder: the same bytes as in place, the sources untouched, and a
 // target that is a source, or that another file of the same name was written
 // to, refused.
