@@ -9,12 +9,14 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "ExceptionGuard.h"
 #include "core/errors.h"
 #include "core/line_matcher.h"
 #include "core/messages.h"
@@ -247,14 +249,10 @@ void ManyFilesDialog::StartClick() {
         }
         folder = QFile::encodeName(ui->TargetFolderEdit->text()).toStdString();
     }
+    // Settings a pass would refuse are shown as a pass shows them.
     rowsmith::FileConversionJob job;
-    try {
-        job = MakeJob();
-    } catch (const std::exception& e) {
-        dialogs_.exceptionDialog(this, QStringLiteral("エラー"),
-                                 FromUtf8(rowsmith::ExceptionDialogText(e.what())));
+    if (!RunGuarded(dialogs_, [&] { job = MakeJob(); }))
         return;
-    }
     if (folder.empty() &&
         !dialogs_.askYesNo(
             this, kTitle,

@@ -286,4 +286,27 @@ TEST(ManyFiles, DroppedFilesAndFoldersJoinTheListOnce) {
     });
 }
 
+// A pattern of "行の選択" that does not compile stops the run before it
+// asks anything or writes anything, shown as a pass shows a failure.
+TEST(ManyFiles, APatternThatDoesNotCompileStartsNothing) {
+    Window win;
+    many_files::WriteFile(win.path("one.txt"), "abc\r\n");
+    win.click("CheckBoxT1");
+    SelectLinesSettings rule;
+    rule.kind = rowsmith::MatchKind::RegularExpression;
+    rule.text = QStringLiteral("(");
+    win.w.log->lineChoices.push_back(rule);
+    Find<QAction>(*win.w.form, "SelectLines1")->trigger();
+    const std::size_t shownBefore = win.w.log->shown.size();
+    win.withDialog([&](ManyFilesDialog& dialog) {
+        dialog.addFiles({QString::fromStdString(win.path("one.txt"))});
+        Find<QCheckBox>(dialog, "CheckBoxSelected")->click();
+        Find<QPushButton>(dialog, "StartButton")->click();
+        EXPECT_FALSE(dialog.running());
+    });
+    ASSERT_EQ(win.w.log->shown.size(), shownBefore + 1);
+    EXPECT_EQ(win.w.log->shown.back().kind, DialogLog::Kind::Exception);
+    EXPECT_EQ(many_files::Contents(win.path("")).at("one.txt"), "abc\r\n");
+}
+
 } // namespace
