@@ -68,7 +68,7 @@ FileConversionIo EngineIo(const Io& io) {
 int Convert(const CommandLine& cl, const Io& io) {
     FileConversionIo engine = EngineIo(io);
     if (cl.nothingEnabled())
-        engine.outputOpening = [&io] { Warn(io, kNothingEnabled); };
+        engine.outputOpened = [&io] { Warn(io, kNothingEnabled); };
     ConvertFile(cl.input, cl.output, JobOf(cl), engine);
     return kExitOk;
 }
@@ -84,7 +84,7 @@ int ConvertInPlace(const CommandLine& cl, const Io& io) {
     if (cl.nothingEnabled())
         Warn(io, kNothingEnabled);
     int status = kExitOk;
-    ConvertFiles(cl.inPlace, JobOf(cl), EngineIo(io), {},
+    ConvertFiles(cl.inPlace, {}, JobOf(cl), EngineIo(io), {},
                  [&](std::size_t index, const FileOutcome& outcome) {
                      if (outcome.status != FileOutcome::Status::Failed)
                          return;

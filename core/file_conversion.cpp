@@ -745,8 +745,8 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
             output = std::make_unique<StandardOutput>(ops, io.standardOutput);
         else
             output = std::make_unique<FileOutput>(ops, outputName);
-        if (io.outputOpening)
-            io.outputOpening();
+        if (io.outputOpened)
+            io.outputOpened();
     };
     std::uint64_t read = 0;
     std::uint64_t told = 0;
@@ -829,33 +829,67 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     return {format, stream->linesInScope()};
 }
 
-bool ConvertFiles(std::span<const std::string> files, const FileConversionJob& job,
-                  const FileConversionIo& io, const std::function<void(std::size_t index)>& started,
+std::string TargetOf(const std::string& file, const std::string& folder) {
+    if (folder.empty())
+        return file;
+    const std::size_t slash = file.rfind('/');
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool ConvertFiles(std::span<const std::string> files, const std::string& folder,
+                  const FileConversionJob& job, const FileConversionIo& io,
+                  const std::function<void(std::size_t index)>& started,
                   const std::function<void(std::size_t index, const FileOutcome&)>& done) {
-    std::set<std::pair<dev_t, ino_t>> converted;
+    using FileId = std::pair<dev_t, ino_t>;
+    const auto idOf = [&](const std::string& name) -> std::optional<FileId> {
+        struct stat st {};
+        if (io.files->stat(name.c_str(), &st) != 0)
+            return std::nullopt;
+        return FileId{st.st_dev, st.st_ino};
+    };
+    // Into a folder: the files read are never written.
+    std::set<FileId> sources;
+    if (!folder.empty()) {
+        for (const std::string& file : files) {
+            if (const std::optional<FileId> id = idOf(file))
+                sources.insert(*id);
+        }
+    }
+    std::set<FileId> converted;
+    std::set<FileId> written;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& file = files[i];
         if (started)
             started(i);
         FileOutcome outcome;
+        outcome.target = TargetOf(file, folder);
+        const auto fail = [&](const std::string& why) {
+            outcome.status = FileOutcome::Status::Failed;
+            outcome.failure = std::make_exception_ptr(FileConversionError(why));
+        };
         // A name that cannot be looked at is left to the conversion, which
         // says why it cannot open it.
         struct stat st {};
-        bool skip = false;
         if (io.files->stat(file.c_str(), &st) == 0) {
-            if (!S_ISREG(st.st_mode)) {
-                outcome.status = FileOutcome::Status::Failed;
-                outcome.failure = std::make_exception_ptr(
-                    FileConversionError("cannot open " + Quoted(file) + ": not a regular file"));
-                skip = true;
-            } else if (!converted.emplace(st.st_dev, st.st_ino).second) {
+            if (!S_ISREG(st.st_mode))
+                fail("cannot open " + Quoted(file) + ": not a regular file");
+            else if (!converted.emplace(st.st_dev, st.st_ino).second)
                 outcome.status = FileOutcome::Status::AlreadyConverted;
-                skip = true;
+        }
+        if (outcome.status == FileOutcome::Status::Converted && !folder.empty()) {
+            if (const std::optional<FileId> id = idOf(outcome.target)) {
+                if (sources.contains(*id))
+                    fail("cannot write " + Quoted(outcome.target) +
+                         ": it is one of the files converted");
+                else if (written.contains(*id))
+                    fail("cannot write " + Quoted(outcome.target) +
+                         ": another file of the same name was written there");
             }
         }
-        if (!skip) {
+        if (outcome.status == FileOutcome::Status::Converted) {
             try {
-                outcome.result = ConvertFile(file, file, job, io);
+                outcome.result = ConvertFile(file, outcome.target, job, io);
             } catch (const FileConversionCancelled&) {
                 return false;
             } catch (...) {
@@ -864,8 +898,9 @@ bool ConvertFiles(std::span<const std::string> files, const FileConversionJob& j
             }
             // Replaced by renaming, the file is a new one now: named again (by
             // a link to it), it is still the file converted.
-            if (io.files->stat(file.c_str(), &st) == 0)
-                converted.emplace(st.st_dev, st.st_ino);
+            if (const std::optional<FileId> id = idOf(outcome.target)) {
+                (folder.empty() ? converted : written).insert(*id);
+            }
         }
         if (done)
             done(i, outcome);

@@ -70,7 +70,7 @@ struct FileConversionIo {
     // A warning of the window's; the work goes on (kSerialTooWide, once a file).
     std::function<void(ErrorKind)> warn;
     // Called once the input's format is found and the output is open.
-    std::function<void()> outputOpening;
+    std::function<void()> outputOpened;
     // How many bytes of the input are read, of its size (0 for standard
     // input), now and then; false stops the work with FileConversionCancelled.
     Progress progress;
@@ -100,20 +100,29 @@ struct FileOutcome {
     Status status = Status::Converted;
     FileConversionResult result; // when converted
     std::exception_ptr failure;  // when failed: what was thrown
+    std::string target;          // the file written, or that would have been
 };
 
-// Converts each of `files` into itself as ConvertFile does. A file that
-// fails stays as it was; the others are still converted. A file named more
-// than once (by a symbolic link to it, or by another of its hard links) is
-// converted once. Anything but a regular file is refused before it is
-// opened: a FIFO would wait for a writer, and none can be replaced.
-// `started(index)` is called before each file, `done(index, outcome)` after
-// it. Returns false when io.progress stopped the work: the file under way
-// stays as it was, the files after it are not started, and no `done` is
-// called for it.
-bool ConvertFiles(std::span<const std::string> files, const FileConversionJob& job,
-                  const FileConversionIo& io, const std::function<void(std::size_t index)>& started,
+// Converts each of `files` as ConvertFile does: into itself when `folder` is
+// empty, otherwise into the file of the same name in `folder`. A file that
+// fails stays as it was, and so does its target; the others are still
+// converted. A file named more than once (by a symbolic link to it, or by
+// another of its hard links) is converted once. Anything but a regular file
+// is refused before it is opened: a FIFO would wait for a writer, and none
+// can be replaced. Into a folder, a target that is one of `files` (the folder
+// is theirs, or holds another of them) or that another of them was written
+// to before (two files of one name) is refused: a file is never overwritten
+// that way. `started(index)` is called before each file, `done(index,
+// outcome)` after it. Returns false when io.progress stopped the work: the
+// file under way stays as it was, the files after it are not started, and no
+// `done` is called for it.
+bool ConvertFiles(std::span<const std::string> files, const std::string& folder,
+                  const FileConversionJob& job, const FileConversionIo& io,
+                  const std::function<void(std::size_t index)>& started,
                   const std::function<void(std::size_t index, const FileOutcome&)>& done);
+
+// The file ConvertFiles writes for `file` into `folder` (empty: the file).
+std::string TargetOf(const std::string& file, const std::string& folder);
 
 // The message of a failure thrown by ConvertFile.
 std::string FailureText(const std::exception_ptr& failure);

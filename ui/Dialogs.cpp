@@ -70,10 +70,11 @@ public:
     }
 };
 
-std::optional<QString> Run(QFileDialog& dialog, const FileDialogSettings& settings) {
+std::optional<QString> Run(QFileDialog& dialog, const FileDialogSettings& settings,
+                           QFileDialog::FileMode mode = QFileDialog::AnyFile) {
     if (!settings.title.isEmpty())
         dialog.setWindowTitle(settings.title);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setFileMode(mode);
     // The combo shows each filter as it is; the patterns matched follow it.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     QStringList nameFilters;
@@ -128,6 +129,29 @@ bool QtDialogs::selectLines(QWidget* parent, const SelectLinesSettings& start,
     dialog.setTry(tryThem);
     dialog.setWindowModality(Qt::ApplicationModal);
     return dialog.exec() == QDialog::Accepted;
+}
+
+QStringList Dialogs::openFileNames(QWidget*, const FileDialogSettings&) {
+    return {};
+}
+
+std::optional<QString> Dialogs::folderName(QWidget*, const FileDialogSettings&) {
+    return std::nullopt;
+}
+
+QStringList QtDialogs::openFileNames(QWidget* parent, const FileDialogSettings& settings) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (Run(dialog, settings, QFileDialog::ExistingFiles))
+        return dialog.selectedFiles();
+    return {};
+}
+
+std::optional<QString> QtDialogs::folderName(QWidget* parent, const FileDialogSettings& settings) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return Run(dialog, settings, QFileDialog::Directory);
 }
 
 QStringList NameFiltersFrom(const QString& filter) {

@@ -72,6 +72,12 @@ public:
     // that way, false when cancelled.
     virtual bool selectLines(QWidget* parent, const SelectLinesSettings& start,
                              const TrySelectLines& tryThem) = 0;
+    // The open dialog taking any number of existing files. Empty when
+    // cancelled (so for doubles that do not answer it).
+    virtual QStringList openFileNames(QWidget* parent, const FileDialogSettings& settings);
+    // The dialog choosing a folder, `settings.fileName` the folder offered.
+    // Nothing when cancelled (so for doubles that do not answer it).
+    virtual std::optional<QString> folderName(QWidget* parent, const FileDialogSettings& settings);
 };
 
 class QtDialogs : public Dialogs {
@@ -85,6 +91,8 @@ public:
                                         const FileDialogSettings& settings) override;
     bool selectLines(QWidget* parent, const SelectLinesSettings& start,
                      const TrySelectLines& tryThem) override;
+    QStringList openFileNames(QWidget* parent, const FileDialogSettings& settings) override;
+    std::optional<QString> folderName(QWidget* parent, const FileDialogSettings& settings) override;
 };
 
 // The filters a file dialog shows, from a filter in the form

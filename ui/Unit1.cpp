@@ -24,6 +24,7 @@
 #include "LinePane.h"
 #include "LongWork.h"
 #include "PassHistory.h"
+#include "ManyFiles.h"
 #include "SelectLines.h"
 #include "StartNumberValidator.h"
 #include "Unit2.h"
@@ -118,6 +119,11 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
             new CommandLineCopy(
                 ui->ListBox1, selectLines, *dialogs_, [this] { return CurrentJob(); }, this),
             &CommandLineCopy::run);
+    connect(ui->ManyFiles1, &QAction::triggered, this, [this, selectLines] {
+        ShowManyFilesDialog(this, *dialogs_,
+                            {[this](rowsmith::Encoding held) { return ReadOptions(held); },
+                             ChosenEncoding(), ChosenLineBreak(), selectLines->lastSettings()});
+    });
     // The File menu's exit closes the window the ordinary way, save prompt included.
     connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
     Bind(ui->Button1, &QPushButton::clicked, &TMainForm::Button1Click);
@@ -380,7 +386,7 @@ int TMainForm::CheckFileAccess(const QString& FileName) const {
     return rowsmith::CheckFileAccess(QFile::encodeName(FileName).toStdString());
 }
 
-rowsmith::OptionState TMainForm::ReadOptions() const {
+rowsmith::OptionState TMainForm::ReadOptions(rowsmith::EncodingChoice heldChoice) const {
     // Ticked states are read whether or not the control is enabled; a text is
     // taken into the files' code page only where the pass will use it.
     rowsmith::OptionState o;
@@ -399,7 +405,8 @@ rowsmith::OptionState TMainForm::ReadOptions() const {
     o.RadioButtonAll = ui->RadioButtonAll->isChecked();
     const bool serial = o.CheckBoxT2;
     const bool strings = o.CheckBoxT3;
-    const rowsmith::Encoding held = rowsmith::HeldEncoding(FileFormat.encoding);
+    const rowsmith::Encoding held =
+        heldChoice.value_or(rowsmith::HeldEncoding(FileFormat.encoding));
     auto text = [held](const QWidget* box, const QLineEdit* edit) {
         const auto* check = qobject_cast<const QAbstractButton*>(box);
         const auto* label = qobject_cast<const QLabel*>(box);

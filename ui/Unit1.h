@@ -111,11 +111,12 @@ private:
     int CheckFileAccess(const QString& FileName) const;
     const rowsmith::LineList& WorkingLines() const;
     const rowsmith::LineList& ComparisonLines() const;
-    // The option controls as the conversion pass reads them.
-    rowsmith::OptionState ReadOptions() const;
     // What "変換開始" would do now, for the command line that does it (the
     // lines in scope left to the command).
     rowsmith::cli::Job CurrentJob() const;
+    // The option controls as the conversion pass reads them, the texts in
+    // the encoding `held` (none: the one the working lines are held in).
+    rowsmith::OptionState ReadOptions(rowsmith::EncodingChoice held = std::nullopt) const;
     // The encoding ComboBoxE1 names; none for "自動判定".
     rowsmith::EncodingChoice ChosenEncoding() const;
     rowsmith::LineBreak ChosenLineBreak() const;

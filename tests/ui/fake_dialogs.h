@@ -22,6 +22,8 @@ struct DialogLog {
     std::vector<Entry> shown;
     std::deque<bool> answers;                   // for askYesNo, in order; No when none left
     std::deque<std::optional<QString>> choices; // for the file dialogs; cancel when none left
+    // For the open dialog of many files (logged as Open); cancel when none left.
+    std::deque<QStringList> fileLists;
     // For the dialog "行の選択": its presses of "選択", in order, each with the
     // settings given. After a press that selected nothing the dialog is still
     // open and takes the next; nothing, or none left, is its cancel.
@@ -59,6 +61,15 @@ public:
     }
     std::optional<QString> saveFileName(QWidget*, const FileDialogSettings& settings) override {
         log_->shown.push_back({DialogLog::Kind::Save, settings.title, settings.fileName});
+        return Next(log_->choices).value_or(std::nullopt);
+    }
+    QStringList openFileNames(QWidget*, const FileDialogSettings& settings) override {
+        log_->shown.push_back({DialogLog::Kind::Open, settings.title, settings.fileName});
+        return Next(log_->fileLists).value_or(QStringList());
+    }
+    // Logged as an open dialog; answered from `choices`.
+    std::optional<QString> folderName(QWidget*, const FileDialogSettings& settings) override {
+        log_->shown.push_back({DialogLog::Kind::Open, settings.title, settings.fileName});
         return Next(log_->choices).value_or(std::nullopt);
     }
 

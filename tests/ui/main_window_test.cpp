@@ -128,6 +128,7 @@ TEST(MainWindowStart, MenuItemsInOrderWithTheirCaptions) {
     const Item items[] = {
         {"File1", "ファイル(&F)", "Open1", "開く(&O)", true},
         {"File1", "ファイル(&F)", "Save1", "保存(&S)", true},
+        {"File1", "ファイル(&F)", "ManyFiles1", "複数のファイルに適用(&M)...", true},
         {"File1", "ファイル(&F)", "N1", nullptr, true},
         {"File1", "ファイル(&F)", "Exit1", "終了(&X)", true},
         {"Edit1", "編集(&E)", "Undo1", "変換取り消し(&U)", false},

@@ -1,0 +1,242 @@
+// Many files through the engine the batch command and the window's
+// "複数のファイルに適用" share: each file comes out as `rowsmith-cli
+// --in-place` makes it of a copy, a file that fails is named and left as it
+// was, and a stop leaves the file under way as it was.
+#include "core/file_conversion.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+#include "tests/support/encoded_text.h"
+#include "tests/support/many_files.h"
+#include "tests/support/run_program.h"
+
+using namespace rowsmith;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes fail as they do past a file-size limit once a file reaches `limit`
+// bytes: what fits is written, then EFBIG.
+struct SizeLimitedOps : FileOps {
+    explicit SizeLimitedOps(std::size_t limit) : limit(limit) {}
+    ssize_t write(int fd, const void* buffer, size_t count) override {
+        std::size_t& written = sizes[fd];
+        if (written >= limit) {
+            errno = EFBIG;
+            return -1;
+        }
+        const ssize_t n = FileOps::write(fd, buffer, std::min(count, limit - written));
+        if (n > 0)
+            written += static_cast<std::size_t>(n);
+        return n;
+    }
+    int close(int fd) override {
+        sizes.erase(fd);
+        return FileOps::close(fd);
+    }
+    std::size_t limit;
+    std::map<int, std::size_t> sizes;
+};
+
+constexpr std::size_t kLimit = 64 * 1024;
+
+// The batch command's options and the job they amount to: letters swapped,
+// a padded number, and texts that each encoding holds in bytes of its own.
+const std::vector<std::string> kCliOptions = {
+    "--case", "swap", "--serial", "--pad", "zero", "--width", "4", "--head", "【", "--tail", "】"};
+
+FileConversionJob Job() {
+    FileConversionJob job;
+    OptionState& o = job.options;
+    o.CheckBoxT1 = true;
+    o.RadioButtonH1 = o.RadioButtonH2 = false;
+    o.CheckBoxT2 = true;
+    o.RadioButtonR1 = false;
+    o.RadioButtonR3 = true;
+    o.EditR1 = "4";
+    o.CheckBoxT3 = o.CheckBoxM1 = o.CheckBoxM3 = true;
+    o.EditM1 = "【";
+    o.EditM3 = "】";
+    job.encodeTexts = [](OptionState& options, Encoding held) {
+        options.EditM1 = *EncodeTyped(held, options.EditM1);
+        options.EditM3 = *EncodeTyped(held, options.EditM3);
+    };
+    return job;
+}
+
+class ManyFilesTest : public TempDir {
+protected:
+    // The same files in folders "a" (the engine's) and "b" (the batch
+    // command's): those of many_files::MakeFiles, and a file larger than the
+    // size limit.
+    void MakeFolders() {
+        for (const char* folder : {"a", "b"}) {
+            ASSERT_TRUE(many_files::MakeFiles(dir_ / folder));
+            std::string big;
+            while (big.size() < 2 * kLimit)
+                big += "a line longer than the others, up to the size limit\r\n";
+            write(std::string(folder) + "/too-big.txt", big);
+        }
+    }
+    std::vector<std::string> FilesIn(const std::string& folder) const {
+        return many_files::FilesIn(dir_ / folder);
+    }
+    std::map<std::string, std::string> Contents(const std::string& folder) const {
+        return many_files::Contents(dir_ / folder);
+    }
+    // The batch command over folder "b", under the same size limit.
+    void RunCliInPlace() {
+        std::vector<std::string> args = {FILE_SIZE_LIMITED_PATH, std::to_string(kLimit),
+                                         ROWSMITH_CLI_PATH};
+        args.insert(args.end(), kCliOptions.begin(), kCliOptions.end());
+        args.push_back("--in-place");
+        for (const std::string& file : FilesIn("b"))
+            args.push_back(file);
+        ASSERT_EQ(run_program::Run(args), 1); // the files that fail are named
+    }
+};
+
+TEST_F(ManyFilesTest, EveryFileAsTheBatchCommandMakesItAndEachFailureNamed) {
+    MakeFolders();
+    const std::map<std::string, std::string> before = Contents("a");
+    SizeLimitedOps ops(kLimit);
+    FileConversionIo io;
+    io.files = &ops;
+    const std::vector<std::string> files = FilesIn("a");
+    std::map<std::string, FileOutcome> outcomes;
+    std::vector<std::size_t> started;
+    ASSERT_TRUE(ConvertFiles(
+        files, {}, Job(), io, [&](std::size_t i) { started.push_back(i); },
+        [&](std::size_t i, const FileOutcome& o) { outcomes[fs::path(files[i]).filename()] = o; }));
+    EXPECT_EQ(started.size(), files.size());
+    RunCliInPlace();
+    EXPECT_EQ(Contents("a"), Contents("b"));
+
+    const std::map<std::string, std::string> failures = {
+        {"fifo.txt", "not a regular file"},
+        {"read-only.txt", "cannot write"},
+        {"too-big.txt", "File too large"},
+    };
+    for (const auto& [name, outcome] : outcomes) {
+        SCOPED_TRACE(name);
+        const auto failure = failures.find(name);
+        if (failure == failures.end()) {
+            EXPECT_EQ(outcome.status, FileOutcome::Status::Converted);
+            EXPECT_EQ(outcome.result.linesConverted, encoded_text::kSentences.size());
+            EXPECT_NE(Contents("a")[name], before.at(name));
+            continue;
+        }
+        ASSERT_EQ(outcome.status, FileOutcome::Status::Failed);
+        const std::string text = FailureText(outcome.failure);
+        EXPECT_NE(text.find(failure->second), std::string::npos) << text;
+        EXPECT_NE(text.find(name), std::string::npos) << text;
+        EXPECT_EQ(Contents("a")[name], before.at(name));
+    }
+    // Each encoding as found from its bytes.
+    EXPECT_EQ(outcomes["EucJp-lf.txt"].result.format, (TextFormat{Encoding::EucJp, false}));
+    EXPECT_EQ(outcomes["Utf16BE-crlf.txt"].result.format, (TextFormat{Encoding::Utf16BE, true}));
+    // Nothing left beside the files.
+    EXPECT_EQ(Contents("a").size(), before.size());
+}
+
+// A stop asked for as the second file begins: the first is converted, the
+// second and those after it stay as they were.
+TEST_F(ManyFilesTest, StoppedAsAFileBeginsLeavesItAndTheRestAsTheyWere) {
+    MakeFolders();
+    const std::map<std::string, std::string> before = Contents("a");
+    const std::vector<std::string> files = {path("a/ShiftJis-crlf.txt"), path("a/Utf8-lf.txt"),
+                                            path("a/EucJp-crlf.txt")};
+    std::size_t current = 0;
+    FileConversionIo io;
+    io.progress = [&](std::uint64_t, std::uint64_t) { return current < 1; };
+    std::vector<std::size_t> done;
+    EXPECT_FALSE(ConvertFiles(
+        files, {}, Job(), io, [&](std::size_t i) { current = i; },
+        [&](std::size_t i, const FileOutcome&) { done.push_back(i); }));
+    EXPECT_EQ(done, std::vector<std::size_t>{0});
+    EXPECT_NE(read("a/ShiftJis-crlf.txt"), before.at("ShiftJis-crlf.txt"));
+    EXPECT_EQ(read("a/Utf8-lf.txt"), before.at("Utf8-lf.txt"));
+    EXPECT_EQ(read("a/EucJp-crlf.txt"), before.at("EucJp-crlf.txt"));
+    EXPECT_EQ(Contents("a").size(), before.size());
+}
+
+// A stop asked for in the middle of a file, its first part already
+// written to the temporary file: the file stays as it was, nothing is left
+// beside it.
+TEST_F(ManyFilesTest, StoppedInTheMiddleOfAFileLeavesItAsItWas) {
+    std::string text;
+    while (text.size() < (std::size_t{3} << 20))
+        text += "a line of the file stopped in the middle\r\n";
+    write("big.txt", text);
+    FileConversionIo io;
+    io.blockBytes = 64 * 1024;
+    std::uint64_t stoppedAt = 0;
+    io.progress = [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_EQ(total, text.size());
+        stoppedAt = done;
+        return done == 0;
+    };
+    const std::vector<std::string> files = {path("big.txt")};
+    EXPECT_FALSE(ConvertFiles(files, {}, Job(), io, {}, {}));
+    EXPECT_GT(stoppedAt, 0u);
+    EXPECT_LT(stoppedAt, text.size());
+    EXPECT_EQ(read("big.txt"), text);
+    EXPECT_EQ(entries(), std::vector<std::string>{"big.txt"});
+}
+
+// Into a folder: the same bytes as in place, the sources untouched, and a
+// target that is a source, or that another file of the same name was written
+// to, refused.
+TEST_F(ManyFilesTest, IntoAFolderNeverOverwritesASourceOrAFileJustWritten) {
+    MakeFolders();
+    fs::create_directory(dir_ / "out");
+    fs::create_directory(dir_ / "c");
+    write("c/Utf8-lf.txt", "another file of the same name\n");
+    write("out/ShiftJis-crlf.txt", "an old file, replaced\r\n");
+    const std::map<std::string, std::string> sources = Contents("a");
+    const std::vector<std::string> files = {path("a/ShiftJis-crlf.txt"), path("a/Utf8-lf.txt"),
+                                            path("c/Utf8-lf.txt")};
+    std::vector<FileOutcome> outcomes(files.size());
+    ASSERT_TRUE(ConvertFiles(files, path("out"), Job(), {}, {},
+                             [&](std::size_t i, const FileOutcome& o) { outcomes[i] = o; }));
+    EXPECT_EQ(Contents("a"), sources);
+    RunCliInPlace();
+    EXPECT_EQ(read("out/ShiftJis-crlf.txt"), read("b/ShiftJis-crlf.txt"));
+    EXPECT_EQ(read("out/Utf8-lf.txt"), read("b/Utf8-lf.txt"));
+    EXPECT_EQ(outcomes[0].target, path("out/ShiftJis-crlf.txt"));
+    ASSERT_EQ(outcomes[2].status, FileOutcome::Status::Failed);
+    EXPECT_NE(FailureText(outcomes[2].failure).find("same name"), std::string::npos);
+    EXPECT_EQ(read("c/Utf8-lf.txt"), "another file of the same name\n");
+
+    // The files' own folder as the target: each would overwrite itself.
+    std::vector<FileOutcome> own(2);
+    ASSERT_TRUE(ConvertFiles(std::vector<std::string>(files.begin(), files.begin() + 2), path("a"),
+                             Job(), {}, {},
+                             [&](std::size_t i, const FileOutcome& o) { own[i] = o; }));
+    for (const FileOutcome& outcome : own) {
+        ASSERT_EQ(outcome.status, FileOutcome::Status::Failed);
+        EXPECT_NE(FailureText(outcome.failure).find("one of the files converted"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(Contents("a"), sources);
+}
+
+// A file named twice, once by a link to it, is converted once.
+TEST_F(ManyFilesTest, AFileNamedTwiceIsConvertedOnce) {
+    write("one.txt", "abc\r\n");
+    fs::create_symlink(path("one.txt"), path("link.txt"));
+    std::vector<FileOutcome::Status> statuses;
+    ConvertFiles(std::vector<std::string>{path("one.txt"), path("link.txt")}, {}, Job(), {}, {},
+                 [&](std::size_t, const FileOutcome& o) { statuses.push_back(o.status); });
+    EXPECT_EQ(statuses,
+              (std::vector{FileOutcome::Status::Converted, FileOutcome::Status::AlreadyConverted}));
+    // ASCII is taken for Shift-JIS: the texts go in as Shift-JIS.
+    EXPECT_EQ(read("one.txt"), encoded_text::Encode("【0000ABC】\r\n", Encoding::ShiftJis));
+}
+
+} // namespace
