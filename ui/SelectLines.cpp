@@ -54,9 +54,12 @@ SelectLinesOutcome SelectLinesCommand::press(const SelectLinesSettings& settings
     last_ = settings;
     // A failure is shown here, within the dialog's own events; the dialog then
     // stays open as after any press that selected nothing.
-    SelectLinesOutcome outcome;
-    RunGuarded(dialogs_, [&] { outcome = select(settings, dialog); });
-    return outcome;
+    // The outcome is taken only from a search that ended: the compiler may
+    // build a returned value in the variable it is assigned to, so a search
+    // that throws could leave a half-made outcome there.
+    std::optional<SelectLinesOutcome> outcome;
+    RunGuarded(dialogs_, [&] { outcome.emplace(select(settings, dialog)); });
+    return outcome.value_or(SelectLinesOutcome{});
 }
 
 SelectLinesOutcome SelectLinesCommand::select(const SelectLinesSettings& settings,
