@@ -314,6 +314,22 @@ private:
     std::string encoded_;
 };
 
+// Standard output held back until the conversion has ended: a number that
+// cannot be written is found while converting, and then nothing is written.
+class HeldOutput : public Output {
+public:
+    explicit HeldOutput(std::unique_ptr<Output> inner) : inner_(std::move(inner)) {}
+    void write(std::string_view bytes) override { held_.append(bytes); }
+    void finish() override {
+        inner_->write(held_);
+        inner_->finish();
+    }
+
+private:
+    std::unique_ptr<Output> inner_;
+    std::string held_;
+};
+
 // The lines --match picks, for lines held in `encoding`; none without it.
 // Each copy matches with a copy of the matcher of its own.
 std::function<bool(std::string_view)> MatchesOf(const CommandLine& cl, Encoding encoding) {
@@ -349,7 +365,7 @@ public:
                    ByteBlock(blockBytes_ + blockBytes_ / 4)} {
         const BlockConverter converter(ReadSettings(cl.options),
                                        LeadBytesFor(HeldEncoding(encoding)), cl.lineBreak,
-                                       ScopeOf(cl, encoding));
+                                       ScopeOf(cl, encoding), HeldEncoding(encoding));
         const unsigned cores = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
         converters_.assign(cores, converter);
         current_ = std::make_unique<InputBlock>(blockBytes_ + blockBytes_ / 4);
@@ -393,7 +409,7 @@ public:
         changed_.wait(lock, [&] { return written_ == dispatched_ || failure_; });
         rethrowFailure();
         for (BlockConverter& converter : converters_) {
-            converter.setLeadBytes(LeadBytesFor(HeldEncoding(encoding)));
+            converter.setEncoding(HeldEncoding(encoding));
             if (cl_.match)
                 converter.setMatches(MatchesOf(cl_, encoding));
         }
@@ -745,10 +761,13 @@ int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
     Input input(ops, cl, io.standardInput);
     std::unique_ptr<Output> output;
     const auto openOutput = [&] {
-        if (cl.output.empty())
-            output = std::make_unique<StandardOutput>(ops, io.standardOutput);
-        else
+        if (!cl.output.empty())
             output = std::make_unique<FileOutput>(ops, cl.output);
+        else if (NumbersCanRunOut(ReadSettings(cl.options)))
+            output = std::make_unique<HeldOutput>(
+                std::make_unique<StandardOutput>(ops, io.standardOutput));
+        else
+            output = std::make_unique<StandardOutput>(ops, io.standardOutput);
         if (warnNothingEnabled && cl.nothingEnabled())
             Warn(io, kNothingEnabled);
     };
@@ -760,7 +779,8 @@ int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
     // the typed texts are ASCII too: it comes out alike in every encoding but
     // UTF-16, which a byte-order mark announces at the very start.
     std::function<void(std::span<char>)> goAhead;
-    if (cl.usesStandardInput() && !cl.encoding && TypedTextsAreAscii(cl.options)) {
+    if (cl.usesStandardInput() && !cl.encoding && TypedTextsAreAscii(cl.options) &&
+        !NumbersCanRunOut(ReadSettings(cl.options))) {
         goAhead = [&](std::span<char> bytes) {
             if (!stream) {
                 openOutput();
