@@ -365,7 +365,7 @@ public:
                    ByteBlock(blockBytes_ + blockBytes_ / 4)} {
         const BlockConverter converter(ReadSettings(cl.options),
                                        LeadBytesFor(HeldEncoding(encoding)), cl.lineBreak,
-                                       ScopeOf(cl, encoding), HeldEncoding(encoding));
+                                       ScopeOf(cl, encoding), encoding);
         const unsigned cores = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
         converters_.assign(cores, converter);
         current_ = std::make_unique<InputBlock>(blockBytes_ + blockBytes_ / 4);
@@ -409,7 +409,7 @@ public:
         changed_.wait(lock, [&] { return written_ == dispatched_ || failure_; });
         rethrowFailure();
         for (BlockConverter& converter : converters_) {
-            converter.setEncoding(HeldEncoding(encoding));
+            converter.setEncoding(encoding);
             if (cl_.match)
                 converter.setMatches(MatchesOf(cl_, encoding));
         }

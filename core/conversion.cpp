@@ -343,7 +343,7 @@ void RefuseUnwritableNumbers(const OptionState& options, const PassTarget& targe
     } catch (const Error&) {
         return;
     }
-    const std::optional<std::uint64_t> first = FirstUnwritableLine(*settings, target.held);
+    const std::optional<std::uint64_t> first = FirstUnwritableLine(*settings, target.encoding);
     if (!first)
         return;
     const std::size_t lines = target.lines.size();
@@ -354,7 +354,7 @@ void RefuseUnwritableNumbers(const OptionState& options, const PassTarget& targe
         lastLine = std::min(lastLine, lines - 1);
         const std::uint64_t count = lastLine - firstLine + 1;
         if (*first < before + count)
-            throw UnwritableNumber(*settings, target.held, *first,
+            throw UnwritableNumber(*settings, target.encoding, *first,
                                    firstLine + (*first - before) + 1);
         before += count;
     };
@@ -384,7 +384,7 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
     target.undoEnabled = true;
 
     const LineList& in = target.lines;
-    LineConverter converter(settings, leadBytes, target.held);
+    LineConverter converter(settings, leadBytes, target.encoding);
     bool tooWideShown = false;
     const auto note = [&](bool tooWide) {
         if (tooWide && !tooWideShown) {

@@ -88,7 +88,9 @@ ConversionSettings ReadSettings(const OptionState& options);
 std::int32_t ParseWholeNumber(std::string_view text);
 
 // The first line in scope (counted from 0) that would get a number its format
-// cannot write in `held`; none when any number of lines can be numbered.
+// cannot write in `held`; none when any number of lines can be numbered. Here
+// and below `held` may be a file's encoding or the one its lines are held in:
+// UTF-16 and UTF-8 write the same numbers (the message names the one given).
 std::optional<std::uint64_t> FirstUnwritableLine(const ConversionSettings& settings, Encoding held);
 // Whether numbering can fail at all, in whatever encoding: counting down,
 // or a format with a smallest number above the start or a largest one.
@@ -243,7 +245,8 @@ struct PassTarget {
     LineList& undoList;
     bool& modified;
     bool& undoEnabled;
-    Encoding held = Encoding::ShiftJis; // the encoding the lines are held in
+    // The file's encoding: its characters write the numbers.
+    Encoding encoding = Encoding::ShiftJis;
 };
 
 // Called at the moment a message box belongs in the pass: kind 2 before the

@@ -22,6 +22,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QUrl;
 class QRadioButton;
+class NumberFormatChoice;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -122,6 +123,7 @@ private:
     // The file the working lines were last opened from or saved to; none at first.
     QString FilePath;
     std::unique_ptr<rowsmith::LineList> UndoList;
+    NumberFormatChoice* numberFormat_ = nullptr; // owned by its button
 };
 
 // The one main window of the program, set by the program entry.
