@@ -13,6 +13,7 @@
 #include "core/block_conversion.h"
 #include "core/conversion.h"
 #include "core/errors.h"
+#include "tests/support/pass_runs.h"
 
 using namespace rowsmith;
 
@@ -92,25 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : before)
         text += line + "\r\n";
     const std::size_t blockLines = in.ConsumeIntegralInRange<std::size_t>(1, 50);
-    std::string out;
-    std::uint64_t firstLine = 0, scoped = 0;
-    std::size_t at = 0;
     LineScope scope;
     if (!o.RadioButtonAll)
         scope.ranges = &selection.ranges();
-    while (at < text.size()) {
-        std::size_t end = at;
-        for (std::size_t n = 0; n < blockLines && end < text.size(); ++n)
-            end = text.find('\n', end) + 1;
-        BlockConverter converter(settings, LeadBytesFor(held), LineBreak::CrLf, scope, held);
-        converter.scan(std::string_view(text).substr(at, end - at));
-        scoped += converter.place(firstLine, scoped);
-        firstLine += converter.lineCount();
-        ByteBlock block;
-        converter.convert(block, static_cast<std::size_t>(-1), [](ByteBlock&) {});
-        out.append(block.view());
-        at = end;
-    }
+    const std::string out = pass_runs::ConvertInBlocks(settings, held, text, blockLines, scope);
     std::string expected;
     for (std::size_t i = 0; i < lines.size(); ++i)
         expected += std::string(lines[i]) + "\r\n";

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "test_util.h"
+#include "tests/support/pass_runs.h"
 
 using namespace rowsmith;
 
@@ -291,25 +292,7 @@ TEST(NumberFormat, CountingDownAndRepeatingAndWhereTheyRunOut) {
 
 namespace {
 
-struct Pass {
-    LineList lines;
-    LineSelection selection;
-    LineList undo{"earlier snapshot"};
-    bool modified = false;
-    bool undoEnabled = false;
-
-    void run(const OptionState& options, Encoding held = Encoding::ShiftJis) {
-        RunConversion(
-            options, {lines, selection, undo, modified, undoEnabled, held}, [](ErrorKind) {},
-            LeadBytesFor(held));
-    }
-    Lines all() const {
-        Lines out;
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            out.emplace_back(lines[i]);
-        return out;
-    }
-};
+using pass_runs::Pass;
 
 OptionState Numbering(NumberFormat format, const char* start = "1") {
     OptionState o;
@@ -515,28 +498,7 @@ TEST(NumberFormat, TailIsTakenOffOnlyWhereACharacterBegins) {
 
 namespace {
 
-// The bytes of `text` (lines with CR LF) converted by a BlockConverter in
-// blocks of `blockLines` lines, each placed as the batch command places it.
-std::string Blocks(const ConversionSettings& s, Encoding held, const std::string& text,
-                   std::size_t blockLines) {
-    std::string out;
-    std::uint64_t firstLine = 0, scoped = 0;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = at;
-        for (std::size_t n = 0; n < blockLines && end < text.size(); ++n)
-            end = text.find('\n', end) + 1;
-        BlockConverter converter(s, LeadBytesFor(held), LineBreak::CrLf, {}, held);
-        converter.scan(std::string_view(text).substr(at, end - at));
-        scoped += converter.place(firstLine, scoped);
-        firstLine += converter.lineCount();
-        ByteBlock block;
-        converter.convert(block, static_cast<std::size_t>(-1), [](ByteBlock&) {});
-        out.append(block.view());
-        at = end;
-    }
-    return out;
-}
+using pass_runs::ConvertInBlocks;
 
 } // namespace
 
@@ -561,7 +523,8 @@ TEST(NumberFormat, BlocksGiveWhatTheLinesGive) {
                 for (const std::string& line : Converted(s, lines, Encoding::Utf8))
                     expected += line + "\r\n";
                 for (const std::size_t blockLines : {1, 2, 4, 100})
-                    EXPECT_EQ(Blocks(s, Encoding::Utf8, text, blockLines), expected) << blockLines;
+                    EXPECT_EQ(ConvertInBlocks(s, Encoding::Utf8, text, blockLines), expected)
+                        << blockLines;
             }
         }
     }
@@ -572,11 +535,11 @@ TEST(NumberFormat, BlockNamesTheFirstLineThatCannotBeNumbered) {
     for (int i = 0; i < 10; ++i)
         text += "line\r\n";
     const ConversionSettings s = Counting(4, 1, true, 2); // 4 4 3 3 2 2 1 1 0 0 -1
-    EXPECT_NO_THROW(Blocks(s, Encoding::ShiftJis, text, 3));
+    EXPECT_NO_THROW(ConvertInBlocks(s, Encoding::ShiftJis, text, 3));
     const ConversionSettings down = Counting(3, 1, true, 2); // ... 0 0 -1
     for (const std::size_t blockLines : {1, 3, 7, 100}) {
         try {
-            Blocks(down, Encoding::ShiftJis, text, blockLines);
+            ConvertInBlocks(down, Encoding::ShiftJis, text, blockLines);
             ADD_FAILURE() << "no failure";
         } catch (const UnwritableNumberError& e) {
             EXPECT_STREQ(e.what(), "9 行目に付く番号 -1 は半角数字では書けません（Shift_JIS "
