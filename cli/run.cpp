@@ -14,6 +14,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -749,6 +750,43 @@ TextFormat FindFormat(const CommandLine& cl, Input& input, std::vector<char>& ah
             !ByteOrderMark(*cl.encoding).empty() && head.starts_with(ByteOrderMark(*cl.encoding))};
 }
 
+// Whether no line of the input can get a number its format cannot write:
+// numbers that never run out, or a named file with fewer lines than it takes
+// (its CR and LF bytes bound its lines, and its size bounds those).
+bool NumbersCannotRunOut(FileOps& ops, const CommandLine& cl, const Input& input,
+                         Encoding encoding) {
+    const std::optional<std::uint64_t> first =
+        FirstUnwritableLine(ReadSettings(cl.options), encoding);
+    if (!first)
+        return true;
+    if (!input.rereadable())
+        return false;
+    const int fd = ops.open(cl.input.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    std::uint64_t bound = ops.fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) + 1 : 0;
+    if (bound == 0 || bound > *first) {
+        // A line ends at each LF, at each CR not followed by an LF, and at
+        // the end when the last byte is no break.
+        std::vector<char> chunk(kReadChunk);
+        bound = 0;
+        char last = '\n';
+        ssize_t n = 0;
+        while ((n = ops.read(fd, chunk.data(), chunk.size())) > 0) {
+            for (const char c : std::span<const char>(chunk.data(), static_cast<std::size_t>(n))) {
+                bound += c == '\n' || (last == '\r' && c != '\n');
+                last = c;
+            }
+        }
+        bound += last != '\n';
+        if (n < 0)
+            bound = std::numeric_limits<std::uint64_t>::max();
+    }
+    ops.close(fd);
+    return bound <= *first;
+}
+
 // The window's warning of `kind`, on standard error; the run goes on.
 void Warn(const Io& io, ErrorKind kind) {
     const MessageText m = MessageFor(kind);
@@ -760,10 +798,13 @@ int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
     FileOps& ops = *io.files;
     Input input(ops, cl, io.standardInput);
     std::unique_ptr<Output> output;
+    // Standard output waits for the end when a line may get a number its
+    // format cannot write: then nothing is to be written.
+    bool holdOutput = false;
     const auto openOutput = [&] {
         if (!cl.output.empty())
             output = std::make_unique<FileOutput>(ops, cl.output);
-        else if (NumbersCanRunOut(ReadSettings(cl.options)))
+        else if (holdOutput)
             output = std::make_unique<HeldOutput>(
                 std::make_unique<StandardOutput>(ops, io.standardOutput));
         else
@@ -792,6 +833,7 @@ int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
     std::vector<char> ahead;
     const TextFormat format = FindFormat(cl, input, ahead, goAhead);
     EncodeTexts(cl, HeldEncoding(format.encoding));
+    holdOutput = cl.output.empty() && !NumbersCannotRunOut(ops, cl, input, format.encoding);
     if (!output)
         openOutput();
 

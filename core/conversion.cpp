@@ -137,16 +137,20 @@ void LineConverter::buildFormattedNumber() {
     prefixTooWide_ = width > 0 && characters > width;
     const std::size_t length = fills * fill_.size() + bytes;
     const std::size_t begin = s.HeadText.size();
-    if (length != numberLength_ || prefix_.size() != begin + length + s.AfterSerialText.size()) {
-        prefix_.assign(s.HeadText);
-        prefix_.append(length, ' ');
-        prefix_.append(s.AfterSerialText);
-        numberLength_ = length;
+    // As long as the fill and the number take the bytes they took, only the
+    // number's bytes change.
+    if (length == numberLength_ && fills == fills_ &&
+        prefix_.size() == begin + length + s.AfterSerialText.size()) {
+        std::memcpy(prefix_.data() + begin + fills * fill_.size(), number, bytes);
+        return;
     }
-    char* at = prefix_.data() + begin;
-    for (std::size_t i = 0; i < fills; ++i, at += fill_.size())
-        std::memcpy(at, fill_.data(), fill_.size());
-    std::memcpy(at, number, bytes);
+    prefix_.assign(s.HeadText);
+    for (std::size_t i = 0; i < fills; ++i)
+        prefix_.append(fill_);
+    prefix_.append(number, bytes);
+    prefix_.append(s.AfterSerialText);
+    numberLength_ = length;
+    fills_ = fills;
 }
 
 std::string_view LineConverter::withoutNumbering(std::string_view line) {

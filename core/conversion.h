@@ -232,6 +232,7 @@ private:
     std::string fill_;              // the fill as this format writes it
     bool fillIsNumber_ = false;     // the fill is a character of the format's own
     std::size_t numberLength_ = 0;  // fill and number within prefix_, after the head
+    std::size_t fills_ = 0;         // fill characters in front of the number
     std::vector<std::size_t> ends_; // renumbering: where a number may end
 };
 
