@@ -71,9 +71,19 @@ constexpr char32_t kKanjiDigits[10] = {U'〇', U'一', U'二', U'三', U'四',
                                        U'五', U'六', U'七', U'八', U'九'};
 constexpr char32_t kKanjiUnits[5] = {U'十', U'百', U'千', U'万', U'億'};
 
-char* Put(char* out, const std::string& bytes) {
-    std::memcpy(out, bytes.data(), bytes.size());
-    return out + bytes.size();
+// Each glyph is one character of at most three bytes (the formats have no
+// character beyond U+FFFF); four are copied, and write() leaves room for them.
+template <class Glyph> char* Put(char* out, const Glyph& glyph) {
+    std::memcpy(out, glyph.bytes.data(), glyph.bytes.size());
+    return out + glyph.size;
+}
+
+template <class Glyphs, class Strings> void MakeGlyphs(Glyphs& glyphs, const Strings& strings) {
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const std::size_t n = std::min(strings[i].size(), glyphs[i].bytes.size());
+        std::memcpy(glyphs[i].bytes.data(), strings[i].data(), n);
+        glyphs[i].size = n;
+    }
 }
 
 } // namespace
@@ -159,6 +169,9 @@ NumberWriter::NumberWriter(NumberFormat format, Encoding held)
     mark(digits_);
     mark(units_);
     mark(circled_);
+    MakeGlyphs(digitGlyphs_, digits_);
+    MakeGlyphs(unitGlyphs_, units_);
+    MakeGlyphs(circledGlyphs_, circled_);
 }
 
 std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characters) const {
@@ -186,13 +199,13 @@ std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characte
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
         for (const char* d = digits; d != end; ++d)
-            out = Put(out, digits_[*d - '0']);
+            out = Put(out, digitGlyphs_[*d - '0']);
         characters = static_cast<std::size_t>(end - digits);
         break;
     }
     case NumberFormat::Kanji: {
         if (n == 0) {
-            out = Put(out, digits_[0]);
+            out = Put(out, digitGlyphs_[0]);
             characters = 1;
             break;
         }
@@ -205,14 +218,14 @@ std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characte
                 if (d == 0)
                     continue;
                 if (d > 1) {
-                    out = Put(out, digits_[d]);
+                    out = Put(out, digitGlyphs_[d]);
                     ++characters;
                 }
-                out = Put(out, units_[2 - p]);
+                out = Put(out, unitGlyphs_[2 - p]);
                 ++characters;
             }
             if (g % 10 != 0) {
-                out = Put(out, digits_[g % 10]);
+                out = Put(out, digitGlyphs_[g % 10]);
                 ++characters;
             }
         };
@@ -220,19 +233,19 @@ std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characte
         const std::int64_t man = n / 10'000 % 10'000;
         if (oku != 0) {
             group(oku);
-            out = Put(out, units_[4]);
+            out = Put(out, unitGlyphs_[4]);
             ++characters;
         }
         if (man != 0) {
             group(man);
-            out = Put(out, units_[3]);
+            out = Put(out, unitGlyphs_[3]);
             ++characters;
         }
         group(n % 10'000);
         break;
     }
     case NumberFormat::Circled:
-        out = Put(out, circled_[static_cast<std::size_t>(n)]);
+        out = Put(out, circledGlyphs_[static_cast<std::size_t>(n)]);
         characters = 1;
         break;
     case NumberFormat::UpperAlpha:

@@ -90,6 +90,14 @@ private:
     std::array<std::string, 10> digits_;
     std::array<std::string, 5> units_;
     std::array<std::string, 51> circled_;
+    // The same for writing: four bytes copied at once, `size` of them kept.
+    struct Glyph {
+        std::array<char, 4> bytes{};
+        std::size_t size = 0;
+    };
+    std::array<Glyph, 10> digitGlyphs_;
+    std::array<Glyph, 5> unitGlyphs_;
+    std::array<Glyph, 51> circledGlyphs_;
     std::array<bool, 256> firstByte_{}; // can a character of the format begin so?
 };
 
