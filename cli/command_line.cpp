@@ -30,7 +30,11 @@ enum class Opt {
     FixedStrings,
     InvertMatch,
     Help,
-    Version
+    Version,
+    Format,
+    Down,
+    Repeat,
+    Renumber
 };
 
 struct OptSpec {
@@ -59,6 +63,10 @@ constexpr std::array kLongOptions{
     OptSpec{"--match", Opt::Match, true},
     OptSpec{"--fixed-strings", Opt::FixedStrings, false},
     OptSpec{"--invert-match", Opt::InvertMatch, false},
+    OptSpec{"--format", Opt::Format, true},
+    OptSpec{"--down", Opt::Down, false},
+    OptSpec{"--repeat", Opt::Repeat, true},
+    OptSpec{"--renumber", Opt::Renumber, false},
 };
 
 // Short options of grep's that stand for long ones.
@@ -71,8 +79,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kShortOpt
 // be converted once the encoding is known, wherever --encoding stands.
 struct RawArgs {
     std::optional<std::string_view> output, caseMode, pad, width, step, start, head, after, tail,
-        lines, encoding, eol, match;
+        lines, encoding, eol, match, format, repeat;
     bool serial = false;
+    bool down = false;
+    bool renumber = false;
     bool fixedStrings = false;
     bool invertMatch = false;
     bool inPlace = false;
@@ -267,6 +277,18 @@ RawArgs ReadArgs(std::span<const std::string_view> args, CommandLine::Action& ac
         case Opt::InvertMatch:
             raw.invertMatch = true;
             break;
+        case Opt::Format:
+            raw.format = value;
+            break;
+        case Opt::Down:
+            raw.down = true;
+            break;
+        case Opt::Repeat:
+            raw.repeat = value;
+            break;
+        case Opt::Renumber:
+            raw.renumber = true;
+            break;
         }
     }
     return raw;
@@ -400,6 +422,18 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     if (raw.start)
         o.EditS1 = std::to_string(
             ParseRange("--start", *raw.start, 0, std::numeric_limits<std::int32_t>::max()));
+    if (raw.format) {
+        const auto format = NumberFormatFromOption(*raw.format);
+        if (!format)
+            throw UsageError("--format: " + Quoted(*raw.format) +
+                             " is not one of decimal, fullwidth, kanji, circled, upper-alpha, "
+                             "lower-alpha, upper-roman, lower-roman, upper-hex, lower-hex");
+        o.ComboBoxN1 = *format;
+    }
+    o.CheckBoxN1 = raw.down;
+    if (raw.repeat)
+        o.EditN1 = std::to_string(ParseRange("--repeat", *raw.repeat, 1, 100));
+    o.CheckBoxN2 = raw.renumber;
 
     o.CheckBoxT3 = raw.head || raw.after || raw.tail;
     o.CheckBoxM1 = raw.head.has_value();
@@ -480,6 +514,20 @@ Conversions, applied in this order to each line converted:
   --width N           width of the number, 1 to 100 (needed unless --pad none)
   --step N            step between numbers, 1 to 100 (default 1)
   --start N           the first number, 0 to 2147483647 (default 0)
+  --format FORMAT     how the number is written: decimal (default), fullwidth
+                      (０１２), kanji (〇 一 十一 千二百三十四 一万; up to
+                      2147483647), circled (① to ⑳; in UTF-8 and UTF-16 ⓪ to
+                      ㊿), upper-alpha or lower-alpha (A to Z, AA...; from 1),
+                      upper-roman or lower-roman (I to MMMCMXCIX), upper-hex
+                      or lower-hex; --width counts characters, and --pad
+                      space and zero fill full-width formats (fullwidth,
+                      kanji, circled) with U+3000 and ０ or 〇
+  --down              count down: START, START-STEP, START-2*STEP...
+  --repeat N          give each number to N lines in a row, 1 to 100 (default 1)
+  --renumber          take off a numbering these options would have written
+                      (head, the number with any fill, --after TEXT; the
+                      --tail TEXT at the end) before numbering the line, so
+                      that running again renumbers instead of numbering twice
   --head TEXT         insert TEXT at the line head
   --after TEXT        insert TEXT after the serial number (only with --serial)
   --tail TEXT         append TEXT at the line end
@@ -523,7 +571,10 @@ write past the file-size limit among it; with --in-place: for any FILE);
 read or written then) or a TEXT or C that the encoding of the input cannot
 hold, found once that encoding is (nothing is written; with --in-place: of
 any FILE, which is left as it was while the others are still converted, and
-2 wins over 1). With no conversion chosen, or a number wider than --width,
+2 wins over 1). A line that would get a number its --format cannot write
+(below its smallest, above its largest, or not in the file's encoding) is
+status 1, named, before anything is written (with --in-place: that FILE is
+left as it was, the others are converted). With no conversion chosen, or a number wider than --width,
 the warning goes to standard error and the conversion goes on.
 )";
 }

@@ -71,8 +71,14 @@ void ByteBlock::append(std::string_view bytes) {
 }
 
 BlockConverter::BlockConverter(const ConversionSettings& settings, const LeadByteSet& leadBytes,
-                               LineBreak lineBreak, LineScope scope)
-    : converter_(settings, leadBytes), lineBreak_(lineBreak), scope_(std::move(scope)) {}
+                               LineBreak lineBreak, LineScope scope, Encoding held)
+    : converter_(settings, leadBytes, held), unwritable_(FirstUnwritableLine(settings, held)),
+      lineBreak_(lineBreak), scope_(std::move(scope)) {}
+
+void BlockConverter::setEncoding(Encoding held) {
+    converter_.setEncoding(held);
+    unwritable_ = FirstUnwritableLine(converter_.settings(), held);
+}
 
 void BlockConverter::scan(std::string_view text) {
     text_ = text;
@@ -137,8 +143,23 @@ void BlockConverter::scan(std::string_view text) {
 std::uint64_t BlockConverter::place(std::uint64_t firstLine, std::uint64_t scopedBefore) {
     converter_.seekOrdinal(scopedBefore);
     everyLine_ = !scope_.ranges && !scope_.matches;
-    if (everyLine_)
+    const auto refuse = [&](std::uint64_t scoped) {
+        if (!unwritable_ || *unwritable_ < scopedBefore || *unwritable_ - scopedBefore >= scoped)
+            return;
+        std::uint64_t line = *unwritable_ - scopedBefore; // among this block's lines in scope
+        if (!everyLine_)
+            for (std::size_t i = 0;; ++i)
+                if (inScope_[i] && line-- == 0) {
+                    line = i;
+                    break;
+                }
+        throw UnwritableNumber(converter_.settings(), converter_.numberWriter().held(),
+                               *unwritable_, firstLine + line + 1);
+    };
+    if (everyLine_) {
+        refuse(lineCount_);
         return lineCount_;
+    }
     inScope_.assign(lineCount_, 1);
     if (scope_.ranges) {
         const auto& ranges = *scope_.ranges;
@@ -155,7 +176,9 @@ std::uint64_t BlockConverter::place(std::uint64_t firstLine, std::uint64_t scope
     if (scope_.matches)
         for (std::size_t i = 0; i < lineCount_; ++i)
             inScope_[i] = inScope_[i] && matched_[i];
-    return static_cast<std::uint64_t>(std::count(inScope_.begin(), inScope_.end(), 1));
+    const auto scoped = static_cast<std::uint64_t>(std::count(inScope_.begin(), inScope_.end(), 1));
+    refuse(scoped);
+    return scoped;
 }
 
 bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
@@ -172,6 +195,7 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
     const std::size_t count = lineCount_;
     const char* const inScope = everyLine_ ? nullptr : inScope_.data();
     const LineBreak lineBreak = lineBreak_;
+    const bool renumbers = converter_.renumbers();
     bool tooWide = false;
 
     for (std::size_t first = 0; first < count;) {
@@ -202,13 +226,20 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
         std::size_t begin = runBegin;
         for (std::size_t i = first; i < last; ++i) {
             const Line line = lines[i];
-            const std::size_t length = line.end - begin;
+            std::size_t length = line.end - begin;
             if (!inScope || inScope[i]) {
+                std::size_t own = begin; // where the line's own text begins
+                if (renumbers) {
+                    const std::string_view kept =
+                        converter_.ownText(std::string_view(text + begin, length));
+                    own = static_cast<std::size_t>(kept.data() - text);
+                    length = kept.size();
+                }
                 const std::string_view prefix = converter_.prefix();
                 tooWide |= converter_.prefixTooWide();
                 o = Put(o, prefix.data(), prefix.size());
                 converter_.advance();
-                const char* from = source + (begin - runBegin);
+                const char* from = source + (own - runBegin);
                 if (padded) {
                     // 64 bytes at once cover most lines; the rest 16 at a time.
                     std::memcpy(o, from, 64);

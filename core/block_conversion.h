@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -58,11 +59,15 @@ struct LineScope {
 
 class BlockConverter {
 public:
+    // Numbers are written in the characters of `held`.
     BlockConverter(const ConversionSettings& settings, const LeadByteSet& leadBytes,
-                   LineBreak lineBreak, LineScope scope);
+                   LineBreak lineBreak, LineScope scope, Encoding held = Encoding::ShiftJis);
 
     // Another encoding's lead bytes from here on.
     void setLeadBytes(const LeadByteSet& leadBytes) { converter_.setLeadBytes(leadBytes); }
+    // Lines held in another encoding from here on: its lead bytes and its
+    // characters for the numbers.
+    void setEncoding(Encoding held);
     // Another predicate from the next scan on.
     void setMatches(std::function<bool(std::string_view line)> matches) {
         scope_.matches = std::move(matches);
@@ -76,6 +81,8 @@ public:
 
     // 2. Where the block stands: the index of its first line and how many
     // lines in scope come before it. Returns how many of its own are in scope.
+    // Throws UnwritableNumberError when one of them would get a number its
+    // format cannot write (only that block can: it names the first such line).
     std::uint64_t place(std::uint64_t firstLine, std::uint64_t scopedBefore);
 
     // 3. Appends the converted lines to `out`. Once `out` holds `flushAt`
@@ -93,6 +100,7 @@ private:
     };
 
     LineConverter converter_;
+    std::optional<std::uint64_t> unwritable_; // the first line in scope that cannot be numbered
     LineBreak lineBreak_;
     LineScope scope_;
     std::string_view text_;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
 
+#include "char_bounds.h"
 #include "codec.h"
 #include "errors.h"
 
@@ -50,6 +52,13 @@ ConversionSettings ReadSettings(const OptionState& o) {
             s.SerialFill = o.EditR2.front();
         }
         s.SerialStep = ParseWholeNumber(o.EditR3);
+        s.SerialFillGiven = o.RadioButtonR4 && !o.RadioButtonR2 && !o.RadioButtonR3;
+        s.SerialFormat = o.ComboBoxN1;
+        s.SerialDown = o.CheckBoxN1;
+        s.SerialRepeat = ParseWholeNumber(o.EditN1);
+        if (s.SerialRepeat < 1 || s.SerialRepeat > 100)
+            throw RangeError();
+        s.SerialRenumber = o.CheckBoxN2;
     }
     if (o.CheckBoxT3) {
         if (o.CheckBoxM1)
@@ -63,16 +72,123 @@ ConversionSettings ReadSettings(const OptionState& o) {
     return s;
 }
 
-LineConverter::LineConverter(ConversionSettings settings, const LeadByteSet& leadBytes)
+namespace {
+
+std::int64_t SignedStep(const ConversionSettings& s) {
+    return s.SerialDown ? -static_cast<std::int64_t>(s.SerialStep) : s.SerialStep;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> FirstUnwritableLine(const ConversionSettings& s, Encoding held) {
+    if (!s.SerialEnabled)
+        return std::nullopt;
+    const NumberWriter writer(s.SerialFormat, held);
+    return FirstOrdinalOutside(s.SerialCounter, SignedStep(s), s.SerialRepeat, writer.smallest(),
+                               writer.largest());
+}
+
+bool NumbersCanRunOut(const ConversionSettings& s) {
+    // UTF-8 holds every character of every format.
+    return FirstUnwritableLine(s, Encoding::Utf8).has_value();
+}
+
+UnwritableNumberError UnwritableNumber(const ConversionSettings& s, Encoding held,
+                                       std::uint64_t ordinal, std::uint64_t lineNumber) {
+    const NumberWriter writer(s.SerialFormat, held);
+    return UnwritableNumberError(
+        lineNumber, NumberAt(s.SerialCounter, SignedStep(s), s.SerialRepeat, ordinal),
+        NumberFormatLabel(s.SerialFormat), EncodingName(held), writer.smallest(), writer.largest());
+}
+
+LineConverter::LineConverter(ConversionSettings settings, const LeadByteSet& leadBytes,
+                             Encoding held)
     : settings_(std::move(settings)),
       caseMapper_(settings_.CaseEnabled && settings_.LowerToUpper,
                   settings_.CaseEnabled && settings_.UpperToLower, leadBytes),
-      number_(settings_.SerialCounter) {
+      number_(settings_.SerialCounter), step_(SignedStep(settings_)),
+      repeatLeft_(std::max(settings_.SerialRepeat, 1)) {
+    settings_.SerialRepeat = repeatLeft_;
+    setEncoding(held);
+    // setEncoding took the lead bytes of `held`; those given win.
+    setLeadBytes(leadBytes);
+}
+
+void LineConverter::setEncoding(Encoding held) {
+    setLeadBytes(LeadBytesFor(HeldEncoding(held)));
+    const ConversionSettings& s = settings_;
+    writer_ = NumberWriter(s.SerialFormat, held);
+    decimal_ = s.SerialFormat == NumberFormat::Decimal;
+    fill_ = s.SerialFillGiven ? std::string(1, s.SerialFill) : writer_.fill(s.SerialFill);
+    writer_.numberEnds(fill_, ends_);
+    fillIsNumber_ = !ends_.empty() && ends_.back() == fill_.size();
+    numberLength_ = 0;
+    prefix_.clear();
     buildPrefix();
+}
+
+void LineConverter::buildFormattedNumber() {
+    const ConversionSettings& s = settings_;
+    char number[NumberWriter::kMostBytes];
+    std::size_t characters = 0;
+    const std::size_t bytes = writer_.write(number_, number, characters);
+    const std::size_t width = static_cast<std::size_t>(std::max(s.SerialWidth, 0));
+    const std::size_t fills = width > characters ? width - characters : 0;
+    prefixTooWide_ = width > 0 && characters > width;
+    const std::size_t length = fills * fill_.size() + bytes;
+    const std::size_t begin = s.HeadText.size();
+    // As long as the fill and the number take the bytes they took, only the
+    // number's bytes change.
+    if (length == numberLength_ && fills == fills_ &&
+        prefix_.size() == begin + length + s.AfterSerialText.size()) {
+        std::memcpy(prefix_.data() + begin + fills * fill_.size(), number, bytes);
+        return;
+    }
+    prefix_.assign(s.HeadText);
+    for (std::size_t i = 0; i < fills; ++i)
+        prefix_.append(fill_);
+    prefix_.append(number, bytes);
+    prefix_.append(s.AfterSerialText);
+    numberLength_ = length;
+    fills_ = fills;
+}
+
+std::string_view LineConverter::withoutNumbering(std::string_view line) {
+    const std::size_t begin = numberingLength(line);
+    std::size_t end = line.size();
+    const std::string_view tail = settings_.TailText;
+    // The tail only where a character begins: in Shift-JIS an ASCII tail
+    // can be the second byte of a double-byte character.
+    if (!tail.empty() && end - begin >= tail.size() && line.ends_with(tail) &&
+        CharacterStart(line, end - tail.size(), writer_.held(), begin) == end - tail.size())
+        end -= tail.size();
+    return line.substr(begin, end - begin);
+}
+
+std::size_t LineConverter::numberingLength(std::string_view line) {
+    const ConversionSettings& s = settings_;
+    if (!line.starts_with(s.HeadText))
+        return 0;
+    std::size_t at = s.HeadText.size();
+    // A fill of another character than the number's own goes before it;
+    // one of its own (zeros) is read as part of the number.
+    if (s.SerialWidth > 0 && !fill_.empty() && !fillIsNumber_)
+        while (line.substr(at).starts_with(fill_))
+            at += fill_.size();
+    writer_.numberEnds(line.substr(at), ends_);
+    // The longest number that the after-serial text follows.
+    for (std::size_t k = ends_.size(); k-- > 0;)
+        if (line.substr(at + ends_[k]).starts_with(s.AfterSerialText))
+            return at + ends_[k] + s.AfterSerialText.size();
+    return 0;
 }
 
 void LineConverter::buildPrefix() {
     const ConversionSettings& s = settings_;
+    if (s.SerialEnabled && !decimal_) {
+        buildFormattedNumber();
+        return;
+    }
     prefix_.assign(s.HeadText);
     prefixTooWide_ = false;
     if (s.SerialEnabled) {
@@ -88,8 +204,12 @@ void LineConverter::buildPrefix() {
 std::size_t LineConverter::prefixBound() const {
     const ConversionSettings& s = settings_;
     std::size_t bound = s.HeadText.size();
-    if (s.SerialEnabled)
+    if (s.SerialEnabled && decimal_)
         bound += std::max<std::size_t>(20, static_cast<std::size_t>(std::max(s.SerialWidth, 0))) +
+                 s.AfterSerialText.size();
+    else if (s.SerialEnabled)
+        bound += NumberWriter::kMostBytes +
+                 static_cast<std::size_t>(std::max(s.SerialWidth, 0)) * fill_.size() +
                  s.AfterSerialText.size();
     return bound;
 }
@@ -97,14 +217,9 @@ std::size_t LineConverter::prefixBound() const {
 void LineConverter::seekOrdinal(std::uint64_t ordinal) {
     if (!settings_.SerialEnabled)
         return;
-    const __int128 value = static_cast<__int128>(settings_.SerialCounter) +
-                           static_cast<__int128>(settings_.SerialStep) * ordinal;
-    if (value > std::numeric_limits<std::int64_t>::max())
-        number_ = std::numeric_limits<std::int64_t>::max();
-    else if (value < std::numeric_limits<std::int64_t>::min())
-        number_ = std::numeric_limits<std::int64_t>::min();
-    else
-        number_ = static_cast<std::int64_t>(value);
+    const std::int32_t repeat = settings_.SerialRepeat;
+    number_ = NumberAt(settings_.SerialCounter, step_, repeat, ordinal);
+    repeatLeft_ = static_cast<std::int32_t>(repeat - ordinal % static_cast<std::uint64_t>(repeat));
     buildPrefix();
 }
 
@@ -220,12 +335,50 @@ void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& r
     }
 }
 
+// A line in scope that would get a number its format cannot write stops the
+// pass before anything changes. Settings that cannot be read are left to the
+// pass, which fails on them after its snapshot as it always did.
+void RefuseUnwritableNumbers(const OptionState& options, const PassTarget& target) {
+    if (!options.CheckBoxT2)
+        return;
+    std::optional<ConversionSettings> settings;
+    try {
+        settings = ReadSettings(options);
+    } catch (const Error&) {
+        return;
+    }
+    const std::optional<std::uint64_t> first = FirstUnwritableLine(*settings, target.encoding);
+    if (!first)
+        return;
+    const std::size_t lines = target.lines.size();
+    std::uint64_t before = 0; // lines in scope before the range at hand
+    const auto check = [&](std::size_t firstLine, std::size_t lastLine) {
+        if (firstLine >= lines)
+            return;
+        lastLine = std::min(lastLine, lines - 1);
+        const std::uint64_t count = lastLine - firstLine + 1;
+        if (*first < before + count)
+            throw UnwritableNumber(*settings, target.encoding, *first,
+                                   firstLine + (*first - before) + 1);
+        before += count;
+    };
+    if (settings->WholeFile) {
+        if (lines > 0)
+            check(0, lines - 1);
+        return;
+    }
+    for (const LineSelection::Range& range : target.selection.ranges())
+        check(range.first, range.last);
+}
+
 } // namespace
 
 void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
                    const LeadByteSet& leadBytes, const Progress& progress) {
     if (!options.CheckBoxT1 && !options.CheckBoxT2 && !options.CheckBoxT3)
         show(kNothingEnabled);
+
+    RefuseUnwritableNumbers(options, target);
 
     target.undoList = target.lines;
 
@@ -243,7 +396,7 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
     target.undoEnabled = true;
 
     const LineList& in = target.lines;
-    LineConverter converter(settings, leadBytes);
+    LineConverter converter(settings, leadBytes, target.encoding);
     bool tooWideShown = false;
     const auto note = [&](bool tooWide) {
         if (tooWide && !tooWideShown) {

@@ -6,14 +6,19 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "codepage.h"
 #include "edit_history.h"
+#include "encoding.h"
+#include "errors.h"
 #include "line_list.h"
 #include "line_selection.h"
 #include "messages.h"
+#include "number_format.h"
 #include "progress.h"
 #include "transforms.h"
 
@@ -42,6 +47,13 @@ struct OptionState {
     std::string EditM2;         // after the serial number
     std::string EditM3;         // tail
     bool RadioButtonAll = true; // whole file; otherwise the selected lines
+
+    // The serial number's format and counting, from the dialog "連番の書式";
+    // the start values number as the serial number always did.
+    NumberFormat ComboBoxN1 = NumberFormat::Decimal; // 書式
+    bool CheckBoxN1 = false;                         // 番号を減らしていく
+    std::string EditN1 = "1";                        // 同じ番号の行数, 1 to 100
+    bool CheckBoxN2 = false;                         // 付いている番号を付け替える
 };
 
 // The values one pass uses.
@@ -58,22 +70,43 @@ struct ConversionSettings {
     std::string AfterSerialText;
     std::string TailText;
     bool WholeFile = true;
+
+    // The serial number's format and counting (read only with serial numbers on).
+    NumberFormat SerialFormat = NumberFormat::Decimal;
+    bool SerialDown = false;       // start, start - step, start - 2 step ...
+    std::int32_t SerialRepeat = 1; // lines in scope that share one number
+    bool SerialRenumber = false;   // take the numbering of an earlier pass off first
+    bool SerialFillGiven = false;  // SerialFill is the typed one, kept in every format
 };
 
 // Reads the settings out of the option state. The serial fields are read only
-// with serial numbers on; an empty fill character or a negative start number
-// throws RangeError, a width, step or start that is no whole number
-// ConvertError.
+// with serial numbers on; an empty fill character, a negative start number or
+// a repeat outside 1 to 100 throws RangeError, a width, step, start or repeat
+// that is no whole number ConvertError.
 ConversionSettings ReadSettings(const OptionState& options);
 
 // A whole decimal number (optional sign, digits) in 32 bits, or ConvertError.
 std::int32_t ParseWholeNumber(std::string_view text);
 
+// The first line in scope (counted from 0) that would get a number its format
+// cannot write in `held`; none when any number of lines can be numbered. Here
+// and below `held` may be a file's encoding or the one its lines are held in:
+// UTF-16 and UTF-8 write the same numbers (the message names the one given).
+std::optional<std::uint64_t> FirstUnwritableLine(const ConversionSettings& settings, Encoding held);
+// Whether numbering can fail at all, in whatever encoding: counting down,
+// or a format with a smallest number above the start or a largest one.
+bool NumbersCanRunOut(const ConversionSettings& settings);
+// The failure for line `lineNumber` of the file (from 1), the line in scope
+// `ordinal` (from 0), numbered with `settings` in `held`.
+UnwritableNumberError UnwritableNumber(const ConversionSettings& settings, Encoding held,
+                                       std::uint64_t ordinal, std::uint64_t lineNumber);
+
 // Converts one line after another as a pass does; keeps the serial counter.
 class LineConverter {
 public:
     explicit LineConverter(ConversionSettings settings,
-                           const LeadByteSet& leadBytes = LeadByteSet::System());
+                           const LeadByteSet& leadBytes = LeadByteSet::System(),
+                           Encoding held = Encoding::ShiftJis);
 
     // Appends the converted line: head, serial number, after-serial text, the
     // line with its case converted, tail. Returns whether the serial number was
@@ -86,7 +119,8 @@ public:
     // convertsText(), convertTextCase() may take any run of the input (line
     // breaks included, cut anywhere, in order), and appendDecorated() then
     // does the rest for each line.
-    bool convertsText() const { return caseMapper_.convertsText(); }
+    // (Renumbering looks at each line as it was, so it converts line by line.)
+    bool convertsText() const { return caseMapper_.convertsText() && !settings_.SerialRenumber; }
     void convertTextCase(char* text, std::size_t n) {
         caseMapper_.convertText(text, n, textCarry_);
     }
@@ -107,12 +141,22 @@ public:
         if (settings_.SerialEnabled)
             nextNumber();
     }
-    // The most bytes prefix() can ever take: the widest number has 20 characters.
+    // The most bytes prefix() can ever take: the widest decimal number has 20
+    // characters, any other is at most NumberWriter::kMostBytes.
     std::size_t prefixBound() const;
     // Numbers as for the line in scope `ordinal` (counted from 0) of a pass:
-    // the start plus `ordinal` steps, held at the last 64-bit value as
-    // counting one step at a time holds it.
+    // the start plus (or, counting down, minus) one step for every repeat
+    // lines before it, held at the last 64-bit value as counting one step at
+    // a time holds it.
     void seekOrdinal(std::uint64_t ordinal);
+    // The line's own text: with renumbering, without what this pass puts in
+    // front (head, a number of the format after any run of the fill,
+    // after-serial text) when the line starts with all of it, and without the
+    // tail when it ends with it; otherwise the line.
+    std::string_view ownText(std::string_view line) {
+        return settings_.SerialRenumber ? withoutNumbering(line) : line;
+    }
+    bool renumbers() const { return settings_.SerialRenumber; }
     const CaseMapper& caseMapper() const { return caseMapper_; }
 
     // Another encoding's lead bytes from here on; the counter goes on.
@@ -120,9 +164,14 @@ public:
         caseMapper_ = CaseMapper(settings_.CaseEnabled && settings_.LowerToUpper,
                                  settings_.CaseEnabled && settings_.UpperToLower, leadBytes);
     }
+    // Lines held in another encoding from here on (its lead bytes, and its
+    // characters for the numbers); the counter goes on.
+    void setEncoding(Encoding held);
+    const NumberWriter& numberWriter() const { return writer_; }
 
 private:
     template <class Out> bool append(std::string_view line, Out& out, bool convertCase) {
+        line = ownText(line);
         const bool tooWide = prefixTooWide_;
         out.append(prefix_.data(), prefix_.size());
         advance();
@@ -139,8 +188,13 @@ private:
     // number of lines a list can hold; were the sum ever to leave 64 bits, the
     // number stays at the last one that fits.
     void nextNumber() {
-        const std::int64_t step = settings_.SerialStep;
-        const bool simple = number_ >= 0 && step >= 0 && step <= 1000;
+        if (repeatLeft_ > 1) {
+            --repeatLeft_;
+            return;
+        }
+        repeatLeft_ = settings_.SerialRepeat;
+        const std::int64_t step = step_;
+        const bool simple = decimal_ && number_ >= 0 && step >= 0 && step <= 1000;
         if (__builtin_add_overflow(number_, step, &number_)) {
             number_ = step > 0 ? std::numeric_limits<std::int64_t>::max()
                                : std::numeric_limits<std::int64_t>::min();
@@ -153,6 +207,12 @@ private:
     }
     // Head, padded number and after-serial text for the counter as it stands.
     void buildPrefix();
+    // Writes a number of another format than decimal, in place when it takes
+    // the bytes of the one before.
+    void buildFormattedNumber();
+    std::string_view withoutNumbering(std::string_view line);
+    // The bytes of the numbering at the head of `line`; 0 when there is none.
+    std::size_t numberingLength(std::string_view line);
 
     ConversionSettings settings_;
     CaseMapper caseMapper_;
@@ -164,6 +224,17 @@ private:
     std::size_t digitsBegin_ = 0; // the number's digits within prefix_
     std::size_t digitsLength_ = 0;
     bool prefixTooWide_ = false;
+
+    // Formats, counting down and repeating.
+    NumberWriter writer_;
+    bool decimal_ = true;
+    std::int64_t step_ = 1;         // negative counting down
+    std::int32_t repeatLeft_ = 1;   // lines the number as it stands still goes to
+    std::string fill_;              // the fill as this format writes it
+    bool fillIsNumber_ = false;     // the fill is a character of the format's own
+    std::size_t numberLength_ = 0;  // fill and number within prefix_, after the head
+    std::size_t fills_ = 0;         // fill characters in front of the number
+    std::vector<std::size_t> ends_; // renumbering: where a number may end
 };
 
 // What a pass works on: the working lines and their selection, the undo
@@ -179,6 +250,8 @@ struct PassTarget {
     bool& modified;
     bool& undoEnabled;
     EditHistory* history = nullptr;
+    // The file's encoding: its characters write the numbers.
+    Encoding encoding = Encoding::ShiftJis;
 };
 
 // Called at the moment a message box belongs in the pass: kind 2 before the
@@ -186,7 +259,9 @@ struct PassTarget {
 using MessageSink = std::function<void(ErrorKind)>;
 
 // One pass, in this order: the enabled test (kind 2 when no conversion is on;
-// the pass goes on and leaves every line as it is), the undo snapshot, the
+// the pass goes on and leaves every line as it is), the test of the numbers
+// (a line in scope that would get a number its format cannot write throws
+// UnwritableNumberError, and nothing changes), the undo snapshot, the
 // settings (a failure here throws with only the snapshot replaced), modified
 // and undo enabled, every line in scope rewritten. The whole file is one run
 // of lines and each selected range another; a run costs about what its bytes

@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include <limits>
+
 namespace rowsmith {
 
 namespace {
@@ -43,6 +45,25 @@ EncodingError::EncodingError(std::string_view fileName, std::string_view encodin
 FillCharacterError::FillCharacterError(std::string_view text, std::string_view encodingName)
     : Error("埋め文字「" + std::string(text) + "」は " + std::string(encodingName) +
             " で 1 バイトの文字ではありません") {}
+
+UnwritableNumberError::UnwritableNumberError(std::uint64_t line, std::int64_t number,
+                                             std::string_view formatLabel,
+                                             std::string_view encodingName, std::int64_t smallest,
+                                             std::int64_t largest)
+    : Error([&] {
+          const std::string format(formatLabel);
+          const std::string encoding(encodingName);
+          std::string text = std::to_string(line) + " 行目に付く番号 " + std::to_string(number) +
+                             " は" + format + "では書けません（";
+          if (smallest > largest)
+              text += encoding + " では" + format + "は書けません";
+          else if (largest == std::numeric_limits<std::int64_t>::max())
+              text += encoding + " で書ける" + format + "は " + std::to_string(smallest) + " 以上";
+          else
+              text += encoding + " で書ける" + format + "は " + std::to_string(smallest) +
+                      " から " + std::to_string(largest) + " まで";
+          return text + "）";
+      }()) {}
 
 std::string ExceptionDialogText(std::string_view message) {
     std::string text(message);

@@ -2,6 +2,7 @@
 // dialog. Every one carries its message text (UTF-8) as the user sees it.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,6 +71,17 @@ public:
 class FillCharacterError : public Error {
 public:
     FillCharacterError(std::string_view text, std::string_view encodingName);
+};
+
+// A line in scope would get a serial number that its format cannot write in
+// the file's encoding: "%d 行目に付く番号 %d は%sでは書けません（%s で書ける%sは
+// %d から %d まで）"; the range ends "%d 以上" when the format has no largest
+// number, and reads "%s では%sは書けません" when the encoding has none of it.
+class UnwritableNumberError : public Error {
+public:
+    UnwritableNumberError(std::uint64_t line, std::int64_t number, std::string_view formatLabel,
+                          std::string_view encodingName, std::int64_t smallest,
+                          std::int64_t largest);
 };
 
 // The text the exception dialog shows for a message: a full stop is added when

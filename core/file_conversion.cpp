@@ -14,6 +14,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -294,6 +295,22 @@ private:
     std::string encoded_;
 };
 
+// Standard output held back until the conversion has ended: a number that
+// cannot be written is found while converting, and then nothing is written.
+class HeldOutput : public Output {
+public:
+    explicit HeldOutput(std::unique_ptr<Output> inner) : inner_(std::move(inner)) {}
+    void write(std::string_view bytes) override { held_.append(bytes); }
+    void finish() override {
+        inner_->write(held_);
+        inner_->finish();
+    }
+
+private:
+    std::unique_ptr<Output> inner_;
+    std::string held_;
+};
+
 // The lines --match picks, for lines held in `encoding`; none without it.
 // Each copy matches with a copy of the matcher of its own.
 std::function<bool(std::string_view)> MatchesOf(const FileConversionJob& job, Encoding encoding) {
@@ -329,7 +346,7 @@ public:
           outputs_{ByteBlock(blockBytes_ + blockBytes_ / 4),
                    ByteBlock(blockBytes_ + blockBytes_ / 4)} {
         const BlockConverter converter(ReadSettings(options), LeadBytesFor(HeldEncoding(encoding)),
-                                       job.lineBreak, ScopeOf(job, encoding));
+                                       job.lineBreak, ScopeOf(job, encoding), encoding);
         const unsigned cores = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
         converters_.assign(cores, converter);
         current_ = std::make_unique<InputBlock>(blockBytes_ + blockBytes_ / 4);
@@ -373,7 +390,7 @@ public:
         changed_.wait(lock, [&] { return written_ == dispatched_ || failure_; });
         rethrowFailure();
         for (BlockConverter& converter : converters_) {
-            converter.setLeadBytes(LeadBytesFor(HeldEncoding(encoding)));
+            converter.setEncoding(encoding);
             if (job_.match)
                 converter.setMatches(MatchesOf(job_, encoding));
         }
@@ -719,6 +736,43 @@ TextFormat FindFormat(const FileConversionJob& job, Input& input, std::vector<ch
 // The byte count of progress reports between two calls of the hook, at least.
 constexpr std::uint64_t kProgressStep = std::uint64_t{1} << 20;
 
+// Whether no line of the input can get a number its format cannot write:
+// numbers that never run out, or a named file with fewer lines than it takes
+// (its CR and LF bytes bound its lines, and its size bounds those).
+bool NumbersCannotRunOut(FileOps& ops, const OptionState& options, const std::string& inputName,
+                         const Input& input, Encoding encoding) {
+    const std::optional<std::uint64_t> first =
+        FirstUnwritableLine(ReadSettings(options), encoding);
+    if (!first)
+        return true;
+    if (!input.rereadable())
+        return false;
+    const int fd = ops.open(inputName.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    std::uint64_t bound = ops.fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) + 1 : 0;
+    if (bound == 0 || bound > *first) {
+        // A line ends at each LF, at each CR not followed by an LF, and at
+        // the end when the last byte is no break.
+        std::vector<char> chunk(kReadChunk);
+        bound = 0;
+        char last = '\n';
+        ssize_t n = 0;
+        while ((n = ops.read(fd, chunk.data(), chunk.size())) > 0) {
+            for (const char c : std::span<const char>(chunk.data(), static_cast<std::size_t>(n))) {
+                bound += c == '\n' || (last == '\r' && c != '\n');
+                last = c;
+            }
+        }
+        bound += last != '\n';
+        if (n < 0)
+            bound = std::numeric_limits<std::uint64_t>::max();
+    }
+    ops.close(fd);
+    return bound <= *first;
+}
+
 } // namespace
 
 void WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view name) {
@@ -740,11 +794,17 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     const bool standardInput = inputName.empty() || inputName == "-";
     OptionState options = job.options;
     std::unique_ptr<Output> output;
+    // Standard output waits for the end when a line may get a number its
+    // format cannot write: then nothing is to be written.
+    bool holdOutput = false;
     const auto openOutput = [&] {
-        if (outputName.empty())
-            output = std::make_unique<StandardOutput>(ops, io.standardOutput);
-        else
+        if (!outputName.empty())
             output = std::make_unique<FileOutput>(ops, outputName);
+        else if (holdOutput)
+            output = std::make_unique<HeldOutput>(
+                std::make_unique<StandardOutput>(ops, io.standardOutput));
+        else
+            output = std::make_unique<StandardOutput>(ops, io.standardOutput);
         if (io.outputOpened)
             io.outputOpened();
     };
@@ -766,7 +826,8 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     // the typed texts are ASCII too: it comes out alike in every encoding but
     // UTF-16, which a byte-order mark announces at the very start.
     std::function<void(std::span<char>)> goAhead;
-    if (standardInput && !job.encoding && TypedTextsAreAscii(options)) {
+    if (standardInput && !job.encoding && TypedTextsAreAscii(options) &&
+        !NumbersCanRunOut(ReadSettings(options))) {
         goAhead = [&](std::span<char> bytes) {
             if (!stream) {
                 openOutput();
@@ -779,6 +840,8 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     const TextFormat format = FindFormat(job, input, ahead, goAhead);
     if (job.encodeTexts)
         job.encodeTexts(options, HeldEncoding(format.encoding));
+    holdOutput =
+        outputName.empty() && !NumbersCannotRunOut(ops, options, inputName, input, format.encoding);
     if (io.progress && !io.progress(0, input.size()))
         throw FileConversionCancelled();
     if (!output)

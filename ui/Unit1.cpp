@@ -25,6 +25,7 @@
 #include "LongWork.h"
 #include "PassHistory.h"
 #include "ManyFiles.h"
+#include "NumberFormat.h"
 #include "SelectLines.h"
 #include "StartNumberValidator.h"
 #include "Unit2.h"
@@ -130,7 +131,7 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     Bind(ui->Button2, &QPushButton::clicked, &TMainForm::Button2Click);
     Bind(ui->Button3, &QPushButton::clicked, &TMainForm::Button3Click);
     auto* enterPresses = new EnterPressesButton(this);
-    for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3})
+    for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3, ui->ButtonN1})
         button->installEventFilter(enterPresses);
     Bind(ui->CheckBoxT1, &QCheckBox::clicked, &TMainForm::CheckBoxT1Click);
     Bind(ui->CheckBoxT2, &QCheckBox::clicked, &TMainForm::CheckBoxT2Click);
@@ -146,6 +147,7 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     ui->EditR2->setValidator(new FillCharacterValidator(
         [this] { return rowsmith::HeldEncoding(FileFormat.encoding); }, ui->EditR2));
     ui->EditS1->setValidator(new StartNumberValidator(ui->EditS1));
+    numberFormat_ = new NumberFormatChoice(ui->ButtonN1, ui->LabelN1);
     ShowFileFormat();
 
     Modified = false;
@@ -350,7 +352,8 @@ void TMainForm::Button1Click() {
     bool undoEnabled = ui->Undo1->isEnabled();
     LongWork work(this);
     rowsmith::RunConversion(
-        options, {lines, selection, *UndoList, Modified, undoEnabled, History->history()},
+        options, {lines, selection, *UndoList, Modified, undoEnabled, History->history(),
+                  FileFormat.encoding},
         [this, &work](rowsmith::ErrorKind kind) {
             work.withNormalCursor([&] { ShowErrorMessage(kind, false); });
         },
@@ -403,6 +406,7 @@ rowsmith::OptionState TMainForm::ReadOptions(rowsmith::EncodingChoice heldChoice
     o.CheckBoxM2 = ui->CheckBoxM2->isChecked();
     o.CheckBoxM3 = ui->CheckBoxM3->isChecked();
     o.RadioButtonAll = ui->RadioButtonAll->isChecked();
+    numberFormat_->readInto(o);
     const bool serial = o.CheckBoxT2;
     const bool strings = o.CheckBoxT3;
     const rowsmith::Encoding held =
@@ -494,12 +498,14 @@ void TMainForm::CheckBoxT2Click() {
     if (!ui->CheckBoxT2->isChecked()) {
         SetEnabled({ui->LabelD2, ui->RadioButtonR1, ui->RadioButtonR2, ui->RadioButtonR3,
                     ui->RadioButtonR4, ui->LabelR1, ui->LabelR2, ui->LabelR3, ui->UpDownR1,
-                    ui->UpDownR2, ui->EditR2, ui->CheckBoxM2, ui->EditM2, ui->LabelS1, ui->EditS1},
+                    ui->UpDownR2, ui->EditR2, ui->CheckBoxM2, ui->EditM2, ui->LabelS1, ui->EditS1,
+                    ui->ButtonN1, ui->LabelN1},
                    false);
         return;
     }
     SetEnabled({ui->LabelD2, ui->RadioButtonR1, ui->RadioButtonR2, ui->RadioButtonR3,
-                ui->RadioButtonR4, ui->LabelR3, ui->UpDownR2, ui->LabelS1, ui->EditS1},
+                ui->RadioButtonR4, ui->LabelR3, ui->UpDownR2, ui->LabelS1, ui->EditS1, ui->ButtonN1,
+                ui->LabelN1},
                true);
     if (!ui->RadioButtonR1->isChecked())
         SetEnabled({ui->UpDownR1, ui->LabelR1}, true);

@@ -24,6 +24,7 @@ class QDropEvent;
 class QUrl;
 class QRadioButton;
 class PassHistory;
+class NumberFormatChoice;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<rowsmith::LineList> UndoList;
     // The passes to take back and apply again (a child of the window).
     PassHistory* History = nullptr;
+    NumberFormatChoice* numberFormat_ = nullptr; // owned by its button
 };
 
 // The one main window of the program, set by the program entry.

@@ -427,6 +427,69 @@ std::vector<Case> Cases() {
         Ok("EolKeepLfCrAndFinalCr", {"--eol", "keep", "--serial", "--lines", "1-2"}, "a\n\rb\r",
            "a\n0\r1b\r"),
 
+        // Number formats, counting down, repeating and renumbering.
+        Ok("FormatFullWidthZeroFilled",
+           {"--serial", "--format", "fullwidth", "--pad", "zero", "--width", "2", "--encoding",
+            "utf-8"},
+           "a\nb", "００a\r\n０１b\r\n"),
+        Ok("FormatKanjiCp932",
+           {"--serial", "--start", "10", "--format", "kanji", "--encoding", "cp932"}, "a\nb",
+           "\x8f\x5c"
+           "a\r\n\x8f\x5c\x88\xea"
+           "b\r\n"),
+        Ok("FormatCircledEucJp",
+           {"--serial", "--start", "1", "--format", "circled", "--encoding", "euc-jp"}, "a",
+           "\xad\xa1"
+           "a\r\n"),
+        Ok("FormatCircledPast20InUtf8",
+           {"--serial", "--start", "20", "--format", "circled", "--encoding", "utf-8"}, "a\nb",
+           "⑳a\r\n㉑b\r\n"),
+        Ok("FormatUpperAlpha", {"--serial", "--start", "26", "--format", "upper-alpha"}, "a\nb",
+           "Za\r\nAAb\r\n"),
+        Ok("FormatLowerRomanSpaceFilled",
+           {"--serial", "--start", "3", "--format", "lower-roman", "--pad", "space", "--width",
+            "4"},
+           "a\nb", " iiia\r\n  ivb\r\n"),
+        Ok("FormatUpperHex", {"--serial", "--start", "15", "--format", "upper-hex"}, "a\nb",
+           "Fa\r\n10b\r\n"),
+        Ok("FormatLowerHex", {"--serial", "--start", "15", "--format=lower-hex"}, "a\nb",
+           "fa\r\n10b\r\n"),
+        Ok("DownToZero", {"--serial", "--start", "4", "--step", "2", "--down"}, "a\nb\nc",
+           "4a\r\n2b\r\n0c\r\n"),
+        Ok("RepeatOverSelectedLines", {"--serial", "--repeat", "2", "--lines", "0,2-4"},
+           "a\nb\nc\nd\ne", "0a\r\nb\r\n0c\r\n1d\r\n1e\r\n"),
+        Ok("RenumberAfterLinesMoved", {"--serial", "--start", "1", "--after", ". ", "--renumber"},
+           "3. a\nb\n1. c", "1. a\r\n2. b\r\n3. c\r\n"),
+        {"DownBelowZero",
+         {"--serial", "--start", "1", "--down"},
+         "a\nb\nc",
+         "",
+         "3 行目に付く番号 -1 は半角数字では書けません（Shift_JIS で書ける半角数字は 0 以上）",
+         1},
+        {"DownBelowZeroFromFile",
+         {"--serial", "--start", "1", "--down", "@IN"},
+         "a\nb\nc",
+         "",
+         "3 行目に付く番号 -1 は半角数字では書けません",
+         1},
+        {"CircledPast20InShiftJis",
+         {"--serial", "--start", "20", "--format", "circled", "--encoding", "cp932"},
+         "a\nb",
+         "",
+         "2 行目に付く番号 21 は丸数字では書けません（Shift_JIS で書ける丸数字は 1 から 20 まで）",
+         1},
+        {"LettersHaveNoZero",
+         {"--serial", "--format", "upper-alpha", "--lines", "5"},
+         "a\nb\nc\nd\ne\nf",
+         "",
+         "6 行目に付く番号 0 は英大文字では書けません",
+         1},
+        Ok("LettersFromZeroOutsideTheScope",
+           {"--serial", "--format", "upper-alpha", "--lines", "5"}, "a\nb", "a\r\nb\r\n"),
+        Fails("UnknownFormat", {"--serial", "--format", "roman"}, "--format", 2),
+        Fails("RepeatZero", {"--serial", "--repeat", "0"}, "--repeat", 2),
+        Fails("RepeatTooLarge", {"--serial", "--repeat", "101"}, "--repeat", 2),
+
         // Input failures.
         Fails("MissingInput", {"/nonexistent/missing.txt"}, "'/nonexistent/missing.txt'", 1),
         Fails("InputIsAFolder", {"--case", "upper", "/"}, "cannot read '/'", 1),
@@ -481,6 +544,8 @@ TEST(CliStreaming, BlocksOfAnySizeGiveTheSameBytes) {
          "T"},
         {"--case", "upper", "--serial", "--lines", "3-40,100-2000", "--eol", "keep"},
         {"--case", "lower", "--eol", "lf", "--encoding", "utf-8"},
+        {"--serial", "--format", "kanji", "--repeat", "3", "--renumber", "--after", "x", "--pad",
+         "space", "--width", "3", "--case", "upper"},
     };
     TempDir dir;
     WriteFile(dir.file("in.txt"), input);
@@ -987,6 +1052,23 @@ TEST(CliInPlace, ConvertsEachFileAndGoesOnPastFailures) {
     EXPECT_TRUE(fs::is_empty(dir.file("folder")));
     EXPECT_EQ(dir.entries(),
               (std::set<std::string>{"one.txt", "two.txt", "folder", "stdout", "stderr"}));
+}
+
+// A file with a line that would get a number its format cannot write is named
+// and left as it was; the others are converted.
+TEST(CliInPlace, UnwritableNumberKeepsThatFileOnly) {
+    TempDir dir;
+    WriteFile(dir.file("one.txt"), "a\nb\nc");
+    WriteFile(dir.file("two.txt"), "x\ny");
+    const Outcome o = RunProgram({"--serial", "--start", "1", "--down", "--in-place",
+                                  dir.file("one.txt"), dir.file("two.txt")},
+                                 "/dev/null", dir.file("stdout"), dir.file("stderr"));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(ReadFile(dir.file("one.txt")), "a\nb\nc");
+    EXPECT_EQ(ReadFile(dir.file("two.txt")), "1x\r\n0y\r\n");
+    EXPECT_NE(o.err.find("'" + dir.file("one.txt") + "': 3 行目に付く番号 -1"), std::string::npos)
+        << o.err;
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"one.txt", "two.txt", "stdout", "stderr"}));
 }
 
 TEST(CliInPlace, NothingEnabledWarnsOnce) {

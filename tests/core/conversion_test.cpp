@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "test_util.h"
 #include "tests/support/case_rule.h"
+#include "tests/support/pass_runs.h"
 
 using namespace rowsmith;
 
@@ -13,21 +14,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A working pane, its selection, the undo snapshot and the two flags, with
-// the messages a pass shows.
-struct Pass {
-    LineList lines;
-    LineSelection selection;
-    LineList undo{"earlier snapshot"};
-    bool modified = false;
-    bool undoEnabled = false;
-    std::vector<ErrorKind> shown;
-
-    void run(const OptionState& options) {
-        RunConversion(options, {lines, selection, undo, modified, undoEnabled},
-                      [this](ErrorKind k) { shown.push_back(k); });
-    }
-};
+using pass_runs::Pass;
 
 Lines Numbered(std::size_t n) {
     Lines out;

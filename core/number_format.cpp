@@ -1,0 +1,356 @@
+#include "number_format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace rowsmith {
+
+namespace {
+
+constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+// The largest kanji numeral written: 二十一億四千七百四十八万三千六百四十七.
+constexpr std::int64_t kKanjiMost = 2'147'483'647;
+constexpr std::int64_t kRomanMost = 3999;
+
+struct FormatNames {
+    NumberFormat format;
+    std::string_view label;
+    std::string_view option;
+};
+constexpr std::array<FormatNames, 10> kNames = {{
+    {NumberFormat::Decimal, "半角数字", "decimal"},
+    {NumberFormat::FullWidth, "全角数字", "fullwidth"},
+    {NumberFormat::Kanji, "漢数字", "kanji"},
+    {NumberFormat::Circled, "丸数字", "circled"},
+    {NumberFormat::UpperAlpha, "英大文字", "upper-alpha"},
+    {NumberFormat::LowerAlpha, "英小文字", "lower-alpha"},
+    {NumberFormat::UpperRoman, "ローマ数字（大文字）", "upper-roman"},
+    {NumberFormat::LowerRoman, "ローマ数字（小文字）", "lower-roman"},
+    {NumberFormat::UpperHex, "16進数（大文字）", "upper-hex"},
+    {NumberFormat::LowerHex, "16進数（小文字）", "lower-hex"},
+}};
+
+const FormatNames& NameOf(NumberFormat format) {
+    return kNames[static_cast<std::size_t>(format)];
+}
+
+std::string Utf8Of(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+// The character in the held encoding; empty when the encoding has no place for it.
+std::string Encoded(Encoding held, char32_t c) {
+    return EncodeTyped(held, Utf8Of(c)).value_or(std::string());
+}
+
+char32_t CircledCodePoint(int n) {
+    if (n == 0)
+        return U'\u24EA';
+    if (n <= 20)
+        return static_cast<char32_t>(0x2460 + n - 1);
+    if (n <= 35)
+        return static_cast<char32_t>(0x3251 + n - 21);
+    return static_cast<char32_t>(0x32B1 + n - 36);
+}
+
+constexpr char32_t kKanjiDigits[10] = {U'〇', U'一', U'二', U'三', U'四',
+                                       U'五', U'六', U'七', U'八', U'九'};
+constexpr char32_t kKanjiUnits[5] = {U'十', U'百', U'千', U'万', U'億'};
+
+// Each glyph is one character of at most three bytes (the formats have no
+// character beyond U+FFFF); four are copied, and write() leaves room for them.
+template <class Glyph> char* Put(char* out, const Glyph& glyph) {
+    std::memcpy(out, glyph.bytes.data(), glyph.bytes.size());
+    return out + glyph.size;
+}
+
+template <class Glyphs, class Strings> void MakeGlyphs(Glyphs& glyphs, const Strings& strings) {
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const std::size_t n = std::min(strings[i].size(), glyphs[i].bytes.size());
+        std::memcpy(glyphs[i].bytes.data(), strings[i].data(), n);
+        glyphs[i].size = n;
+    }
+}
+
+} // namespace
+
+std::string_view NumberFormatLabel(NumberFormat format) {
+    return NameOf(format).label;
+}
+
+std::string_view NumberFormatOption(NumberFormat format) {
+    return NameOf(format).option;
+}
+
+std::optional<NumberFormat> NumberFormatFromOption(std::string_view name) {
+    for (const FormatNames& n : kNames)
+        if (n.option == name)
+            return n.format;
+    return std::nullopt;
+}
+
+bool IsFullWidthFormat(NumberFormat format) {
+    return format == NumberFormat::FullWidth || format == NumberFormat::Kanji ||
+           format == NumberFormat::Circled;
+}
+
+NumberWriter::NumberWriter(NumberFormat format, Encoding held)
+    : format_(format), held_(HeldEncoding(held)) {
+    switch (format_) {
+    case NumberFormat::Decimal:
+    case NumberFormat::UpperHex:
+    case NumberFormat::LowerHex:
+        smallest_ = 0;
+        largest_ = kMost;
+        for (unsigned char c = '0'; c <= '9'; ++c)
+            firstByte_[c] = true;
+        for (unsigned char c = 0; c < 6 && format_ != NumberFormat::Decimal; ++c)
+            firstByte_[(format_ == NumberFormat::UpperHex ? 'A' : 'a') + c] = true;
+        break;
+    case NumberFormat::FullWidth:
+        smallest_ = 0;
+        largest_ = kMost;
+        for (int d = 0; d < 10; ++d)
+            digits_[d] = Encoded(held_, static_cast<char32_t>(U'０' + d));
+        break;
+    case NumberFormat::Kanji:
+        smallest_ = 0;
+        largest_ = kKanjiMost;
+        for (int d = 0; d < 10; ++d)
+            digits_[d] = Encoded(held_, kKanjiDigits[d]);
+        for (int u = 0; u < 5; ++u)
+            units_[u] = Encoded(held_, kKanjiUnits[u]);
+        break;
+    case NumberFormat::Circled: {
+        for (int n = 0; n <= 50; ++n)
+            circled_[n] = Encoded(held_, CircledCodePoint(n));
+        int most = 0;
+        while (most < 50 && !circled_[most + 1].empty())
+            ++most;
+        largest_ = most;
+        smallest_ = circled_[0].empty() || most == 0 ? 1 : 0;
+        break;
+    }
+    case NumberFormat::UpperAlpha:
+    case NumberFormat::LowerAlpha:
+        smallest_ = 1;
+        largest_ = kMost;
+        for (unsigned char c = 0; c < 26; ++c)
+            firstByte_[(format_ == NumberFormat::UpperAlpha ? 'A' : 'a') + c] = true;
+        break;
+    case NumberFormat::UpperRoman:
+    case NumberFormat::LowerRoman:
+        smallest_ = 1;
+        largest_ = kRomanMost;
+        for (const char c : std::string_view("IVXLCDM"))
+            firstByte_[static_cast<unsigned char>(
+                format_ == NumberFormat::UpperRoman ? c : c + 32)] = true;
+        break;
+    }
+    const auto mark = [this](const auto& glyphs) {
+        for (const std::string& glyph : glyphs)
+            if (!glyph.empty())
+                firstByte_[static_cast<unsigned char>(glyph.front())] = true;
+    };
+    mark(digits_);
+    mark(units_);
+    mark(circled_);
+    MakeGlyphs(digitGlyphs_, digits_);
+    MakeGlyphs(unitGlyphs_, units_);
+    MakeGlyphs(circledGlyphs_, circled_);
+}
+
+std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characters) const {
+    char* const begin = out;
+    if (!canWrite(n) || format_ == NumberFormat::Decimal) {
+        const auto end = std::to_chars(out, out + kMostBytes, n).ptr;
+        characters = static_cast<std::size_t>(end - out);
+        return characters;
+    }
+    characters = 0;
+    switch (format_) {
+    case NumberFormat::Decimal:
+        break;
+    case NumberFormat::UpperHex:
+    case NumberFormat::LowerHex: {
+        const auto end = std::to_chars(out, out + kMostBytes, n, 16).ptr;
+        if (format_ == NumberFormat::UpperHex)
+            for (char* c = out; c != end; ++c)
+                if (*c >= 'a')
+                    *c = static_cast<char>(*c - 32);
+        characters = static_cast<std::size_t>(end - out);
+        return characters;
+    }
+    case NumberFormat::FullWidth: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        for (const char* d = digits; d != end; ++d)
+            out = Put(out, digitGlyphs_[*d - '0']);
+        characters = static_cast<std::size_t>(end - digits);
+        break;
+    }
+    case NumberFormat::Kanji: {
+        if (n == 0) {
+            out = Put(out, digitGlyphs_[0]);
+            characters = 1;
+            break;
+        }
+        // Groups of four digits under 億 and 万; in a group 千, 百 and 十 go
+        // without 一 before them, while a group of one is 一万, 一億.
+        const auto group = [&](std::int64_t g) {
+            static constexpr int kPlaces[3] = {1000, 100, 10};
+            for (int p = 0; p < 3; ++p) {
+                const auto d = static_cast<int>(g / kPlaces[p] % 10);
+                if (d == 0)
+                    continue;
+                if (d > 1) {
+                    out = Put(out, digitGlyphs_[d]);
+                    ++characters;
+                }
+                out = Put(out, unitGlyphs_[2 - p]);
+                ++characters;
+            }
+            if (g % 10 != 0) {
+                out = Put(out, digitGlyphs_[g % 10]);
+                ++characters;
+            }
+        };
+        const std::int64_t oku = n / 100'000'000;
+        const std::int64_t man = n / 10'000 % 10'000;
+        if (oku != 0) {
+            group(oku);
+            out = Put(out, unitGlyphs_[4]);
+            ++characters;
+        }
+        if (man != 0) {
+            group(man);
+            out = Put(out, unitGlyphs_[3]);
+            ++characters;
+        }
+        group(n % 10'000);
+        break;
+    }
+    case NumberFormat::Circled:
+        out = Put(out, circledGlyphs_[static_cast<std::size_t>(n)]);
+        characters = 1;
+        break;
+    case NumberFormat::UpperAlpha:
+    case NumberFormat::LowerAlpha: {
+        // Bijective base 26: A is 1, Z 26, AA 27.
+        char letters[16];
+        std::size_t count = 0;
+        const char a = format_ == NumberFormat::UpperAlpha ? 'A' : 'a';
+        for (std::uint64_t v = static_cast<std::uint64_t>(n); v != 0; v = (v - 1) / 26)
+            letters[count++] = static_cast<char>(a + (v - 1) % 26);
+        std::reverse_copy(letters, letters + count, out);
+        out += count;
+        characters = count;
+        break;
+    }
+    case NumberFormat::UpperRoman:
+    case NumberFormat::LowerRoman: {
+        static constexpr std::string_view kOnes[10] = {"",  "I",  "II",  "III",  "IV",
+                                                       "V", "VI", "VII", "VIII", "IX"};
+        static constexpr std::string_view kTens[10] = {"",  "X",  "XX",  "XXX",  "XL",
+                                                       "L", "LX", "LXX", "LXXX", "XC"};
+        static constexpr std::string_view kHundreds[10] = {"",  "C",  "CC",  "CCC",  "CD",
+                                                           "D", "DC", "DCC", "DCCC", "CM"};
+        static constexpr std::string_view kThousands[4] = {"", "M", "MM", "MMM"};
+        const int v = static_cast<int>(n);
+        for (const std::string_view part :
+             {kThousands[v / 1000], kHundreds[v / 100 % 10], kTens[v / 10 % 10], kOnes[v % 10]})
+            for (const char c : part)
+                *out++ = format_ == NumberFormat::UpperRoman ? c : static_cast<char>(c + 32);
+        characters = static_cast<std::size_t>(out - begin);
+        break;
+    }
+    }
+    return static_cast<std::size_t>(out - begin);
+}
+
+std::string NumberWriter::fill(char byte) const {
+    if (IsFullWidthFormat(format_)) {
+        if (byte == ' ')
+            return Encoded(held_, U'\u3000');
+        if (byte == '0' && format_ != NumberFormat::Circled)
+            return digits_[0];
+    }
+    return std::string(1, byte);
+}
+
+std::size_t NumberWriter::glyphAt(std::string_view text) const {
+    if (text.empty() || !firstByte_[static_cast<unsigned char>(text.front())])
+        return 0;
+    if (static_cast<unsigned char>(text.front()) < 0x80 &&
+        (format_ != NumberFormat::FullWidth && format_ != NumberFormat::Kanji &&
+         format_ != NumberFormat::Circled))
+        return 1;
+    const auto match = [&](const auto& table) -> std::size_t {
+        for (const std::string& glyph : table)
+            if (!glyph.empty() && text.starts_with(glyph))
+                return glyph.size();
+        return 0;
+    };
+    if (const std::size_t n = match(digits_))
+        return n;
+    if (const std::size_t n = match(units_))
+        return n;
+    return match(circled_);
+}
+
+void NumberWriter::numberEnds(std::string_view text, std::vector<std::size_t>& ends) const {
+    ends.clear();
+    std::size_t at = 0;
+    while (const std::size_t n = glyphAt(text.substr(at))) {
+        at += n;
+        ends.push_back(at);
+    }
+}
+
+std::int64_t NumberAt(std::int64_t start, std::int64_t step, std::int32_t repeat,
+                      std::uint64_t ordinal) {
+    const __int128 value =
+        static_cast<__int128>(start) +
+        static_cast<__int128>(step) * static_cast<__int128>(ordinal / std::max(repeat, 1));
+    if (value > kMost)
+        return kMost;
+    if (value < kLeast)
+        return kLeast;
+    return static_cast<std::int64_t>(value);
+}
+
+std::optional<std::uint64_t> FirstOrdinalOutside(std::int64_t start, std::int64_t step,
+                                                 std::int32_t repeat, std::int64_t smallest,
+                                                 std::int64_t largest) {
+    if (start < smallest || start > largest)
+        return 0;
+    // The first step count that crosses the bound counting goes towards; a
+    // number held at the 64-bit limit crosses none.
+    __int128 steps = -1;
+    if (step > 0 && largest < kMost)
+        steps = (static_cast<__int128>(largest) - start) / step + 1;
+    else if (step < 0 && smallest > kLeast)
+        steps = (static_cast<__int128>(start) - smallest) / -static_cast<__int128>(step) + 1;
+    if (steps < 0)
+        return std::nullopt;
+    const __int128 ordinal = steps * std::max(repeat, 1);
+    if (ordinal > static_cast<__int128>(std::numeric_limits<std::uint64_t>::max()))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(ordinal);
+}
+
+} // namespace rowsmith

@@ -1,0 +1,117 @@
+// The formats a serial number can be written in, and what each can write in
+// the encoding the lines are held in: half-width and full-width digits, kanji
+// numerals, circled numbers, letters, roman numerals and hexadecimal. Which
+// characters an encoding holds comes from its code tables (EncodeTyped), so
+// circled 21 to 50 and circled 0 are there in UTF-8 only.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "encoding.h"
+
+namespace rowsmith {
+
+// In the order the window's "書式" box lists them.
+enum class NumberFormat {
+    Decimal,    // 半角数字: 0 1 2 ... (as the serial number always was)
+    FullWidth,  // 全角数字: ０ １ ２ ...
+    Kanji,      // 漢数字: 〇 一 ... 十 十一 ... 千二百三十四 一万 ...
+    Circled,    // 丸数字: ① to ⑳, in UTF-8 also ㉑ to ㊿ and ⓪
+    UpperAlpha, // 英大文字: A ... Z AA AB ...
+    LowerAlpha, // 英小文字: a ... z aa ab ...
+    UpperRoman, // ローマ数字（大文字）: I to MMMCMXCIX
+    LowerRoman, // ローマ数字（小文字）: i to mmmcmxcix
+    UpperHex,   // 16進数（大文字）
+    LowerHex,   // 16進数（小文字）
+};
+
+inline constexpr std::array<NumberFormat, 10> kNumberFormats = {
+    NumberFormat::Decimal,    NumberFormat::FullWidth,  NumberFormat::Kanji,
+    NumberFormat::Circled,    NumberFormat::UpperAlpha, NumberFormat::LowerAlpha,
+    NumberFormat::UpperRoman, NumberFormat::LowerRoman, NumberFormat::UpperHex,
+    NumberFormat::LowerHex};
+
+// The name the window shows ("全角数字"), UTF-8.
+std::string_view NumberFormatLabel(NumberFormat format);
+// The name the batch command takes ("fullwidth").
+std::string_view NumberFormatOption(NumberFormat format);
+std::optional<NumberFormat> NumberFormatFromOption(std::string_view name);
+
+// Whether the format's fill by space and by zero are full-width characters
+// (U+3000, and ０ or 〇).
+bool IsFullWidthFormat(NumberFormat format);
+
+// Writes numbers in one format as bytes of one held encoding, and reads them
+// back at the head of a line.
+class NumberWriter {
+public:
+    // The most bytes write() puts down.
+    static constexpr std::size_t kMostBytes = 64;
+
+    NumberWriter(NumberFormat format = NumberFormat::Decimal, Encoding held = Encoding::ShiftJis);
+
+    NumberFormat format() const { return format_; }
+    Encoding held() const { return held_; }
+    // The numbers the format can write in the encoding: smallest() to
+    // largest(); none at all when smallest() > largest().
+    std::int64_t smallest() const { return smallest_; }
+    std::int64_t largest() const { return largest_; }
+    bool canWrite(std::int64_t n) const { return n >= smallest_ && n <= largest_; }
+
+    // Writes `n` at `out` (room for kMostBytes); returns the bytes written and
+    // sets `characters`. A number the format cannot write comes out in
+    // half-width digits (the pass never lets one through).
+    std::size_t write(std::int64_t n, char* out, std::size_t& characters) const;
+
+    // The fill of "空白桁合わせ" (' ') or "ゼロ桁合わせ" ('0') as this format
+    // fills: full-width for full-width formats. Any other byte as it is.
+    std::string fill(char byte) const;
+
+    // The bytes of the format's characters at the head of `text`, one end
+    // after each character, into `ends` (cleared first).
+    void numberEnds(std::string_view text, std::vector<std::size_t>& ends) const;
+
+private:
+    std::size_t glyphAt(std::string_view text) const; // bytes of the glyph there, or 0
+
+    NumberFormat format_;
+    Encoding held_;
+    std::int64_t smallest_ = 0;
+    std::int64_t largest_ = 0;
+    // The multi-byte characters in the encoding: digits 0-9 (full-width or
+    // kanji), the kanji units 十 百 千 万 億, circled 0-50 (empty where the
+    // encoding has none).
+    std::array<std::string, 10> digits_;
+    std::array<std::string, 5> units_;
+    std::array<std::string, 51> circled_;
+    // The same for writing: four bytes copied at once, `size` of them kept.
+    struct Glyph {
+        std::array<char, 4> bytes{};
+        std::size_t size = 0;
+    };
+    std::array<Glyph, 10> digitGlyphs_;
+    std::array<Glyph, 5> unitGlyphs_;
+    std::array<Glyph, 51> circledGlyphs_;
+    std::array<bool, 256> firstByte_{}; // can a character of the format begin so?
+};
+
+// The number a pass gives the line in scope `ordinal` (from 0): the start,
+// then one step up (or down) after every `repeat` lines, held at the last
+// 64-bit value as counting one step at a time holds it.
+std::int64_t NumberAt(std::int64_t start, std::int64_t step, std::int32_t repeat,
+                      std::uint64_t ordinal);
+
+// The first line in scope (counted from 0) whose number lies outside
+// [smallest, largest]; none when counting never leaves it. `step` is signed
+// (negative counts down).
+std::optional<std::uint64_t> FirstOrdinalOutside(std::int64_t start, std::int64_t step,
+                                                 std::int32_t repeat, std::int64_t smallest,
+                                                 std::int64_t largest);
+
+} // namespace rowsmith

@@ -1,0 +1,105 @@
+// The serial number's formats, counting down, repeating and renumbering with
+// random settings over random lines in a random encoding. Whatever they are:
+// a pass either refuses a number its format cannot write before anything
+// changes (the lines and the snapshot as they were), or every line comes out
+// as the batch command's block converter writes it, in blocks of any size.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/block_conversion.h"
+#include "core/conversion.h"
+#include "core/errors.h"
+#include "tests/support/pass_runs.h"
+
+using namespace rowsmith;
+
+namespace {
+
+void Check(bool holds) {
+    if (!holds)
+        __builtin_trap();
+}
+
+// Bytes without line breaks, now and then made of the number characters.
+std::string OneLine(FuzzedDataProvider& in, std::size_t maxLength) {
+    std::string text = in.ConsumeRandomLengthString(maxLength);
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    const Encoding held =
+        in.PickValueInArray({Encoding::ShiftJis, Encoding::EucJp, Encoding::Utf8});
+    OptionState o;
+    o.CheckBoxT1 = in.ConsumeBool();
+    o.RadioButtonH1 = in.ConsumeBool();
+    o.RadioButtonH2 = !o.RadioButtonH1 && in.ConsumeBool();
+    o.CheckBoxT2 = true;
+    const int pad = in.ConsumeIntegralInRange(0, 3);
+    o.RadioButtonR1 = pad == 0;
+    o.RadioButtonR2 = pad == 1;
+    o.RadioButtonR3 = pad == 2;
+    o.RadioButtonR4 = pad == 3;
+    o.EditR1 = std::to_string(in.ConsumeIntegralInRange(1, 100));
+    o.EditR2 = std::string(1, static_cast<char>(in.ConsumeIntegralInRange(0x20, 0x7E)));
+    o.EditR3 = std::to_string(in.ConsumeIntegralInRange(1, 100));
+    o.EditS1 = std::to_string(in.ConsumeBool() ? in.ConsumeIntegralInRange(0, 60)
+                                               : in.ConsumeIntegral<std::int32_t>() & 0x7FFFFFFF);
+    o.ComboBoxN1 = kNumberFormats[in.ConsumeIntegralInRange<std::size_t>(0, 9)];
+    o.CheckBoxN1 = in.ConsumeBool();
+    o.EditN1 = std::to_string(in.ConsumeIntegralInRange(1, 100));
+    o.CheckBoxN2 = in.ConsumeBool();
+    o.CheckBoxT3 = in.ConsumeBool();
+    o.CheckBoxM1 = in.ConsumeBool();
+    o.CheckBoxM2 = in.ConsumeBool();
+    o.CheckBoxM3 = in.ConsumeBool();
+    o.EditM1 = OneLine(in, 4);
+    o.EditM2 = OneLine(in, 4);
+    o.EditM3 = OneLine(in, 4);
+    o.RadioButtonAll = in.ConsumeBool();
+
+    std::vector<std::string> before(in.ConsumeIntegralInRange<std::size_t>(0, 300));
+    for (std::string& line : before)
+        line = OneLine(in, 12);
+    LineSelection selection;
+    for (int r = in.ConsumeIntegralInRange(0, 4); r > 0; --r) {
+        const std::size_t first = in.ConsumeIntegralInRange<std::size_t>(0, before.size() + 3);
+        selection.add(first, first + in.ConsumeIntegralInRange<std::size_t>(0, 100));
+    }
+    LineList lines;
+    for (const std::string& line : before)
+        lines.append(line);
+    LineList undo{"earlier"};
+    bool modified = false, undoEnabled = false;
+    try {
+        RunConversion(
+            o, {lines, selection, undo, modified, undoEnabled, held}, [](ErrorKind) {},
+            LeadBytesFor(held));
+    } catch (const UnwritableNumberError&) {
+        Check(lines.toVector() == before && undo.size() == 1 && !modified);
+        return 0;
+    }
+
+    // The batch command's converter over the same lines, in blocks.
+    const ConversionSettings settings = ReadSettings(o);
+    std::string text;
+    for (const std::string& line : before)
+        text += line + "\r\n";
+    const std::size_t blockLines = in.ConsumeIntegralInRange<std::size_t>(1, 50);
+    LineScope scope;
+    if (!o.RadioButtonAll)
+        scope.ranges = &selection.ranges();
+    const std::string out = pass_runs::ConvertInBlocks(settings, held, text, blockLines, scope);
+    std::string expected;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        expected += std::string(lines[i]) + "\r\n";
+    Check(out == expected);
+    return 0;
+}
