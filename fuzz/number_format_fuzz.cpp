@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool modified = false, undoEnabled = false;
     try {
         RunConversion(
-            o, {lines, selection, undo, modified, undoEnabled, held}, [](ErrorKind) {},
+            o, {lines, selection, undo, modified, undoEnabled, nullptr, held}, [](ErrorKind) {},
             LeadBytesFor(held));
     } catch (const UnwritableNumberError&) {
         Check(lines.toVector() == before && undo.size() == 1 && !modified);

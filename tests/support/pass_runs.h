@@ -25,7 +25,7 @@ struct Pass {
     void run(const rowsmith::OptionState& options,
              rowsmith::Encoding encoding = rowsmith::Encoding::ShiftJis) {
         rowsmith::RunConversion(
-            options, {lines, selection, undo, modified, undoEnabled, encoding},
+            options, {lines, selection, undo, modified, undoEnabled, nullptr, encoding},
             [this](rowsmith::ErrorKind k) { shown.push_back(k); },
             rowsmith::LeadBytesFor(encoding));
     }
