@@ -347,9 +347,8 @@ public:
         : cl_(cl), output_(output), io_(io), blockBytes_(std::max<std::size_t>(io.blockBytes, 16)),
           outputs_{ByteBlock(blockBytes_ + blockBytes_ / 4),
                    ByteBlock(blockBytes_ + blockBytes_ / 4)} {
-        const BlockConverter converter(ReadSettings(cl.options),
-                                       LeadBytesFor(HeldEncoding(encoding)), cl.lineBreak,
-                                       ScopeOf(cl, encoding));
+        const BlockConverter converter(ReadSettings(cl.options), HeldEncoding(encoding),
+                                       cl.lineBreak, ScopeOf(cl, encoding));
         const unsigned cores = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
         converters_.assign(cores, converter);
         current_ = std::make_unique<InputBlock>(blockBytes_ + blockBytes_ / 4);
@@ -393,7 +392,7 @@ public:
         changed_.wait(lock, [&] { return written_ == dispatched_ || failure_; });
         rethrowFailure();
         for (BlockConverter& converter : converters_) {
-            converter.setLeadBytes(LeadBytesFor(HeldEncoding(encoding)));
+            converter.setEncoding(HeldEncoding(encoding));
             if (cl_.match)
                 converter.setMatches(MatchesOf(cl_, encoding));
         }
@@ -757,10 +756,12 @@ int Convert(CommandLine cl, const Io& io, bool warnNothingEnabled = true) {
     std::optional<Transcoder> utf16Input;
     std::optional<BlockStream> stream;
     // Standard input that begins with much ASCII converts it as it comes when
-    // the typed texts are ASCII too: it comes out alike in every encoding but
-    // UTF-16, which a byte-order mark announces at the very start.
+    // the typed texts are ASCII too and no ASCII is made full-width: it comes
+    // out alike in every encoding but UTF-16, which a byte-order mark
+    // announces at the very start.
     std::function<void(std::span<char>)> goAhead;
-    if (cl.usesStandardInput() && !cl.encoding && TypedTextsAreAscii(cl.options)) {
+    if (cl.usesStandardInput() && !cl.encoding && TypedTextsAreAscii(cl.options) &&
+        !(cl.options.CheckBoxK1 && cl.options.Kinds.widensAscii())) {
         goAhead = [&](std::span<char> bytes) {
             if (!stream) {
                 openOutput();

@@ -49,6 +49,12 @@ inline char* Put(char* to, const char* from, std::size_t n) {
     return to + n;
 }
 
+// Bytes written one piece after another where the room was made for them.
+struct RawOut {
+    char* at;
+    void append(const char* from, std::size_t n) { at = Put(at, from, n); }
+};
+
 } // namespace
 
 ByteBlock::ByteBlock(std::size_t capacity) : data_(MakeBigBytes(capacity)), capacity_(capacity) {}
@@ -73,6 +79,10 @@ void ByteBlock::append(std::string_view bytes) {
 BlockConverter::BlockConverter(const ConversionSettings& settings, const LeadByteSet& leadBytes,
                                LineBreak lineBreak, LineScope scope)
     : converter_(settings, leadBytes), lineBreak_(lineBreak), scope_(std::move(scope)) {}
+
+BlockConverter::BlockConverter(const ConversionSettings& settings, Encoding held,
+                               LineBreak lineBreak, LineScope scope)
+    : converter_(settings, held), lineBreak_(lineBreak), scope_(std::move(scope)) {}
 
 void BlockConverter::scan(std::string_view text) {
     text_ = text;
@@ -161,10 +171,15 @@ std::uint64_t BlockConverter::place(std::uint64_t firstLine, std::uint64_t scope
 bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                              const std::function<void(ByteBlock&)>& flush) {
     const CaseMapper& mapper = converter_.caseMapper();
+    // Character kinds change the length of a line: line by line, into the
+    // output, the case converted there after them.
+    const KindMapper& kinds = converter_.kindMapper();
+    const bool kindsOfLines = !kinds.changesNothing();
+    const std::size_t growth = kindsOfLines ? KindMapper::kMostGrowth : 1;
     // With the case of whole runs converted ahead, each line is one copy;
     // otherwise (a line break could be part of a character) line by line.
-    const bool caseOfRuns = !mapper.changesNothing() && mapper.convertsText();
-    const bool caseOfLines = !mapper.changesNothing() && !mapper.convertsText();
+    const bool caseOfRuns = !mapper.changesNothing() && converter_.convertsText();
+    const bool caseOfLines = !mapper.changesNothing() && !converter_.convertsText();
     const std::string_view tail = converter_.tail();
     const std::size_t perLine = converter_.prefixBound() + tail.size() + 2;
     const char* const text = text_.data();
@@ -198,7 +213,7 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
 
         if (!out.empty() && out.size() >= flushAt)
             flush(out);
-        char* o = out.reserveMore(runBytes + (last - first) * perLine + kPad);
+        char* o = out.reserveMore(runBytes * growth + (last - first) * perLine + kPad);
         std::size_t begin = runBegin;
         for (std::size_t i = first; i < last; ++i) {
             const Line line = lines[i];
@@ -209,7 +224,12 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                 o = Put(o, prefix.data(), prefix.size());
                 converter_.advance();
                 const char* from = source + (begin - runBegin);
-                if (padded) {
+                std::size_t written = length;
+                if (kindsOfLines) {
+                    RawOut raw{o};
+                    kinds.appendConverted(std::string_view(from, length), raw);
+                    written = static_cast<std::size_t>(raw.at - o);
+                } else if (padded) {
                     // 64 bytes at once cover most lines; the rest 16 at a time.
                     std::memcpy(o, from, 64);
                     for (std::size_t k = 64; k < length; k += 16)
@@ -218,8 +238,8 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                     Put(o, from, length);
                 }
                 if (caseOfLines)
-                    mapper.convertInPlace(o, length);
-                o += length;
+                    mapper.convertInPlace(o, written);
+                o += written;
                 o = Put(o, tail.data(), tail.size());
             } else {
                 o = Put(o, text + begin, length);

@@ -60,9 +60,14 @@ class BlockConverter {
 public:
     BlockConverter(const ConversionSettings& settings, const LeadByteSet& leadBytes,
                    LineBreak lineBreak, LineScope scope);
+    // Lines held in `held`.
+    BlockConverter(const ConversionSettings& settings, Encoding held, LineBreak lineBreak,
+                   LineScope scope);
 
     // Another encoding's lead bytes from here on.
     void setLeadBytes(const LeadByteSet& leadBytes) { converter_.setLeadBytes(leadBytes); }
+    // Lines held in another encoding from here on.
+    void setEncoding(Encoding held) { converter_.setEncoding(held); }
     // Another predicate from the next scan on.
     void setMatches(std::function<bool(std::string_view line)> matches) {
         scope_.matches = std::move(matches);

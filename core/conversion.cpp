@@ -25,8 +25,14 @@ std::int32_t ParseWholeNumber(std::string_view text) {
     return value;
 }
 
+bool AnyConversionOn(const OptionState& o) {
+    return o.CheckBoxT1 || o.CheckBoxT2 || o.CheckBoxT3 || o.CheckBoxK1;
+}
+
 ConversionSettings ReadSettings(const OptionState& o) {
     ConversionSettings s;
+    if (o.CheckBoxK1)
+        s.Kinds = o.Kinds;
     s.CaseEnabled = o.CheckBoxT1;
     if (o.CheckBoxT1) {
         if (o.RadioButtonH1)
@@ -67,8 +73,19 @@ LineConverter::LineConverter(ConversionSettings settings, const LeadByteSet& lea
     : settings_(std::move(settings)),
       caseMapper_(settings_.CaseEnabled && settings_.LowerToUpper,
                   settings_.CaseEnabled && settings_.UpperToLower, leadBytes),
-      number_(settings_.SerialCounter) {
+      kinds_(settings_.Kinds, Encoding::ShiftJis), number_(settings_.SerialCounter) {
     buildPrefix();
+}
+
+LineConverter::LineConverter(ConversionSettings settings, Encoding held)
+    : LineConverter(std::move(settings), LeadBytesFor(HeldEncoding(held))) {
+    if (HeldEncoding(held) != Encoding::ShiftJis)
+        kinds_ = KindMapper(settings_.Kinds, held);
+}
+
+void LineConverter::setEncoding(Encoding held) {
+    setLeadBytes(LeadBytesFor(HeldEncoding(held)));
+    kinds_ = KindMapper(settings_.Kinds, held);
 }
 
 void LineConverter::buildPrefix() {
@@ -220,11 +237,10 @@ void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& r
     }
 }
 
-} // namespace
-
-void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
-                   const LeadByteSet& leadBytes, const Progress& progress) {
-    if (!options.CheckBoxT1 && !options.CheckBoxT2 && !options.CheckBoxT3)
+// RunConversion over lines of `leadBytes` whose character kinds are those of `held`.
+void RunPass(const OptionState& options, PassTarget target, const MessageSink& show,
+             const LeadByteSet& leadBytes, Encoding held, const Progress& progress) {
+    if (!AnyConversionOn(options))
         show(kNothingEnabled);
 
     target.undoList = target.lines;
@@ -236,6 +252,8 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
 
     const LineList& in = target.lines;
     LineConverter converter(settings, leadBytes);
+    if (held != Encoding::ShiftJis)
+        converter.setEncoding(held);
     bool tooWideShown = false;
     const auto note = [&](bool tooWide) {
         if (tooWide && !tooWideShown) {
@@ -290,6 +308,18 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
     }
     rewriter.finish();
     target.lines = std::move(out);
+}
+
+} // namespace
+
+void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
+                   const LeadByteSet& leadBytes, const Progress& progress) {
+    RunPass(options, target, show, leadBytes, Encoding::ShiftJis, progress);
+}
+
+void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
+                   Encoding held, const Progress& progress) {
+    RunPass(options, target, show, LeadBytesFor(HeldEncoding(held)), held, progress);
 }
 
 } // namespace rowsmith

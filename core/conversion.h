@@ -1,4 +1,5 @@
-// The conversion pass: letter case, serial number and inserted strings over
+// The conversion pass: character kinds, letter case, serial number and
+// inserted strings over
 // every line or the selected ones, with a one-step undo snapshot; the
 // selection is kept across the rewrite.
 #pragma once
@@ -9,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "char_kinds.h"
 #include "codepage.h"
+#include "encoding.h"
 #include "line_list.h"
 #include "line_selection.h"
 #include "messages.h"
@@ -41,7 +44,15 @@ struct OptionState {
     std::string EditM2;         // after the serial number
     std::string EditM3;         // tail
     bool RadioButtonAll = true; // whole file; otherwise the selected lines
+
+    // Character kinds (full-width/half-width, hiragana/katakana): a switch
+    // of its own and the choices of its dialog; off at start.
+    bool CheckBoxK1 = false; // character kinds on
+    CharKinds Kinds;         // each kind's width and the kana rule
 };
+
+// Whether a pass converts anything: one of its switches is on.
+bool AnyConversionOn(const OptionState& options);
 
 // The values one pass uses.
 struct ConversionSettings {
@@ -57,6 +68,9 @@ struct ConversionSettings {
     std::string AfterSerialText;
     std::string TailText;
     bool WholeFile = true;
+
+    // Character kinds, converted before the letter case.
+    CharKinds Kinds; // changes nothing unless switched on
 };
 
 // Reads the settings out of the option state. The serial fields are read only
@@ -71,11 +85,15 @@ std::int32_t ParseWholeNumber(std::string_view text);
 // Converts one line after another as a pass does; keeps the serial counter.
 class LineConverter {
 public:
+    // Lines in the system code page (Shift-JIS) or of other `leadBytes`; the
+    // character kinds are those of Shift-JIS.
     explicit LineConverter(ConversionSettings settings,
                            const LeadByteSet& leadBytes = LeadByteSet::System());
+    // Lines held in `held`.
+    LineConverter(ConversionSettings settings, Encoding held);
 
     // Appends the converted line: head, serial number, after-serial text, the
-    // line with its case converted, tail. Returns whether the serial number was
+    // line with its character kinds and then its case converted, tail. Returns whether the serial number was
     // wider than its width (it then goes in unpadded).
     template <class Out> bool appendConverted(std::string_view line, Out& out) {
         return append(line, out, true);
@@ -85,7 +103,7 @@ public:
     // convertsText(), convertTextCase() may take any run of the input (line
     // breaks included, cut anywhere, in order), and appendDecorated() then
     // does the rest for each line.
-    bool convertsText() const { return caseMapper_.convertsText(); }
+    bool convertsText() const { return caseMapper_.convertsText() && kinds_.changesNothing(); }
     void convertTextCase(char* text, std::size_t n) {
         caseMapper_.convertText(text, n, textCarry_);
     }
@@ -113,22 +131,31 @@ public:
     // counting one step at a time holds it.
     void seekOrdinal(std::uint64_t ordinal);
     const CaseMapper& caseMapper() const { return caseMapper_; }
+    const KindMapper& kindMapper() const { return kinds_; }
 
     // Another encoding's lead bytes from here on; the counter goes on.
     void setLeadBytes(const LeadByteSet& leadBytes) {
         caseMapper_ = CaseMapper(settings_.CaseEnabled && settings_.LowerToUpper,
                                  settings_.CaseEnabled && settings_.UpperToLower, leadBytes);
     }
+    // Lines held in another encoding from here on; the counter goes on.
+    void setEncoding(Encoding held);
 
 private:
     template <class Out> bool append(std::string_view line, Out& out, bool convertCase) {
         const bool tooWide = prefixTooWide_;
         out.append(prefix_.data(), prefix_.size());
         advance();
-        if (convertCase)
-            caseMapper_.appendConverted(line, out);
-        else
+        if (!convertCase) {
             out.append(line.data(), line.size());
+        } else if (kinds_.changesNothing()) {
+            caseMapper_.appendConverted(line, out);
+        } else {
+            const std::size_t start = out.size();
+            kinds_.appendConverted(line, out);
+            if (!caseMapper_.changesNothing())
+                caseMapper_.convertInPlace(out.data() + start, out.size() - start);
+        }
         out.append(settings_.TailText.data(), settings_.TailText.size());
         return tooWide;
     }
@@ -155,6 +182,7 @@ private:
 
     ConversionSettings settings_;
     CaseMapper caseMapper_;
+    KindMapper kinds_;
     bool textCarry_ = false;
     // What goes in front of the next line's own text: head, serial number and
     // after-serial text, kept up to date as the number counts on.
@@ -189,8 +217,12 @@ using MessageSink = std::function<void(ErrorKind)>;
 // cost. `progress` hears now and then how many of the bytes in scope (lines
 // with CR LF, as read) are done, and last that all are; its answer is not
 // asked for: a pass always runs to its end.
+// The lines are in the system code page (Shift-JIS) or of other `leadBytes`.
 void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
                    const LeadByteSet& leadBytes = LeadByteSet::System(),
                    const Progress& progress = {});
+// The lines are held in `held`.
+void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
+                   Encoding held, const Progress& progress = {});
 
 } // namespace rowsmith

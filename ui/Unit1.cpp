@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "ChangeMarks.h"
+#include "CharKinds.h"
 #include "ExceptionGuard.h"
 #include "FieldAccessible.h"
 #include "FillCharacterValidator.h"
@@ -120,6 +121,7 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3})
         button->installEventFilter(enterPresses);
     Bind(ui->CheckBoxT1, &QCheckBox::clicked, &TMainForm::CheckBoxT1Click);
+    CharKinds = new CharKindsControls(ui->TabSheet1, ui->GroupBox2, ui->RadioButtonH3, this);
     Bind(ui->CheckBoxT2, &QCheckBox::clicked, &TMainForm::CheckBoxT2Click);
     Bind(ui->CheckBoxT3, &QCheckBox::clicked, &TMainForm::CheckBoxT3Click);
     Bind(ui->CheckBoxM1, &QCheckBox::clicked, &TMainForm::CheckBoxM1Click);
@@ -333,7 +335,7 @@ void TMainForm::Button1Click() {
         [this, &work](rowsmith::ErrorKind kind) {
             work.withNormalCursor([&] { ShowErrorMessage(kind, false); });
         },
-        rowsmith::LeadBytesFor(HeldEncoding(FileFormat.encoding)),
+        HeldEncoding(FileFormat.encoding),
         work.workProgress(QStringLiteral("変換中"), QStringLiteral("行を変換しています...")));
     ui->Undo1->setEnabled(undoEnabled);
     // As many lines as before: the pane keeps its selection, whatever its
@@ -382,6 +384,7 @@ rowsmith::OptionState TMainForm::ReadOptions() const {
     o.CheckBoxM2 = ui->CheckBoxM2->isChecked();
     o.CheckBoxM3 = ui->CheckBoxM3->isChecked();
     o.RadioButtonAll = ui->RadioButtonAll->isChecked();
+    CharKinds->readInto(o);
     const bool serial = o.CheckBoxT2;
     const bool strings = o.CheckBoxT3;
     const rowsmith::Encoding held = rowsmith::HeldEncoding(FileFormat.encoding);
