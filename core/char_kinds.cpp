@@ -128,10 +128,11 @@ std::string Utf8Of(std::u32string_view text) {
 // its own there; nothing when one has no place in it. EUC-JP's three-byte
 // codes (JIS X 0212, eucJP-ms's IBM extensions) are left out: a plain EUC-JP
 // reader knows none of the full-width forms there.
-std::optional<std::string> Encode(Encoding held, std::u32string_view text) {
+std::optional<std::string> Encode(const TypedEncoder& encode, Encoding held,
+                                  std::u32string_view text) {
     std::string out;
     for (const char32_t c : text) {
-        const std::optional<std::string> bytes = EncodeTyped(held, Utf8Of({&c, 1}));
+        const std::optional<std::string> bytes = encode(Utf8Of({&c, 1}));
         if (!bytes || bytes->empty() || CharacterLength(held, *bytes) != bytes->size() ||
             (held == Encoding::EucJp && bytes->size() > 2))
             return std::nullopt;
@@ -142,7 +143,8 @@ std::optional<std::string> Encode(Encoding held, std::u32string_view text) {
 
 // What one character becomes: its width changed by the rule of its kind,
 // then its kana; each step only where the encoding holds the result.
-std::u32string Target(char32_t c, const CharKinds& kinds, Encoding held) {
+std::u32string Target(char32_t c, const CharKinds& kinds, const TypedEncoder& encode,
+                      Encoding held) {
     std::u32string now{c};
     if (const std::optional<CharKind> kind = KindOf(c)) {
         std::u32string wide;
@@ -150,12 +152,12 @@ std::u32string Target(char32_t c, const CharKinds& kinds, Encoding held) {
             wide = HalfOf(c);
         else if (kinds[*kind] == CharWidth::Full && FullOf(c) != 0)
             wide = {FullOf(c)};
-        if (!wide.empty() && Encode(held, wide))
+        if (!wide.empty() && Encode(encode, held, wide))
             now = wide;
     }
     if (now.size() == 1) {
         const char32_t kana = KanaOf(now[0], kinds.kana);
-        if (kana != now[0] && Encode(held, {&kana, 1}))
+        if (kana != now[0] && Encode(encode, held, {&kana, 1}))
             now = {kana};
     }
     return now;
@@ -176,34 +178,35 @@ bool CharKinds::widensAscii() const {
 KindMapper::KindMapper(const CharKinds& kinds, Encoding held) : held_(HeldEncoding(held)) {
     if (kinds.changesNothing())
         return;
+    const TypedEncoder encode(held_);
     keys_.assign(kSlots, 0);
     slots_.assign(kSlots, 0);
-    voicedMark_ = Encode(held_, {&kHalfVoicedMark, 1}).value_or("");
-    semiVoicedMark_ = Encode(held_, {&kHalfSemiVoicedMark, 1}).value_or("");
+    voicedMark_ = Encode(encode, held_, {&kHalfVoicedMark, 1}).value_or("");
+    semiVoicedMark_ = Encode(encode, held_, {&kHalfSemiVoicedMark, 1}).value_or("");
     const auto each = [&](char32_t first, char32_t last) {
         for (char32_t c = first; c <= last; ++c) {
-            const std::optional<std::string> from = Encode(held_, {&c, 1});
+            const std::optional<std::string> from = Encode(encode, held_, {&c, 1});
             if (!from)
                 continue;
-            const std::u32string target = Target(c, kinds, held_);
+            const std::u32string target = Target(c, kinds, encode, held_);
             if (target == std::u32string{c})
                 continue;
             const std::size_t index = entries_.size();
-            add(*from, *Encode(held_, target));
+            add(*from, *Encode(encode, held_, target));
             // A half-width kana made full-width joins the mark behind it.
             if (!IsHalfKana(c) || kinds[CharKind::Kana] != CharWidth::Full ||
-                !Encode(held_, std::u32string{FullOf(c)}))
+                !Encode(encode, held_, std::u32string{FullOf(c)}))
                 continue;
             for (const bool semi : {false, true}) {
                 const char32_t joined = Voiced(FullOf(c), semi);
-                if (joined == 0 || !Encode(held_, {&joined, 1}))
+                if (joined == 0 || !Encode(encode, held_, {&joined, 1}))
                     continue;
                 char32_t kana = KanaOf(joined, kinds.kana);
-                if (!Encode(held_, {&kana, 1}))
+                if (!Encode(encode, held_, {&kana, 1}))
                     kana = joined;
                 const std::uint16_t at = static_cast<std::uint16_t>(entries_.size() + 1);
                 Entry joinedEntry;
-                const std::string bytes = *Encode(held_, {&kana, 1});
+                const std::string bytes = *Encode(encode, held_, {&kana, 1});
                 std::memcpy(joinedEntry.bytes, bytes.data(), bytes.size());
                 joinedEntry.size = static_cast<std::uint8_t>(bytes.size());
                 entries_.push_back(joinedEntry);

@@ -93,8 +93,8 @@ public:
     LineConverter(ConversionSettings settings, Encoding held);
 
     // Appends the converted line: head, serial number, after-serial text, the
-    // line with its character kinds and then its case converted, tail. Returns whether the serial number was
-    // wider than its width (it then goes in unpadded).
+    // line with its character kinds and then its case converted, tail. Returns whether the serial
+    // number was wider than its width (it then goes in unpadded).
     template <class Out> bool appendConverted(std::string_view line, Out& out) {
         return append(line, out, true);
     }
