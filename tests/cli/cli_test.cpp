@@ -329,6 +329,12 @@ std::vector<Case> Cases() {
         Fails("PadWithoutWidth", {"--serial", "--pad", "zero"}, "needs --width", 2),
         Fails("WidthWithoutPad", {"--serial", "--width", "3"}, "--width needs --pad", 2),
         Fails("UnknownCase", {"--case", "title"}, "--case", 2),
+        Fails("KindInBothLists", {"--half", "alpha,digit", "--full", "digit"},
+              "--half and --full both name the kind 'digit'", 2),
+        Fails("AllAndAKind", {"--half", "all", "--full", "kana"}, "both name the kind 'kana'", 2),
+        Fails("UnknownKind", {"--half", "alpha,letters"}, "--half: 'letters'", 2),
+        Fails("EmptyKindList", {"--full", ""}, "--full: ''", 2),
+        Fails("UnknownKanaRule", {"--kana", "romaji"}, "--kana", 2),
         Fails("UnknownEncoding", {"--encoding", "latin1"}, "--encoding", 2),
         Fails("LinesBackwards", {"--lines", "5-2", "--serial"}, "runs backwards", 2),
         Fails("LinesEmptyItem", {"--lines", "1,,2", "--serial"}, "--lines", 2),
@@ -357,6 +363,27 @@ std::vector<Case> Cases() {
         Fails("InvertWithoutMatch", {"--serial", "-v"}, "--invert-match needs --match", 2),
         Fails("InPlaceWithOutput", {"--serial", "--in-place", "-o", "out.txt", "@IN"},
               "cannot be used together", 2),
+
+        // Character kinds, before the case; inserted texts are never converted.
+        Ok("KindsEveryDayCleanUp", {"--half", "alpha,digit,symbol,space", "--full", "kana"},
+           "\x82\x60\x82\x50\x81\x49\x81\x40\xB6\xDE\xCA\xDF\xDE",
+           "A1! \x83\x4B\x83\x70\x81\x4A\r\n"),
+        Ok("KindsBeforeCase", {"--half", "alpha", "--case", "upper"}, "\x82\x81\x82\x82",
+           "AB\r\n"),
+        Ok("KindsLeaveInsertedTexts", {"--full", "alpha", "--head", "a", "--tail", "z"}, "b",
+           "a\x82\x82z\r\n"),
+        Ok("KindsTrailByteIsNoLetter", {"--full", "alpha"}, "\x83\x41", "\x83\x41\r\n"),
+        Ok("KindsHiragana", {"--kana", "hiragana"}, "\x83\x41\xB1", "\x82\xA0\xB1\r\n"),
+        Ok("KindsAll", {"--full", "all"}, "a ~", "\x82\x81\x81\x40\x81\x60\r\n"),
+        Ok("KindsLinesScope", {"--full", "digit", "--lines", "1"}, "1\n2", "1\r\n\x82\x51\r\n"),
+        Ok("KindsMatchScope", {"--half", "digit", "--match", "x"}, "\x82\x4F\nx\x82\x4F",
+           "\x82\x4F\r\nx0\r\n"),
+        Ok("KindsEucJp", {"--full", "alpha,kana", "--encoding", "euc-jp"}, "a\x8E\xB6\x8E\xDE",
+           "\xA3\xE1\xA5\xAC\r\n"),
+        Ok("KindsUtf8", {"--half", "kana", "--encoding", "utf-8"}, "\xE3\x82\xAC",
+           "\xEF\xBD\xB6\xEF\xBE\x9E\r\n"),
+        Ok("KindsUtf16", {"--half", "alpha", "--encoding", "utf-16le"}, "\xFF\xFE\x21\xFF"s,
+           "\xFF\xFE\x41\x00\x0D\x00\x0A\x00"s),
 
         // Encodings.
         Ok("EucJpLetterAfterKanji", {"--case", "upper"},
@@ -481,6 +508,7 @@ TEST(CliStreaming, BlocksOfAnySizeGiveTheSameBytes) {
          "T"},
         {"--case", "upper", "--serial", "--lines", "3-40,100-2000", "--eol", "keep"},
         {"--case", "lower", "--eol", "lf", "--encoding", "utf-8"},
+        {"--full", "alpha,kana", "--half", "symbol", "--kana", "hiragana", "--case", "upper"},
     };
     TempDir dir;
     WriteFile(dir.file("in.txt"), input);
