@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/run.h"
+#include "core/conversion.h"
 #include "core/line_list.h"
 #include "core/text_file.h"
 #include "tests/support/encoded_text.h"
@@ -368,8 +369,7 @@ std::vector<Case> Cases() {
         Ok("KindsEveryDayCleanUp", {"--half", "alpha,digit,symbol,space", "--full", "kana"},
            "\x82\x60\x82\x50\x81\x49\x81\x40\xB6\xDE\xCA\xDF\xDE",
            "A1! \x83\x4B\x83\x70\x81\x4A\r\n"),
-        Ok("KindsBeforeCase", {"--half", "alpha", "--case", "upper"}, "\x82\x81\x82\x82",
-           "AB\r\n"),
+        Ok("KindsBeforeCase", {"--half", "alpha", "--case", "upper"}, "\x82\x81\x82\x82", "AB\r\n"),
         Ok("KindsLeaveInsertedTexts", {"--full", "alpha", "--head", "a", "--tail", "z"}, "b",
            "a\x82\x82z\r\n"),
         Ok("KindsTrailByteIsNoLetter", {"--full", "alpha"}, "\x83\x41", "\x83\x41\r\n"),
@@ -1362,6 +1362,66 @@ TEST(CliEncodings, FileStandardInputAndWindowAgree) {
             const ProgramRun run(args, input);
             EXPECT_EQ(run.outcome.code, 0) << run.outcome.err;
             EXPECT_TRUE(run.outcome.out.starts_with(head)) << (fromFile ? "file" : "stdin");
+        }
+    }
+}
+
+// The window's pass and the batch command write the same bytes for the same
+// character-kind options, over the real Japanese files in every encoding
+// they are in (and once more as UTF-16, which the batch command writes back
+// as UTF-16).
+TEST(CliKinds, WindowPassAndBatchCommandAgree) {
+    using namespace encoded_text;
+    const char* names[] = {"Others.csv.euc-jp", "wnn2skk.sed.cp932-copy", "wx2skk.pl.cp932",
+                           "kakasi-TODO.utf-8", "test1.tex.euc-jp"};
+    struct Choice {
+        std::vector<std::string> args;
+        rowsmith::CharKinds kinds;
+    };
+    using rowsmith::CharWidth;
+    rowsmith::CharKinds everyDay;
+    everyDay.width = {CharWidth::Half, CharWidth::Half, CharWidth::Half, CharWidth::Half,
+                      CharWidth::Full};
+    rowsmith::CharKinds allFull;
+    allFull.width.fill(CharWidth::Full);
+    allFull.kana = rowsmith::KanaRule::Hiragana;
+    rowsmith::CharKinds kanaHalf;
+    kanaHalf.width[4] = CharWidth::Half;
+    kanaHalf.kana = rowsmith::KanaRule::Katakana;
+    const Choice choices[] = {
+        {{"--half", "alpha,digit,symbol,space", "--full", "kana"}, everyDay},
+        {{"--full", "all", "--kana", "hiragana"}, allFull},
+        {{"--half", "kana", "--kana", "katakana"}, kanaHalf},
+    };
+    for (const char* name : names) {
+        const std::string path = std::string(ROWSMITH_FIXTURES) + "/japanese/" + name;
+        rowsmith::LineList lines;
+        const rowsmith::Encoding found = rowsmith::LoadLines(lines, path, std::nullopt)->encoding;
+        for (const Choice& choice : choices) {
+            SCOPED_TRACE(std::string(name) + " " + choice.args[1]);
+            rowsmith::OptionState o;
+            o.CheckBoxK1 = true;
+            o.Kinds = choice.kinds;
+            rowsmith::LineList converted = lines;
+            rowsmith::LineList undo;
+            bool modified = false, undoEnabled = false;
+            RunConversion(
+                o, {converted, {}, undo, modified, undoEnabled}, [](rowsmith::ErrorKind) {},
+                rowsmith::HeldEncoding(found));
+            std::string window;
+            for (std::size_t i = 0; i < converted.size(); ++i)
+                window += converted.at(i) + "\r\n";
+            std::vector<std::string> args = choice.args;
+            args.push_back("@IN");
+            const ProgramRun run(args, ReadFile(path));
+            EXPECT_EQ(run.outcome.code, 0) << run.outcome.err;
+            EXPECT_TRUE(run.outcome.out == window);
+            if (found == rowsmith::Encoding::Utf8) {
+                const ProgramRun utf16(
+                    args, "\xFF\xFE"s + Encode(ReadFile(path), rowsmith::Encoding::Utf16LE));
+                EXPECT_TRUE(utf16.outcome.out ==
+                            "\xFF\xFE"s + Encode(window, rowsmith::Encoding::Utf16LE));
+            }
         }
     }
 }
