@@ -49,12 +49,6 @@ inline char* Put(char* to, const char* from, std::size_t n) {
     return to + n;
 }
 
-// Bytes written one piece after another where the room was made for them.
-struct RawOut {
-    char* at;
-    void append(const char* from, std::size_t n) { at = Put(at, from, n); }
-};
-
 } // namespace
 
 ByteBlock::ByteBlock(std::size_t capacity) : data_(MakeBigBytes(capacity)), capacity_(capacity) {}
@@ -226,9 +220,8 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                 const char* from = source + (begin - runBegin);
                 std::size_t written = length;
                 if (kindsOfLines) {
-                    RawOut raw{o};
-                    kinds.appendConverted(std::string_view(from, length), raw);
-                    written = static_cast<std::size_t>(raw.at - o);
+                    written = static_cast<std::size_t>(
+                        kinds.convertTo(std::string_view(from, length), o) - o);
                 } else if (padded) {
                     // 64 bytes at once cover most lines; the rest 16 at a time.
                     std::memcpy(o, from, 64);

@@ -179,8 +179,9 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held) : held_(HeldEncodi
     if (kinds.changesNothing())
         return;
     const TypedEncoder encode(held_);
-    keys_.assign(kSlots, 0);
-    slots_.assign(kSlots, 0);
+    pairs_.assign(std::size_t{1} << 16, 0);
+    if (held_ == Encoding::Utf8)
+        triples_.assign(std::size_t{1} << 16, 0);
     voicedMark_ = Encode(encode, held_, {&kHalfVoicedMark, 1}).value_or("");
     semiVoicedMark_ = Encode(encode, held_, {&kHalfSemiVoicedMark, 1}).value_or("");
     const auto each = [&](char32_t first, char32_t last) {
@@ -218,8 +219,8 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held) : held_(HeldEncodi
     each(0x3000, 0x30FF);
     each(0xFF01, 0xFF9F);
     if (entries_.empty()) {
-        keys_.clear();
-        slots_.clear();
+        pairs_.clear();
+        triples_.clear();
     }
 }
 
@@ -227,16 +228,16 @@ void KindMapper::add(std::string_view from, std::string_view to) {
     Entry entry;
     std::memcpy(entry.bytes, to.data(), to.size());
     entry.size = static_cast<std::uint8_t>(to.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(from.data());
-    const std::uint32_t key = KeyOf(p, from.size());
-    std::size_t slot = (key * 0x9E3779B1u) >> (32 - kSlotBits);
-    while (keys_[slot] != 0)
-        slot = (slot + 1) & (kSlots - 1);
-    keys_[slot] = key;
-    slots_[slot] = static_cast<std::uint16_t>(entries_.size());
     entries_.push_back(entry);
-    first_[p[0]] = true;
-    if (p[0] < 0x80)
+    const auto at = static_cast<std::uint16_t>(entries_.size());
+    const auto* c = reinterpret_cast<const unsigned char*>(from.data());
+    if (from.size() == 1)
+        single_[c[0]] = at;
+    else if (from.size() == 2)
+        pairs_[std::size_t{c[0]} << 8 | c[1]] = at;
+    else if (from.size() == 3 && held_ == Encoding::Utf8)
+        triples_[TripleIndex(c)] = at;
+    if (c[0] < 0x80)
         asciiChanges_ = true;
 }
 

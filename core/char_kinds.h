@@ -56,9 +56,50 @@ public:
     // A line of n bytes becomes at most n * kMostGrowth bytes.
     static constexpr std::size_t kMostGrowth = 3;
 
-    // Appends the converted line to `out`: anything with
-    // append(const char*, std::size_t). Unchanged stretches go in whole.
+    // Appends the converted line to a string `out` (std::string, ByteBuffer).
     template <class Out> void appendConverted(std::string_view line, Out& out) const {
+        const std::size_t start = out.size();
+        if (entries_.empty()) {
+            out.append(line.data(), line.size());
+            return;
+        }
+        out.resize(start + line.size() * kMostGrowth + kSlack);
+        const char* end = convertTo(line, out.data() + start);
+        out.resize(static_cast<std::size_t>(end - out.data()));
+    }
+    // Writes the converted line at `to`, which has room for
+    // line.size() * kMostGrowth + kSlack bytes; returns where it ends.
+    char* convertTo(std::string_view line, char* to) const {
+        switch (held_) {
+        case Encoding::ShiftJis:
+            return run<Encoding::ShiftJis>(line, to);
+        case Encoding::EucJp:
+            return run<Encoding::EucJp>(line, to);
+        default:
+            return run<Encoding::Utf8>(line, to);
+        }
+    }
+    // The bytes convertTo() may write past the converted line.
+    static constexpr std::size_t kSlack = 8;
+    std::string convert(std::string_view line) const {
+        std::string out;
+        appendConverted(line, out);
+        return out;
+    }
+
+private:
+    // The bytes first: convertTo() copies the first eight bytes of an entry.
+    struct Entry {
+        char bytes[7] = {};
+        std::uint8_t size = 0;
+        // The entry (index + 1) for this character with the half-width
+        // voiced or semi-voiced mark behind it; 0 when they do not join.
+        std::uint16_t voiced = 0;
+        std::uint16_t semiVoiced = 0;
+    };
+
+    // The line read one character after another, each as `held` reads it.
+    template <Encoding held> char* run(std::string_view line, char* o) const {
         const char* const p = line.data();
         const std::size_t n = line.size();
         std::size_t kept = 0; // the unchanged bytes from here on are still to go
@@ -77,15 +118,18 @@ public:
                 }
                 continue;
             }
-            const std::size_t length = b < 0x80 ? 1 : CharacterLength(held_, line.substr(i));
-            const Entry* entry = first_[b] ? find(p + i, length) : nullptr;
-            if (!entry) {
+            const std::size_t length =
+                b < 0x80 ? 1 : CharacterLength(held, std::string_view(p + i, n - i));
+            const std::uint16_t at =
+                entryAt<held>(reinterpret_cast<const unsigned char*>(p + i), length);
+            if (at == 0) {
                 i += length;
                 continue;
             }
+            const Entry* entry = &entries_[at - 1];
             std::size_t used = length;
             if (entry->voiced != 0 || entry->semiVoiced != 0) {
-                const std::string_view next = line.substr(i + length);
+                const std::string_view next(p + i + length, n - i - length);
                 if (entry->voiced != 0 && next.starts_with(voicedMark_)) {
                     entry = &entries_[entry->voiced - 1];
                     used += voicedMark_.size();
@@ -94,57 +138,45 @@ public:
                     used += semiVoicedMark_.size();
                 }
             }
-            out.append(p + kept, i - kept);
-            out.append(entry->bytes, entry->size);
+            std::memcpy(o, p + kept, i - kept);
+            o += i - kept;
+            // The entry's bytes and size lie in its first eight bytes.
+            std::memcpy(o, static_cast<const void*>(entry), 8);
+            o += entry->size;
             i += used;
             kept = i;
         }
-        out.append(p + kept, n - kept);
-    }
-    std::string convert(std::string_view line) const {
-        std::string out;
-        appendConverted(line, out);
-        return out;
+        std::memcpy(o, p + kept, n - kept);
+        return o + (n - kept);
     }
 
-private:
-    struct Entry {
-        char bytes[7] = {};
-        std::uint8_t size = 0;
-        // The entry (index + 1) for this character with the half-width
-        // voiced or semi-voiced mark behind it; 0 when they do not join.
-        std::uint16_t voiced = 0;
-        std::uint16_t semiVoiced = 0;
-    };
-    static std::uint32_t KeyOf(const unsigned char* p, std::size_t n) {
-        std::uint32_t key = static_cast<std::uint32_t>(n) << 24;
-        for (std::size_t k = 0; k < n; ++k)
-            key |= static_cast<std::uint32_t>(p[k]) << (8 * (2 - k));
-        return key;
-    }
-    const Entry* find(const char* p, std::size_t n) const {
-        if (n > 3)
-            return nullptr;
-        const std::uint32_t key = KeyOf(reinterpret_cast<const unsigned char*>(p), n);
-        for (std::size_t slot = (key * 0x9E3779B1u) >> (32 - kSlotBits);;
-             slot = (slot + 1) & (kSlots - 1)) {
-            if (keys_[slot] == key)
-                return &entries_[slots_[slot]];
-            if (keys_[slot] == 0)
-                return nullptr;
+    // The entry (index + 1) of the character of `length` bytes at `c`; 0 for none.
+    template <Encoding held>
+    std::uint16_t entryAt(const unsigned char* c, std::size_t length) const {
+        if (length == 1)
+            return single_[c[0]];
+        if (length == 2)
+            return pairs_[std::size_t{c[0]} << 8 | c[1]];
+        if constexpr (held == Encoding::Utf8) {
+            if (length == 3)
+                return triples_[TripleIndex(c)];
         }
+        return 0;
+    }
+    // A three-byte UTF-8 character by the bits its bytes carry.
+    static std::size_t TripleIndex(const unsigned char* c) {
+        return std::size_t{c[0] & 0x0Fu} << 12 | std::size_t{c[1] & 0x3Fu} << 6 | (c[2] & 0x3Fu);
     }
     void add(std::string_view from, std::string_view to);
 
-    static constexpr unsigned kSlotBits = 11;
-    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
-
     Encoding held_ = Encoding::Utf8;
     bool asciiChanges_ = false;
-    std::array<bool, 256> first_{}; // a changing character can begin with this byte
+    // The entries of the characters that change, by their bytes: of one
+    // byte, of two, and (UTF-8) of three.
     std::vector<Entry> entries_;
-    std::vector<std::uint32_t> keys_;         // kSlots: a character's bytes, 0 for none
-    std::vector<std::uint16_t> slots_;        // kSlots: its entry
+    std::array<std::uint16_t, 256> single_{};
+    std::vector<std::uint16_t> pairs_;        // 65,536 when any entry
+    std::vector<std::uint16_t> triples_;      // 65,536 in UTF-8
     std::string voicedMark_, semiVoicedMark_; // the half-width marks, encoded
 };
 
