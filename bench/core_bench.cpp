@@ -188,8 +188,8 @@ void BM_Kinds(benchmark::State& state) {
                        CharWidth::Full};
     const KindMapper mapper(kinds, Encoding::ShiftJis);
     const std::string& text = Text();
-    std::string out;
-    out.reserve(text.size() * 2);
+    // The output's pages touched once, ahead of the timing.
+    std::string out(text.size() * KindMapper::kMostGrowth + KindMapper::kSlack, '\0');
     for (auto _ : state) {
         out.clear();
         mapper.appendConverted(text, out);

@@ -221,6 +221,20 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held) : held_(HeldEncodi
     if (entries_.empty()) {
         pairs_.clear();
         triples_.clear();
+        return;
+    }
+    if (held_ == Encoding::ShiftJis) {
+        for (unsigned b = 0; b < 256; ++b) {
+            const char two[2] = {static_cast<char>(b), static_cast<char>(0x40)};
+            const char one[1] = {static_cast<char>(b)};
+            sjisLead_[b] = CharacterLength(held_, {two, 2}) == 2;
+            sjisTrail_[b] =
+                CharacterLength(held_, {std::array<char, 2>{'\x81', one[0]}.data(), 2}) == 2;
+        }
+        for (unsigned b = 0; b < 256; ++b)
+            for (unsigned b1 = 0; b1 < 256; ++b1)
+                if (!(sjisLead_[b] && sjisTrail_[b1]))
+                    pairs_[b << 8 | b1] = single_[b];
     }
 }
 
@@ -237,6 +251,7 @@ void KindMapper::add(std::string_view from, std::string_view to) {
         pairs_[std::size_t{c[0]} << 8 | c[1]] = at;
     else if (from.size() == 3 && held_ == Encoding::Utf8)
         triples_[TripleIndex(c)] = at;
+    begins_[c[0]] = true;
     if (c[0] < 0x80)
         asciiChanges_ = true;
 }

@@ -104,6 +104,29 @@ private:
         const std::size_t n = line.size();
         std::size_t kept = 0; // the unchanged bytes from here on are still to go
         std::size_t i = 0;
+        if constexpr (held == Encoding::ShiftJis) {
+            // Two bytes decide a character's length and its entry at once,
+            // with no branch for the characters that stay.
+            while (n - i >= 2) {
+                if (!asciiChanges_ && n - i >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, p + i, 8);
+                    if (!(word & 0x8080808080808080ULL)) {
+                        i += 8;
+                        continue;
+                    }
+                }
+                const auto b = static_cast<unsigned char>(p[i]);
+                const auto b1 = static_cast<unsigned char>(p[i + 1]);
+                const std::size_t length = 1u + (sjisLead_[b] & sjisTrail_[b1]);
+                const std::uint16_t at = pairs_[std::size_t{b} << 8 | b1];
+                if (at == 0) {
+                    i += length;
+                    continue;
+                }
+                o = put(p, n, kept, i, length, at, o);
+            }
+        }
         while (i < n) {
             const auto b = static_cast<unsigned char>(p[i]);
             if (b < 0x80 && !asciiChanges_) {
@@ -121,33 +144,43 @@ private:
             const std::size_t length =
                 b < 0x80 ? 1 : CharacterLength(held, std::string_view(p + i, n - i));
             const std::uint16_t at =
-                entryAt<held>(reinterpret_cast<const unsigned char*>(p + i), length);
+                begins_[b] ? entryAt<held>(reinterpret_cast<const unsigned char*>(p + i), length)
+                           : 0;
             if (at == 0) {
                 i += length;
                 continue;
             }
-            const Entry* entry = &entries_[at - 1];
-            std::size_t used = length;
-            if (entry->voiced != 0 || entry->semiVoiced != 0) {
-                const std::string_view next(p + i + length, n - i - length);
-                if (entry->voiced != 0 && next.starts_with(voicedMark_)) {
-                    entry = &entries_[entry->voiced - 1];
-                    used += voicedMark_.size();
-                } else if (entry->semiVoiced != 0 && next.starts_with(semiVoicedMark_)) {
-                    entry = &entries_[entry->semiVoiced - 1];
-                    used += semiVoicedMark_.size();
-                }
-            }
-            std::memcpy(o, p + kept, i - kept);
-            o += i - kept;
-            // The entry's bytes and size lie in its first eight bytes.
-            std::memcpy(o, static_cast<const void*>(entry), 8);
-            o += entry->size;
-            i += used;
-            kept = i;
+            o = put(p, n, kept, i, length, at, o);
         }
         std::memcpy(o, p + kept, n - kept);
         return o + (n - kept);
+    }
+
+    // Writes the unchanged bytes from `kept` to `i` and the entry `at` of the
+    // character of `length` bytes at `i` of the line `p` (n bytes), joined
+    // with the mark behind it where it joins; moves `i` and `kept` past them.
+    char* put(const char* p, std::size_t n, std::size_t& kept, std::size_t& i, std::size_t length,
+              std::uint16_t at, char* o) const {
+        const Entry* entry = &entries_[at - 1];
+        std::size_t used = length;
+        if (entry->voiced != 0 || entry->semiVoiced != 0) {
+            const std::string_view next(p + i + length, n - i - length);
+            if (entry->voiced != 0 && next.starts_with(voicedMark_)) {
+                entry = &entries_[entry->voiced - 1];
+                used += voicedMark_.size();
+            } else if (entry->semiVoiced != 0 && next.starts_with(semiVoicedMark_)) {
+                entry = &entries_[entry->semiVoiced - 1];
+                used += semiVoicedMark_.size();
+            }
+        }
+        std::memcpy(o, p + kept, i - kept);
+        o += i - kept;
+        // The entry's bytes and size lie in its first eight bytes.
+        std::memcpy(o, static_cast<const void*>(entry), 8);
+        o += entry->size;
+        i += used;
+        kept = i;
+        return o;
     }
 
     // The entry (index + 1) of the character of `length` bytes at `c`; 0 for none.
@@ -175,7 +208,14 @@ private:
     // byte, of two, and (UTF-8) of three.
     std::vector<Entry> entries_;
     std::array<std::uint16_t, 256> single_{};
-    std::vector<std::uint16_t> pairs_;        // 65,536 when any entry
+    // Whether a character that changes can begin with the byte: most
+    // characters are passed by this alone.
+    std::array<bool, 256> begins_{};
+    // 65,536 when any entry; in Shift-JIS also the entry of the single-byte
+    // character that two bytes begin with where they make no character.
+    std::vector<std::uint16_t> pairs_;
+    // Shift-JIS: 1 for a lead byte, and for a trail byte (as CharacterLength reads them).
+    std::array<std::uint8_t, 256> sjisLead_{}, sjisTrail_{};
     std::vector<std::uint16_t> triples_;      // 65,536 in UTF-8
     std::string voicedMark_, semiVoicedMark_; // the half-width marks, encoded
 };
