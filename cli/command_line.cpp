@@ -413,10 +413,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 
     if (raw.half || raw.full || raw.kana) {
         o.CheckBoxK1 = true;
-        const auto half = raw.half ? ParseKindList("--half", *raw.half)
-                                   : std::array<bool, kCharKindCount>{};
-        const auto full = raw.full ? ParseKindList("--full", *raw.full)
-                                   : std::array<bool, kCharKindCount>{};
+        const auto half =
+            raw.half ? ParseKindList("--half", *raw.half) : std::array<bool, kCharKindCount>{};
+        const auto full =
+            raw.full ? ParseKindList("--full", *raw.full) : std::array<bool, kCharKindCount>{};
         for (std::size_t k = 0; k < kCharKindCount; ++k) {
             if (half[k] && full[k])
                 throw UsageError("--half and --full both name the kind " + Quoted(kKindNames[k]));

@@ -54,5 +54,5 @@ void CharKindsControls::update() {
     summary_->setText(what);
     summary_->setEnabled(on);
     sign_->setVisible(on);
-    sign_->setToolTip(what);
+    sign_->setAccessibleDescription(what);
 }
