@@ -12,6 +12,7 @@
 
 #include "core/big_buffer.h"
 #include "core/block_conversion.h"
+#include "core/char_kinds.h"
 #include "core/conversion.h"
 #include "core/line_matcher.h"
 #include "core/text_file.h"
@@ -177,6 +178,47 @@ void BM_Pass(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
 }
 
+// The character kinds of the whole text on one core (the every-day clean-up:
+// letters, digits, symbols and spaces half-width, kana full-width), against
+// copying the same lines as they are (state.range(0) == 0).
+void BM_Kinds(benchmark::State& state) {
+    CharKinds kinds;
+    if (state.range(0) != 0)
+        kinds.width = {CharWidth::Half, CharWidth::Half, CharWidth::Half, CharWidth::Half,
+                       CharWidth::Full};
+    const KindMapper mapper(kinds, Encoding::ShiftJis);
+    const std::string& text = Text();
+    // The output's pages touched once, ahead of the timing.
+    std::string out(text.size() * KindMapper::kMostGrowth + KindMapper::kSlack, '\0');
+    for (auto _ : state) {
+        out.clear();
+        mapper.appendConverted(text, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// The window's whole-file pass with the every-day character kinds on (1)
+// or off (0), the letter case on in both.
+void BM_PassKinds(benchmark::State& state) {
+    OptionState o;
+    o.CheckBoxT1 = true;
+    o.CheckBoxK1 = state.range(0) != 0;
+    o.Kinds.width = {CharWidth::Half, CharWidth::Half, CharWidth::Half, CharWidth::Half,
+                     CharWidth::Full};
+    for (auto _ : state) {
+        LineList lines = Lines();
+        LineSelection selection;
+        LineList undo;
+        bool modified = false, undoEnabled = false;
+        RunConversion(
+            o, {lines, selection, undo, modified, undoEnabled}, [](ErrorKind) {},
+            Encoding::ShiftJis);
+        benchmark::DoNotOptimize(lines.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
+}
+
 // A pass over selected lines: every line (one run), or every n-th line
 // (as many runs as lines).
 void BM_PassSelected(benchmark::State& state) {
@@ -278,6 +320,8 @@ BENCHMARK_CAPTURE(BM_Select, RegexHan, MatchKind::RegularExpression, "\\p{Han}{3
 BENCHMARK(BM_CopyBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBytesBigBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kinds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassKinds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassSelected)->Arg(1)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamConversion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);

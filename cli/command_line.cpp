@@ -29,6 +29,9 @@ enum class Opt {
     Match,
     FixedStrings,
     InvertMatch,
+    Half,
+    Full,
+    Kana,
     Help,
     Version,
     Format,
@@ -46,6 +49,9 @@ struct OptSpec {
 constexpr std::array kLongOptions{
     OptSpec{"--output", Opt::Output, true},
     OptSpec{"--case", Opt::Case, true},
+    OptSpec{"--half", Opt::Half, true},
+    OptSpec{"--full", Opt::Full, true},
+    OptSpec{"--kana", Opt::Kana, true},
     OptSpec{"--serial", Opt::Serial, false},
     OptSpec{"--pad", Opt::Pad, true},
     OptSpec{"--width", Opt::Width, true},
@@ -79,7 +85,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kShortOpt
 // be converted once the encoding is known, wherever --encoding stands.
 struct RawArgs {
     std::optional<std::string_view> output, caseMode, pad, width, step, start, head, after, tail,
-        lines, encoding, eol, match, format, repeat;
+        lines, encoding, eol, match, format, repeat, half, full, kana;
     bool serial = false;
     bool down = false;
     bool renumber = false;
@@ -158,6 +164,31 @@ EncodingChoice ParseEncoding(std::string_view name) {
                      " is not one of auto, cp932, euc-jp, utf-8, utf-16le, utf-16be");
 }
 
+// The kinds of --half and --full, in the order of CharKind.
+constexpr std::array<std::string_view, kCharKindCount> kKindNames = {"alpha", "digit", "symbol",
+                                                                     "space", "kana"};
+
+// The kinds of a --half or --full list, such as "alpha,digit".
+std::array<bool, kCharKindCount> ParseKindList(std::string_view option, std::string_view list) {
+    std::array<bool, kCharKindCount> kinds{};
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string_view item = list.substr(start, comma - start);
+        const auto named = std::find(kKindNames.begin(), kKindNames.end(), item);
+        if (item == "all")
+            kinds.fill(true);
+        else if (named != kKindNames.end())
+            kinds[static_cast<std::size_t>(named - kKindNames.begin())] = true;
+        else
+            throw UsageError(std::string(option) + ": " + Quoted(item) +
+                             " is not one of alpha, digit, symbol, space, kana, all");
+        if (comma == list.size())
+            return kinds;
+        start = comma + 1;
+    }
+}
+
 // A line break in a text would split the line it goes into.
 void CheckOneLine(std::string_view option, std::string_view utf8) {
     if (utf8.find_first_of("\r\n") != std::string_view::npos)
@@ -234,6 +265,15 @@ RawArgs ReadArgs(std::span<const std::string_view> args, CommandLine::Action& ac
             break;
         case Opt::Output:
             raw.output = value;
+            break;
+        case Opt::Half:
+            raw.half = value;
+            break;
+        case Opt::Full:
+            raw.full = value;
+            break;
+        case Opt::Kana:
+            raw.kana = value;
             break;
         case Opt::Case:
             raw.caseMode = value;
@@ -393,6 +433,30 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             throw UsageError("--case: " + Quoted(mode) + " is not one of upper, lower, swap");
     }
 
+    if (raw.half || raw.full || raw.kana) {
+        o.CheckBoxK1 = true;
+        const auto half =
+            raw.half ? ParseKindList("--half", *raw.half) : std::array<bool, kCharKindCount>{};
+        const auto full =
+            raw.full ? ParseKindList("--full", *raw.full) : std::array<bool, kCharKindCount>{};
+        for (std::size_t k = 0; k < kCharKindCount; ++k) {
+            if (half[k] && full[k])
+                throw UsageError("--half and --full both name the kind " + Quoted(kKindNames[k]));
+            o.Kinds.width[k] = half[k]   ? CharWidth::Half
+                               : full[k] ? CharWidth::Full
+                                         : CharWidth::Keep;
+        }
+        if (raw.kana) {
+            if (*raw.kana == "katakana")
+                o.Kinds.kana = KanaRule::Katakana;
+            else if (*raw.kana == "hiragana")
+                o.Kinds.kana = KanaRule::Hiragana;
+            else
+                throw UsageError("--kana: " + Quoted(*raw.kana) +
+                                 " is not one of katakana, hiragana");
+        }
+    }
+
     o.CheckBoxT2 = raw.serial;
     const std::string_view pad = raw.pad.value_or("none");
     o.RadioButtonR1 = pad == "none";
@@ -503,6 +567,19 @@ Output:
                       and the others are still converted
 
 Conversions, applied in this order to each line converted:
+  --half KINDS        make these kinds of characters half-width, KINDS a
+                      comma list of alpha (Ａ-Ｚ ａ-ｚ), digit (０-９), symbol
+                      (the other full-width forms of ASCII), space (U+3000),
+                      kana (full-width katakana and 。「」、・ー゛゜; ガ
+                      becomes ｶﾞ), or all
+  --full KINDS        make these kinds full-width (ｶﾞ becomes ガ; a mark with
+                      nothing to join becomes ゛ or ゜); a kind cannot be in
+                      both lists. A character whose counterpart the file's
+                      encoding cannot hold stays, as do the bytes of every
+                      character not converted
+  --kana katakana|hiragana
+                      then make hiragana katakana, or katakana hiragana
+                      (half-width katakana only when made full-width)
   --case upper|lower|swap
                       change the case of half-width letters a-z/A-Z; bytes of
                       double-byte characters never change

@@ -47,10 +47,8 @@ struct CommandLine {
     std::optional<MatchRule> match;
 
     bool usesStandardInput() const { return input.empty() || input == "-"; }
-    // None of the three conversions is switched on.
-    bool nothingEnabled() const {
-        return !options.CheckBoxT1 && !options.CheckBoxT2 && !options.CheckBoxT3;
-    }
+    // No conversion is switched on.
+    bool nothingEnabled() const { return !AnyConversionOn(options); }
 };
 
 // Reads the arguments (without the program name). Texts given on the command

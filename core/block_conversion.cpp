@@ -80,6 +80,11 @@ void BlockConverter::setEncoding(Encoding held) {
     unwritable_ = FirstUnwritableLine(converter_.settings(), held);
 }
 
+BlockConverter::BlockConverter(const ConversionSettings& settings, Encoding held,
+                               LineBreak lineBreak, LineScope scope)
+    : BlockConverter(settings, LeadBytesFor(HeldEncoding(held)), lineBreak, std::move(scope),
+                     held) {}
+
 void BlockConverter::scan(std::string_view text) {
     text_ = text;
     const char* t = text.data();
@@ -184,10 +189,15 @@ std::uint64_t BlockConverter::place(std::uint64_t firstLine, std::uint64_t scope
 bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                              const std::function<void(ByteBlock&)>& flush) {
     const CaseMapper& mapper = converter_.caseMapper();
+    // Character kinds change the length of a line: line by line, into the
+    // output, the case converted there after them.
+    const KindMapper& kinds = converter_.kindMapper();
+    const bool kindsOfLines = !kinds.changesNothing();
+    const std::size_t growth = kindsOfLines ? KindMapper::kMostGrowth : 1;
     // With the case of whole runs converted ahead, each line is one copy;
     // otherwise (a line break could be part of a character) line by line.
-    const bool caseOfRuns = !mapper.changesNothing() && mapper.convertsText();
-    const bool caseOfLines = !mapper.changesNothing() && !mapper.convertsText();
+    const bool caseOfRuns = !mapper.changesNothing() && converter_.convertsText();
+    const bool caseOfLines = !mapper.changesNothing() && !converter_.convertsText();
     const std::string_view tail = converter_.tail();
     const std::size_t perLine = converter_.prefixBound() + tail.size() + 2;
     const char* const text = text_.data();
@@ -222,7 +232,7 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
 
         if (!out.empty() && out.size() >= flushAt)
             flush(out);
-        char* o = out.reserveMore(runBytes + (last - first) * perLine + kPad);
+        char* o = out.reserveMore(runBytes * growth + (last - first) * perLine + kPad);
         std::size_t begin = runBegin;
         for (std::size_t i = first; i < last; ++i) {
             const Line line = lines[i];
@@ -240,7 +250,11 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                 o = Put(o, prefix.data(), prefix.size());
                 converter_.advance();
                 const char* from = source + (own - runBegin);
-                if (padded) {
+                std::size_t written = length;
+                if (kindsOfLines) {
+                    written = static_cast<std::size_t>(
+                        kinds.convertTo(std::string_view(from, length), o) - o);
+                } else if (padded) {
                     // 64 bytes at once cover most lines; the rest 16 at a time.
                     std::memcpy(o, from, 64);
                     for (std::size_t k = 64; k < length; k += 16)
@@ -249,8 +263,8 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                     Put(o, from, length);
                 }
                 if (caseOfLines)
-                    mapper.convertInPlace(o, length);
-                o += length;
+                    mapper.convertInPlace(o, written);
+                o += written;
                 o = Put(o, tail.data(), tail.size());
             } else {
                 o = Put(o, text + begin, length);

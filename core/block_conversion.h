@@ -62,6 +62,9 @@ public:
     // Numbers are written in the characters of `held`.
     BlockConverter(const ConversionSettings& settings, const LeadByteSet& leadBytes,
                    LineBreak lineBreak, LineScope scope, Encoding held = Encoding::ShiftJis);
+    // Lines held in `held`, with its lead bytes.
+    BlockConverter(const ConversionSettings& settings, Encoding held, LineBreak lineBreak,
+                   LineScope scope);
 
     // Another encoding's lead bytes from here on.
     void setLeadBytes(const LeadByteSet& leadBytes) { converter_.setLeadBytes(leadBytes); }

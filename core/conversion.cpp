@@ -27,8 +27,14 @@ std::int32_t ParseWholeNumber(std::string_view text) {
     return value;
 }
 
+bool AnyConversionOn(const OptionState& o) {
+    return o.CheckBoxT1 || o.CheckBoxT2 || o.CheckBoxT3 || o.CheckBoxK1;
+}
+
 ConversionSettings ReadSettings(const OptionState& o) {
     ConversionSettings s;
+    if (o.CheckBoxK1)
+        s.Kinds = o.Kinds;
     s.CaseEnabled = o.CheckBoxT1;
     if (o.CheckBoxT1) {
         if (o.RadioButtonH1)
@@ -114,8 +120,12 @@ LineConverter::LineConverter(ConversionSettings settings, const LeadByteSet& lea
     setLeadBytes(leadBytes);
 }
 
+LineConverter::LineConverter(ConversionSettings settings, Encoding held)
+    : LineConverter(std::move(settings), LeadBytesFor(HeldEncoding(held)), held) {}
+
 void LineConverter::setEncoding(Encoding held) {
     setLeadBytes(LeadBytesFor(HeldEncoding(held)));
+    kinds_ = KindMapper(settings_.Kinds, held);
     const ConversionSettings& s = settings_;
     writer_ = NumberWriter(s.SerialFormat, held);
     decimal_ = s.SerialFormat == NumberFormat::Decimal;
@@ -375,7 +385,7 @@ void RefuseUnwritableNumbers(const OptionState& options, const PassTarget& targe
 
 void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
                    const LeadByteSet& leadBytes, const Progress& progress) {
-    if (!options.CheckBoxT1 && !options.CheckBoxT2 && !options.CheckBoxT3)
+    if (!AnyConversionOn(options))
         show(kNothingEnabled);
 
     RefuseUnwritableNumbers(options, target);
@@ -457,6 +467,12 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
     target.lines = std::move(out);
     if (target.history)
         target.history->pass(target.undoList, target.lines);
+}
+
+void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
+                   Encoding held, const Progress& progress) {
+    target.encoding = held;
+    RunConversion(options, target, show, LeadBytesFor(HeldEncoding(held)), progress);
 }
 
 } // namespace rowsmith

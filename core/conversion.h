@@ -1,4 +1,5 @@
-// The conversion pass: letter case, serial number and inserted strings over
+// The conversion pass: character kinds, letter case, serial number and
+// inserted strings over
 // every line or the selected ones, with a one-step undo snapshot; the
 // selection is kept across the rewrite.
 #pragma once
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "char_kinds.h"
 #include "codepage.h"
 #include "edit_history.h"
 #include "encoding.h"
@@ -54,7 +56,15 @@ struct OptionState {
     bool CheckBoxN1 = false;                         // 番号を減らしていく
     std::string EditN1 = "1";                        // 同じ番号の行数, 1 to 100
     bool CheckBoxN2 = false;                         // 付いている番号を付け替える
+
+    // Character kinds (full-width/half-width, hiragana/katakana): a switch
+    // of its own and the choices of its dialog; off at start.
+    bool CheckBoxK1 = false; // character kinds on
+    CharKinds Kinds;         // each kind's width and the kana rule
 };
+
+// Whether a pass converts anything: one of its switches is on.
+bool AnyConversionOn(const OptionState& options);
 
 // The values one pass uses.
 struct ConversionSettings {
@@ -77,6 +87,9 @@ struct ConversionSettings {
     std::int32_t SerialRepeat = 1; // lines in scope that share one number
     bool SerialRenumber = false;   // take the numbering of an earlier pass off first
     bool SerialFillGiven = false;  // SerialFill is the typed one, kept in every format
+
+    // Character kinds, converted before the letter case.
+    CharKinds Kinds; // changes nothing unless switched on
 };
 
 // Reads the settings out of the option state. The serial fields are read only
@@ -104,13 +117,17 @@ UnwritableNumberError UnwritableNumber(const ConversionSettings& settings, Encod
 // Converts one line after another as a pass does; keeps the serial counter.
 class LineConverter {
 public:
+    // Lines in the system code page (Shift-JIS) or of other `leadBytes`; the
+    // character kinds are those of Shift-JIS.
     explicit LineConverter(ConversionSettings settings,
                            const LeadByteSet& leadBytes = LeadByteSet::System(),
                            Encoding held = Encoding::ShiftJis);
+    // Lines held in `held`, with its lead bytes.
+    LineConverter(ConversionSettings settings, Encoding held);
 
     // Appends the converted line: head, serial number, after-serial text, the
-    // line with its case converted, tail. Returns whether the serial number was
-    // wider than its width (it then goes in unpadded).
+    // line with its character kinds and then its case converted, tail. Returns whether the serial
+    // number was wider than its width (it then goes in unpadded).
     template <class Out> bool appendConverted(std::string_view line, Out& out) {
         return append(line, out, true);
     }
@@ -119,8 +136,11 @@ public:
     // convertsText(), convertTextCase() may take any run of the input (line
     // breaks included, cut anywhere, in order), and appendDecorated() then
     // does the rest for each line.
-    // (Renumbering looks at each line as it was, so it converts line by line.)
-    bool convertsText() const { return caseMapper_.convertsText() && !settings_.SerialRenumber; }
+    // (Renumbering looks at each line as it was, and a change of character
+    // kinds changes the lengths of lines, so both convert line by line.)
+    bool convertsText() const {
+        return caseMapper_.convertsText() && !settings_.SerialRenumber && kinds_.changesNothing();
+    }
     void convertTextCase(char* text, std::size_t n) {
         caseMapper_.convertText(text, n, textCarry_);
     }
@@ -158,6 +178,7 @@ public:
     }
     bool renumbers() const { return settings_.SerialRenumber; }
     const CaseMapper& caseMapper() const { return caseMapper_; }
+    const KindMapper& kindMapper() const { return kinds_; }
 
     // Another encoding's lead bytes from here on; the counter goes on.
     void setLeadBytes(const LeadByteSet& leadBytes) {
@@ -175,10 +196,16 @@ private:
         const bool tooWide = prefixTooWide_;
         out.append(prefix_.data(), prefix_.size());
         advance();
-        if (convertCase)
-            caseMapper_.appendConverted(line, out);
-        else
+        if (!convertCase) {
             out.append(line.data(), line.size());
+        } else if (kinds_.changesNothing()) {
+            caseMapper_.appendConverted(line, out);
+        } else {
+            const std::size_t start = out.size();
+            kinds_.appendConverted(line, out);
+            if (!caseMapper_.changesNothing())
+                caseMapper_.convertInPlace(out.data() + start, out.size() - start);
+        }
         out.append(settings_.TailText.data(), settings_.TailText.size());
         return tooWide;
     }
@@ -216,6 +243,7 @@ private:
 
     ConversionSettings settings_;
     CaseMapper caseMapper_;
+    KindMapper kinds_;
     bool textCarry_ = false;
     // What goes in front of the next line's own text: head, serial number and
     // after-serial text, kept up to date as the number counts on.
@@ -268,8 +296,12 @@ using MessageSink = std::function<void(ErrorKind)>;
 // cost. `progress` hears now and then how many of the bytes in scope (lines
 // with CR LF, as read) are done, and last that all are; its answer is not
 // asked for: a pass always runs to its end.
+// The lines are held in `target.encoding`, of `leadBytes`.
 void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
                    const LeadByteSet& leadBytes = LeadByteSet::System(),
                    const Progress& progress = {});
+// The lines are held in `held`, with its lead bytes.
+void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
+                   Encoding held, const Progress& progress = {});
 
 } // namespace rowsmith

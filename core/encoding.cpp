@@ -63,6 +63,10 @@ std::string FormatName(const TextFormat& format) {
 }
 
 std::optional<std::string> EncodeTyped(Encoding e, std::string_view utf8) {
+    return TypedEncoder(e)(utf8);
+}
+
+TypedEncoder::TypedEncoder(Encoding e) {
     static constexpr std::array<const char*, 2> kShiftJis = {"CP932", "SHIFT_JIS"};
     static constexpr std::array<const char*, 2> kEucJp = {"EUC-JP-MS", "EUC-JP"};
     static constexpr std::array<const char*, 1> kUtf8 = {"UTF-8"};
@@ -71,7 +75,14 @@ std::optional<std::string> EncodeTyped(Encoding e, std::string_view utf8) {
         codeSets = kShiftJis;
     else if (HeldEncoding(e) == Encoding::EucJp)
         codeSets = kEucJp;
-    if (auto whole = Codec(codeSets.front()).fromUtf8(utf8))
+    for (const char* codeSet : codeSets)
+        codecs_.push_back(std::make_unique<Codec>(codeSet));
+}
+
+TypedEncoder::~TypedEncoder() = default;
+
+std::optional<std::string> TypedEncoder::operator()(std::string_view utf8) const {
+    if (auto whole = codecs_.front()->fromUtf8(utf8))
         return whole;
     std::string out;
     // Character by character, so that each may take the code set that has it.
@@ -86,8 +97,8 @@ std::optional<std::string> EncodeTyped(Encoding e, std::string_view utf8) {
             n = 2;
         const std::string_view character = utf8.substr(i, n);
         std::optional<std::string> bytes;
-        for (const char* codeSet : codeSets) {
-            if ((bytes = Codec(codeSet).fromUtf8(character)))
+        for (const auto& codec : codecs_) {
+            if ((bytes = codec->fromUtf8(character)))
                 break;
         }
         if (!bytes)

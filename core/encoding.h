@@ -6,9 +6,11 @@
 // A byte-order mark belongs to the file, not to its first line.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "codepage.h"
 
@@ -63,6 +65,20 @@ std::string FormatName(const TextFormat& format);
 // nothing when a character has no place in it. Characters that Windows and
 // Unix map differently (WAVE DASH and FULLWIDTH TILDE, say) are taken either way.
 std::optional<std::string> EncodeTyped(Encoding e, std::string_view utf8);
+
+class Codec;
+// EncodeTyped for many texts, the code sets opened once.
+class TypedEncoder {
+public:
+    explicit TypedEncoder(Encoding e);
+    ~TypedEncoder();
+    TypedEncoder(const TypedEncoder&) = delete;
+    TypedEncoder& operator=(const TypedEncoder&) = delete;
+    std::optional<std::string> operator()(std::string_view utf8) const;
+
+private:
+    std::vector<std::unique_ptr<Codec>> codecs_; // the first tried first
+};
 // The first character of `utf8` that `EncodeTyped` cannot take; empty when all can.
 std::string FirstUnencodable(Encoding e, std::string_view utf8);
 

@@ -823,11 +823,14 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     std::optional<Transcoder> utf16Input;
     std::optional<BlockStream> stream;
     // Standard input that begins with much ASCII converts it as it comes when
-    // the typed texts are ASCII too: it comes out alike in every encoding but
-    // UTF-16, which a byte-order mark announces at the very start.
+    // the typed texts are ASCII too and no ASCII is made full-width: it comes
+    // out alike in every encoding but UTF-16, which a byte-order mark
+    // announces at the very start. (Numbers that can run out wait for the
+    // whole input.)
     std::function<void(std::span<char>)> goAhead;
     if (standardInput && !job.encoding && TypedTextsAreAscii(options) &&
-        !NumbersCanRunOut(ReadSettings(options))) {
+        !NumbersCanRunOut(ReadSettings(options)) &&
+        !(options.CheckBoxK1 && options.Kinds.widensAscii())) {
         goAhead = [&](std::span<char> bytes) {
             if (!stream) {
                 openOutput();

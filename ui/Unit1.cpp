@@ -16,6 +16,7 @@
 
 #include "ChangeMarks.h"
 #include "CommandLineCopy.h"
+#include "CharKinds.h"
 #include "ExceptionGuard.h"
 #include "FieldAccessible.h"
 #include "FillCharacterValidator.h"
@@ -134,6 +135,7 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3, ui->ButtonN1})
         button->installEventFilter(enterPresses);
     Bind(ui->CheckBoxT1, &QCheckBox::clicked, &TMainForm::CheckBoxT1Click);
+    CharKinds = new CharKindsControls(ui->TabSheet1, ui->GroupBox2, ui->RadioButtonH3, this);
     Bind(ui->CheckBoxT2, &QCheckBox::clicked, &TMainForm::CheckBoxT2Click);
     Bind(ui->CheckBoxT3, &QCheckBox::clicked, &TMainForm::CheckBoxT3Click);
     Bind(ui->CheckBoxM1, &QCheckBox::clicked, &TMainForm::CheckBoxM1Click);
@@ -407,6 +409,7 @@ rowsmith::OptionState TMainForm::ReadOptions(rowsmith::EncodingChoice heldChoice
     o.CheckBoxM3 = ui->CheckBoxM3->isChecked();
     o.RadioButtonAll = ui->RadioButtonAll->isChecked();
     numberFormat_->readInto(o);
+    CharKinds->readInto(o);
     const bool serial = o.CheckBoxT2;
     const bool strings = o.CheckBoxT3;
     const rowsmith::Encoding held =

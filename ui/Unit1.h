@@ -18,6 +18,7 @@ namespace Ui {
 class TMainForm;
 }
 
+class CharKindsControls;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -128,6 +129,8 @@ private:
     std::unique_ptr<Dialogs> dialogs_;
     FileDialog OpenDialog1;
     FileDialog SaveDialog1;
+    // The character-kind conversion's controls (owned by the window).
+    CharKindsControls* CharKinds = nullptr;
 
     bool Modified = false;
     // How the lines of the file opened are taken now.

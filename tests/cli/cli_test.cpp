@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/run.h"
+#include "core/conversion.h"
 #include "core/line_list.h"
 #include "core/text_file.h"
 #include "tests/support/encoded_text.h"
@@ -329,6 +330,12 @@ std::vector<Case> Cases() {
         Fails("PadWithoutWidth", {"--serial", "--pad", "zero"}, "needs --width", 2),
         Fails("WidthWithoutPad", {"--serial", "--width", "3"}, "--width needs --pad", 2),
         Fails("UnknownCase", {"--case", "title"}, "--case", 2),
+        Fails("KindInBothLists", {"--half", "alpha,digit", "--full", "digit"},
+              "--half and --full both name the kind 'digit'", 2),
+        Fails("AllAndAKind", {"--half", "all", "--full", "kana"}, "both name the kind 'kana'", 2),
+        Fails("UnknownKind", {"--half", "alpha,letters"}, "--half: 'letters'", 2),
+        Fails("EmptyKindList", {"--full", ""}, "--full: ''", 2),
+        Fails("UnknownKanaRule", {"--kana", "romaji"}, "--kana", 2),
         Fails("UnknownEncoding", {"--encoding", "latin1"}, "--encoding", 2),
         Fails("LinesBackwards", {"--lines", "5-2", "--serial"}, "runs backwards", 2),
         Fails("LinesEmptyItem", {"--lines", "1,,2", "--serial"}, "--lines", 2),
@@ -357,6 +364,26 @@ std::vector<Case> Cases() {
         Fails("InvertWithoutMatch", {"--serial", "-v"}, "--invert-match needs --match", 2),
         Fails("InPlaceWithOutput", {"--serial", "--in-place", "-o", "out.txt", "@IN"},
               "cannot be used together", 2),
+
+        // Character kinds, before the case; inserted texts are never converted.
+        Ok("KindsEveryDayCleanUp", {"--half", "alpha,digit,symbol,space", "--full", "kana"},
+           "\x82\x60\x82\x50\x81\x49\x81\x40\xB6\xDE\xCA\xDF\xDE",
+           "A1! \x83\x4B\x83\x70\x81\x4A\r\n"),
+        Ok("KindsBeforeCase", {"--half", "alpha", "--case", "upper"}, "\x82\x81\x82\x82", "AB\r\n"),
+        Ok("KindsLeaveInsertedTexts", {"--full", "alpha", "--head", "a", "--tail", "z"}, "b",
+           "a\x82\x82z\r\n"),
+        Ok("KindsTrailByteIsNoLetter", {"--full", "alpha"}, "\x83\x41", "\x83\x41\r\n"),
+        Ok("KindsHiragana", {"--kana", "hiragana"}, "\x83\x41\xB1", "\x82\xA0\xB1\r\n"),
+        Ok("KindsAll", {"--full", "all"}, "a ~", "\x82\x81\x81\x40\x81\x60\r\n"),
+        Ok("KindsLinesScope", {"--full", "digit", "--lines", "1"}, "1\n2", "1\r\n\x82\x51\r\n"),
+        Ok("KindsMatchScope", {"--half", "digit", "--match", "x"}, "\x82\x4F\nx\x82\x4F",
+           "\x82\x4F\r\nx0\r\n"),
+        Ok("KindsEucJp", {"--full", "alpha,kana", "--encoding", "euc-jp"}, "a\x8E\xB6\x8E\xDE",
+           "\xA3\xE1\xA5\xAC\r\n"),
+        Ok("KindsUtf8", {"--half", "kana", "--encoding", "utf-8"}, "\xE3\x82\xAC",
+           "\xEF\xBD\xB6\xEF\xBE\x9E\r\n"),
+        Ok("KindsUtf16", {"--half", "alpha", "--encoding", "utf-16le"}, "\xFF\xFE\x21\xFF"s,
+           "\xFF\xFE\x41\x00\x0D\x00\x0A\x00"s),
 
         // Encodings.
         Ok("EucJpLetterAfterKanji", {"--case", "upper"},
@@ -546,6 +573,7 @@ TEST(CliStreaming, BlocksOfAnySizeGiveTheSameBytes) {
         {"--case", "lower", "--eol", "lf", "--encoding", "utf-8"},
         {"--serial", "--format", "kanji", "--repeat", "3", "--renumber", "--after", "x", "--pad",
          "space", "--width", "3", "--case", "upper"},
+        {"--full", "alpha,kana", "--half", "symbol", "--kana", "hiragana", "--case", "upper"},
     };
     TempDir dir;
     WriteFile(dir.file("in.txt"), input);
@@ -1416,6 +1444,66 @@ TEST(CliEncodings, FileStandardInputAndWindowAgree) {
             const ProgramRun run(args, input);
             EXPECT_EQ(run.outcome.code, 0) << run.outcome.err;
             EXPECT_TRUE(run.outcome.out.starts_with(head)) << (fromFile ? "file" : "stdin");
+        }
+    }
+}
+
+// The window's pass and the batch command write the same bytes for the same
+// character-kind options, over the real Japanese files in every encoding
+// they are in (and once more as UTF-16, which the batch command writes back
+// as UTF-16).
+TEST(CliKinds, WindowPassAndBatchCommandAgree) {
+    using namespace encoded_text;
+    const char* names[] = {"Others.csv.euc-jp", "wnn2skk.sed.cp932-copy", "wx2skk.pl.cp932",
+                           "kakasi-TODO.utf-8", "test1.tex.euc-jp"};
+    struct Choice {
+        std::vector<std::string> args;
+        rowsmith::CharKinds kinds;
+    };
+    using rowsmith::CharWidth;
+    rowsmith::CharKinds everyDay;
+    everyDay.width = {CharWidth::Half, CharWidth::Half, CharWidth::Half, CharWidth::Half,
+                      CharWidth::Full};
+    rowsmith::CharKinds allFull;
+    allFull.width.fill(CharWidth::Full);
+    allFull.kana = rowsmith::KanaRule::Hiragana;
+    rowsmith::CharKinds kanaHalf;
+    kanaHalf.width[4] = CharWidth::Half;
+    kanaHalf.kana = rowsmith::KanaRule::Katakana;
+    const Choice choices[] = {
+        {{"--half", "alpha,digit,symbol,space", "--full", "kana"}, everyDay},
+        {{"--full", "all", "--kana", "hiragana"}, allFull},
+        {{"--half", "kana", "--kana", "katakana"}, kanaHalf},
+    };
+    for (const char* name : names) {
+        const std::string path = std::string(ROWSMITH_FIXTURES) + "/japanese/" + name;
+        rowsmith::LineList lines;
+        const rowsmith::Encoding found = rowsmith::LoadLines(lines, path, std::nullopt)->encoding;
+        for (const Choice& choice : choices) {
+            SCOPED_TRACE(std::string(name) + " " + choice.args[1]);
+            rowsmith::OptionState o;
+            o.CheckBoxK1 = true;
+            o.Kinds = choice.kinds;
+            rowsmith::LineList converted = lines;
+            rowsmith::LineList undo;
+            bool modified = false, undoEnabled = false;
+            RunConversion(
+                o, {converted, {}, undo, modified, undoEnabled}, [](rowsmith::ErrorKind) {},
+                rowsmith::HeldEncoding(found));
+            std::string window;
+            for (std::size_t i = 0; i < converted.size(); ++i)
+                window += converted.at(i) + "\r\n";
+            std::vector<std::string> args = choice.args;
+            args.push_back("@IN");
+            const ProgramRun run(args, ReadFile(path));
+            EXPECT_EQ(run.outcome.code, 0) << run.outcome.err;
+            EXPECT_TRUE(run.outcome.out == window);
+            if (found == rowsmith::Encoding::Utf8) {
+                const ProgramRun utf16(
+                    args, "\xFF\xFE"s + Encode(ReadFile(path), rowsmith::Encoding::Utf16LE));
+                EXPECT_TRUE(utf16.outcome.out ==
+                            "\xFF\xFE"s + Encode(window, rowsmith::Encoding::Utf16LE));
+            }
         }
     }
 }

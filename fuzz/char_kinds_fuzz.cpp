@@ -1,0 +1,81 @@
+// The character-kind conversion with random choices over random bytes in
+// every encoding lines are held in: nothing is read or written out of bounds;
+// a line grows at most KindMapper::kMostGrowth times; converting well-formed
+// text again changes nothing (but where half-width katakana are made and
+// hiragana then made katakana, which the next pass makes half-width); and the batch
+// command's blocks give what the window's pass gives line by line.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/block_conversion.h"
+#include "core/char_kinds.h"
+#include "core/conversion.h"
+
+using namespace rowsmith;
+
+namespace {
+
+void Check(bool holds) {
+    if (!holds)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    CharKinds kinds;
+    for (CharWidth& w : kinds.width)
+        w = static_cast<CharWidth>(in.ConsumeIntegralInRange(0, 2));
+    kinds.kana = static_cast<KanaRule>(in.ConsumeIntegralInRange(0, 2));
+    const Encoding held = std::vector{Encoding::ShiftJis, Encoding::EucJp,
+                                      Encoding::Utf8}[in.ConsumeIntegralInRange(0, 2)];
+    const std::string text = in.ConsumeRemainingBytesAsString();
+
+    const KindMapper mapper(kinds, held);
+    const std::string once = mapper.convert(text);
+    Check(once.size() <= text.size() * KindMapper::kMostGrowth);
+    // A byte that stands alone although it could begin a longer character
+    // may join the bytes a conversion puts behind it: only text without one
+    // is the same when converted again.
+    bool wellFormed = true;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = CharacterLength(held, std::string_view(text).substr(i));
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (length == 1 && b >= 0x80 && !(held == Encoding::ShiftJis && b >= 0xA1 && b <= 0xDF))
+            wellFormed = false;
+        i += length;
+    }
+    if (wellFormed &&
+        !(kinds[CharKind::Kana] == CharWidth::Half && kinds.kana == KanaRule::Katakana))
+        Check(mapper.convert(once) == once);
+
+    // Lines: the text cut at its breaks, each converted alone, against the
+    // blocks of the batch command.
+    ConversionSettings settings;
+    settings.Kinds = kinds;
+    LineConverter lines(settings, held);
+    std::string expected;
+    std::size_t start = 0;
+    std::string cut;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\r' && text[i] != '\n')
+            continue;
+        if (i == text.size() && start == text.size())
+            break;
+        cut.clear();
+        lines.appendConverted(std::string_view(text).substr(start, i - start), cut);
+        expected += cut + "\r\n";
+        start = i + 1 + (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n');
+        i = start - 1;
+    }
+    BlockConverter block(settings, held, LineBreak::CrLf, {});
+    ByteBlock out;
+    block.convertAll(text, out);
+    Check(out.view() == expected);
+    return 0;
+}

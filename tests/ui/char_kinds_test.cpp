@@ -1,0 +1,121 @@
+// The character-kind conversion in the window: its controls on the page
+// "半角英字変換", the dialog "文字種変換" played through, and the pass.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CharKindsDialog.h"
+#include "LineListModel.h"
+#include "LinePane.h"
+#include "modal_script.h"
+#include "tests/support/encoded_text.h"
+#include "window_helpers.h"
+
+namespace {
+
+// Sets the dialog's boxes (by item index, in the order of the rows) and
+// leaves it by `button`.
+ModalScript::Step Answer(std::vector<int> choices, const char* button) {
+    return [choices, button](QWidget* top) {
+        auto* dialog = qobject_cast<CharKindsDialog*>(top);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "文字種変換");
+        const char* boxes[] = {"ComboBoxW1", "ComboBoxW2", "ComboBoxW3",
+                               "ComboBoxW4", "ComboBoxW5", "ComboBoxK1"};
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            dialog->findChild<QComboBox*>(QString::fromUtf8(boxes[i]))->setCurrentIndex(choices[i]);
+        dialog->findChild<QPushButton*>(QString::fromUtf8(button))->click();
+    };
+}
+
+std::string Text(const QWidget* label) {
+    return label->property("text").toString().toStdString();
+}
+
+} // namespace
+
+TEST(CharKindsWindow, DialogSwitchSummaryAndPass) {
+    using namespace encoded_text;
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(c.name);
+        ShownForm w;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.txt"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            const std::string bytes =
+                FileOf({"ＡＢｃ１　ｶﾞﾊﾟｳﾞ！", "ﾞかな"}, c.format, rowsmith::LineBreak::CrLf);
+            file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        }
+        w.log->choices.push_back(path);
+        Find<QAction>(*w.form, "Open1")->trigger();
+        w.log->shown.clear();
+
+        auto* box = w.operator()<QCheckBox>("CheckBoxK1");
+        auto* sign = w.operator()<QLabel>("LabelD4");
+        EXPECT_EQ(box->text().toStdString(), "文字種変換を有効にする");
+        EXPECT_EQ(w.operator()<QPushButton>("ButtonK1")->text().toStdString(), "設定(&K)...");
+        EXPECT_EQ(Text(w("LabelK1")), "変換なし");
+        EXPECT_FALSE(sign->isVisibleTo(w.form.get()));
+        // By Tab after the page's radio buttons, the button next.
+        EXPECT_EQ(w("RadioButtonH3")->nextInFocusChain(), box);
+        EXPECT_EQ(box->nextInFocusChain(), w("ButtonK1"));
+
+        // Cancel leaves the choice; OK takes it.
+        ModalScript cancel({Answer({1, 1, 1, 1, 2, 0}, "ButtonCancel")});
+        w.operator()<QPushButton>("ButtonK1")->click();
+        EXPECT_TRUE(cancel.done());
+        EXPECT_EQ(Text(w("LabelK1")), "変換なし");
+        ModalScript ok({Answer({1, 1, 1, 1, 2, 2}, "ButtonOK")});
+        w.operator()<QPushButton>("ButtonK1")->click();
+        EXPECT_TRUE(ok.done());
+        EXPECT_EQ(Text(w("LabelK1")), "英数字・記号・スペース→半角、カナ→全角、カタカナ→ひらがな");
+
+        w.click("CheckBoxK1");
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_TRUE(sign->isVisibleTo(w.form.get()));
+        EXPECT_EQ(Text(sign), "＋文字種");
+        w.click("CheckBoxT1"); // all upper, after the kinds
+        w.click("Button1");
+        EXPECT_TRUE(w.log->shown.empty());
+        const auto lines = Pane::ModelOf(w.operator()<LinePane>("ListBox1"))->lines().toVector();
+        const rowsmith::Encoding held = rowsmith::HeldEncoding(c.format.encoding);
+        EXPECT_EQ(lines, (std::vector<std::string>{Held("ABC1 がぱ", held) +
+                                                       (held == rowsmith::Encoding::Utf8
+                                                            ? Held("ゔ!", held)
+                                                            : Held("ヴ!", held)),
+                                                   Held("゛かな", held)}));
+    }
+}
+
+// The dialog by keyboard alone: Tab goes through its boxes in order, arrows
+// choose, Return is OK.
+TEST(CharKindsWindow, DialogByKeyboard) {
+    CharKindsDialog dialog;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QWidget* focus = dialog.findChild<QComboBox*>(QStringLiteral("ComboBoxW1"));
+    focus->setFocus();
+    std::vector<std::string> order;
+    for (int i = 0; i < 8; ++i) {
+        order.push_back(focus->objectName().toStdString());
+        focus = focus->nextInFocusChain();
+        while (!(focus->focusPolicy() & Qt::TabFocus))
+            focus = focus->nextInFocusChain();
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"ComboBoxW1", "ComboBoxW2", "ComboBoxW3", "ComboBoxW4",
+                                        "ComboBoxW5", "ComboBoxK1", "ButtonOK", "ButtonCancel"}));
+    rowsmith::CharKinds kinds;
+    kinds.width[2] = rowsmith::CharWidth::Full;
+    dialog.setKinds(kinds);
+    EXPECT_EQ(dialog.kinds(), kinds);
+}

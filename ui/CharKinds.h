@@ -1,0 +1,48 @@
+// The character-kind conversion in the window: in the free space of the page
+// "半角英字変換", below its radio buttons, the check box "文字種変換を有効にする"
+// (a switch of its own, beside the letter case's), the button "設定(&K)..."
+// that opens the dialog "文字種変換", and a line saying what is chosen; while
+// the switch is on, "＋文字種" beside the title of the box "変換項目" tells
+// that the pass converts character kinds too.
+#pragma once
+
+#include <QObject>
+
+#include "core/char_kinds.h"
+#include "core/conversion.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+class CharKindsControls : public QObject {
+    Q_OBJECT
+
+public:
+    // Puts the controls on `page` and the sign on `itemsBox`, in tab order
+    // after `before`; the dialog opens over `window`.
+    CharKindsControls(QWidget* page, QGroupBox* itemsBox, QWidget* before, QWidget* window);
+
+    // The switch and the kinds into the option state.
+    void readInto(rowsmith::OptionState& options) const;
+
+    // "設定(&K)...": the dialog, which sets the kinds when it is left by "OK".
+    void openDialog();
+
+    QCheckBox* checkBox() const { return checkBox_; }
+    QPushButton* button() const { return button_; }
+    QLabel* summary() const { return summary_; }
+    QLabel* sign() const { return sign_; }
+
+private:
+    void update();
+
+    QWidget* window_;
+    QCheckBox* checkBox_;
+    QPushButton* button_;
+    QLabel* summary_;
+    QLabel* sign_;
+    rowsmith::CharKinds kinds_;
+};
