@@ -165,8 +165,6 @@ EncodingChoice ParseEncoding(std::string_view name) {
 }
 
 // The kinds of --half and --full, in the order of CharKind.
-constexpr std::array<std::string_view, kCharKindCount> kKindNames = {"alpha", "digit", "symbol",
-                                                                     "space", "kana"};
 
 // The kinds of a --half or --full list, such as "alpha,digit".
 std::array<bool, kCharKindCount> ParseKindList(std::string_view option, std::string_view list) {

@@ -2,6 +2,7 @@
 // option controls of the window they amount to.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/char_kinds.h"
 #include "core/codepage.h"
 #include "core/conversion.h"
 #include "core/encoding.h"
@@ -22,6 +24,11 @@ class UsageError : public std::runtime_error {
 public:
     explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// The names --half and --full take for the character kinds, in the order of
+// CharKind.
+inline constexpr std::array<std::string_view, kCharKindCount> kKindNames = {
+    "alpha", "digit", "symbol", "space", "kana"};
 
 struct CommandLine {
     enum class Action { Convert, Help, Version };

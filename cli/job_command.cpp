@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "core/codec.h"
+#include "core/number_format.h"
 
 namespace rowsmith::cli {
 namespace {
@@ -86,6 +87,23 @@ std::vector<std::string> JobArguments(const Job& job) {
         args.emplace_back("--case");
         args.emplace_back(!s.UpperToLower ? "upper" : !s.LowerToUpper ? "lower" : "swap");
     }
+    if (o.CheckBoxK1) {
+        for (const CharWidth width : {CharWidth::Half, CharWidth::Full}) {
+            std::string kinds;
+            for (std::size_t k = 0; k < kCharKindCount; ++k) {
+                if (s.Kinds.width[k] != width)
+                    continue;
+                if (!kinds.empty())
+                    kinds += ',';
+                kinds += kKindNames[k];
+            }
+            if (!kinds.empty())
+                args.insert(args.end(), {width == CharWidth::Half ? "--half" : "--full", kinds});
+        }
+        if (s.Kinds.kana != KanaRule::Keep)
+            args.insert(args.end(),
+                        {"--kana", s.Kinds.kana == KanaRule::Katakana ? "katakana" : "hiragana"});
+    }
     if (s.SerialEnabled) {
         args.emplace_back("--serial");
         if (s.SerialWidth > 0) {
@@ -99,6 +117,14 @@ std::vector<std::string> JobArguments(const Job& job) {
             args.insert(args.end(), {"--step", std::to_string(s.SerialStep)});
         if (s.SerialCounter != 0)
             args.insert(args.end(), {"--start", std::to_string(s.SerialCounter)});
+        if (s.SerialFormat != NumberFormat::Decimal)
+            args.insert(args.end(), {"--format", std::string(NumberFormatOption(s.SerialFormat))});
+        if (s.SerialDown)
+            args.emplace_back("--down");
+        if (s.SerialRepeat != 1)
+            args.insert(args.end(), {"--repeat", std::to_string(s.SerialRepeat)});
+        if (s.SerialRenumber)
+            args.emplace_back("--renumber");
     }
     const auto text = [&](std::string_view option, const std::string& bytes) {
         if (!bytes.empty())

@@ -1,6 +1,7 @@
 // "コマンドラインをコピー": the copied command, run by the shell, writes the
 // bytes the window's pass writes when saved, for every option and scope.
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "LinePane.h"
+#include "modal_script.h"
 #include "tests/support/encoded_text.h"
 #include "window_helpers.h"
 
@@ -59,6 +63,30 @@ struct CopyWindow {
         w.log->lineChoices.push_back(
             SelectLinesSettings{kind, QString::fromUtf8(text), invert, false});
         trigger("SelectLines1");
+    }
+
+    // The dialog "文字種変換" answered: each row's item, in order.
+    void kinds(std::vector<int> choices) const {
+        w.click("CheckBoxK1");
+        ModalScript script({[choices](QWidget* top) {
+            const char* boxes[] = {"ComboBoxW1", "ComboBoxW2", "ComboBoxW3",
+                                   "ComboBoxW4", "ComboBoxW5", "ComboBoxK1"};
+            for (std::size_t i = 0; i < choices.size(); ++i)
+                Find<QComboBox>(*top, boxes[i])->setCurrentIndex(choices[i]);
+            Find<QPushButton>(*top, "ButtonOK")->click();
+        }});
+        w.operator()<QPushButton>("ButtonK1")->click();
+    }
+    // The dialog "連番の書式" answered.
+    void numbers(int format, bool down, int repeat, bool renumber) const {
+        ModalScript script({[=](QWidget* top) {
+            Find<QComboBox>(*top, "ComboBoxN1")->setCurrentIndex(format);
+            Find<QCheckBox>(*top, "CheckBoxN1")->setChecked(down);
+            Find<QSpinBox>(*top, "SpinBoxN1")->setValue(repeat);
+            Find<QCheckBox>(*top, "CheckBoxN2")->setChecked(renumber);
+            Find<QPushButton>(*top, "ButtonOK")->click();
+        }});
+        w.operator()<QPushButton>("ButtonN1")->click();
     }
 
     std::string copiedCommand() const {
@@ -241,6 +269,31 @@ TEST(CommandLineCopy, CopiedCommandWritesWhatThePassSaves) {
              Pane::Select(pane, more);
          },
          "--lines 0,2-4 "},
+        {"character kinds: half-width letters, digits and symbols, katakana full-width and "
+         "made hiragana",
+         "a.txt",
+         Format(Encoding::EucJp),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.kinds({1, 1, 1, 0, 2, 2});
+             win.w.click("CheckBoxT1");
+         },
+         "--case upper --half alpha,digit,symbol --full kana --kana hiragana "},
+        {"kanji numbers counting down, two lines each, renumbered",
+         "a.txt",
+         Format(Encoding::ShiftJis),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("CheckBoxT2");
+             win.type("EditS1", "30");
+             win.numbers(2, true, 2, true);
+             win.w.click("CheckBoxT3");
+             win.w.click("CheckBoxM2");
+             win.type("EditM2", "、");
+         },
+         "--serial --start 30 --format kanji --down --repeat 2 --renumber --after '、' "},
         {"a file name that begins with a dash and holds a quote",
          "-it's 1.txt",
          Format(Encoding::ShiftJis),
