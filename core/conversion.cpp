@@ -122,6 +122,9 @@ void LineConverter::setEncoding(Encoding held) {
     fill_ = s.SerialFillGiven ? std::string(1, s.SerialFill) : writer_.fill(s.SerialFill);
     writer_.numberEnds(fill_, ends_);
     fillIsNumber_ = !ends_.empty() && ends_.back() == fill_.size();
+    fillRun_.clear();
+    for (std::int32_t i = 0; s.SerialEnabled && !decimal_ && i < s.SerialWidth; ++i)
+        fillRun_.append(fill_);
     numberLength_ = 0;
     prefix_.clear();
     buildPrefix();
@@ -137,16 +140,18 @@ void LineConverter::buildFormattedNumber() {
     prefixTooWide_ = width > 0 && characters > width;
     const std::size_t length = fills * fill_.size() + bytes;
     const std::size_t begin = s.HeadText.size();
+    digitsBegin_ = begin + fills * fill_.size();
+    digitsLength_ = characters;
+    digitsCount_ = writer_.countsInPlace() && writer_.canWrite(number_);
     // As long as the fill and the number take the bytes they took, only the
     // number's bytes change.
     if (length == numberLength_ && fills == fills_ &&
         prefix_.size() == begin + length + s.AfterSerialText.size()) {
-        std::memcpy(prefix_.data() + begin + fills * fill_.size(), number, bytes);
+        std::memcpy(prefix_.data() + digitsBegin_, number, bytes);
         return;
     }
     prefix_.assign(s.HeadText);
-    for (std::size_t i = 0; i < fills; ++i)
-        prefix_.append(fill_);
+    prefix_.append(fillRun_.data(), fills * fill_.size());
     prefix_.append(number, bytes);
     prefix_.append(s.AfterSerialText);
     numberLength_ = length;
@@ -197,6 +202,7 @@ void LineConverter::buildPrefix() {
         prefixTooWide_ = AppendPadded(prefix_, std::string_view(digits, digitsLength_),
                                       s.SerialWidth, s.SerialFill);
         digitsBegin_ = prefix_.size() - digitsLength_;
+        digitsCount_ = number_ >= 0;
         prefix_.append(s.AfterSerialText);
     }
 }

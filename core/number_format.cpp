@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace rowsmith {
 
@@ -172,6 +173,100 @@ NumberWriter::NumberWriter(NumberFormat format, Encoding held)
     MakeGlyphs(digitGlyphs_, digits_);
     MakeGlyphs(unitGlyphs_, units_);
     MakeGlyphs(circledGlyphs_, circled_);
+
+    switch (format_) {
+    case NumberFormat::Decimal:
+        countWith(std::string_view("0123456789"), 0);
+        break;
+    case NumberFormat::FullWidth:
+        countWith(digits_, 0);
+        break;
+    case NumberFormat::UpperAlpha:
+        countWith(std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 1);
+        break;
+    case NumberFormat::LowerAlpha:
+        countWith(std::string_view("abcdefghijklmnopqrstuvwxyz"), 1);
+        break;
+    case NumberFormat::UpperHex:
+        countWith(std::string_view("0123456789ABCDEF"), 0);
+        break;
+    case NumberFormat::LowerHex:
+        countWith(std::string_view("0123456789abcdef"), 0);
+        break;
+    default:
+        break;
+    }
+}
+
+template <class Glyphs> void NumberWriter::countWith(const Glyphs& glyphs, int lowest) {
+    const auto glyph = [&](std::size_t v) {
+        if constexpr (std::is_same_v<Glyphs, std::string_view>)
+            return glyphs.substr(v, 1);
+        else
+            return std::string_view(glyphs[v]);
+    };
+    valueOf_.fill(-1);
+    const std::string_view first = glyph(0);
+    if (first.empty() || first.size() > 4)
+        return;
+    const std::size_t size = first.size();
+    for (std::size_t v = 0; v < glyphs.size(); ++v) {
+        const std::string_view g = glyph(v);
+        const auto last = static_cast<unsigned char>(g.back());
+        if (g.size() != size || g.substr(0, size - 1) != first.substr(0, size - 1) ||
+            valueOf_[last] != -1) {
+            valueOf_.fill(-1);
+            return;
+        }
+        valueOf_[last] = static_cast<signed char>(lowest + static_cast<int>(v));
+        lastByteOf_[static_cast<std::size_t>(lowest) + v] = g.back();
+    }
+    base_ = static_cast<int>(glyphs.size());
+    lowest_ = lowest;
+    digitBytes_ = size;
+}
+
+bool NumberWriter::addInPlace(char* bytes, std::size_t characters, std::int64_t step) const {
+    if (base_ == 0 || characters == 0)
+        return false;
+    const bool up = step >= 0;
+    const auto base = static_cast<std::uint64_t>(base_);
+    const int highest = lowest_ + base_ - 1;
+    std::uint64_t rest = up ? static_cast<std::uint64_t>(step) : -static_cast<std::uint64_t>(step);
+    int carry = 0;
+    char* const lastBytes = bytes + digitBytes_ - 1;
+    for (std::size_t i = characters; rest != 0 || carry != 0;) {
+        if (i == 0)
+            return false;
+        --i;
+        char& b = lastBytes[i * digitBytes_];
+        int d = valueOf_[static_cast<unsigned char>(b)];
+        if (d < 0)
+            return false;
+        int s = 0;
+        if (rest < base) {
+            s = static_cast<int>(rest);
+            rest = 0;
+        } else {
+            s = static_cast<int>(rest % base);
+            rest /= base;
+        }
+        if (up) {
+            d += s + carry;
+            carry = d > highest;
+            if (carry)
+                d -= base_;
+        } else {
+            d -= s + carry;
+            carry = d < lowest_;
+            if (carry)
+                d += base_;
+        }
+        b = lastByteOf_[static_cast<std::size_t>(d)];
+    }
+    // Counting down may leave a zero in front: the number is a digit shorter.
+    return lowest_ != 0 || characters == 1 ||
+           valueOf_[static_cast<unsigned char>(lastBytes[0])] != 0;
 }
 
 std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characters) const {

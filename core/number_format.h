@@ -77,8 +77,22 @@ public:
     // after each character, into `ends` (cleared first).
     void numberEnds(std::string_view text, std::vector<std::size_t>& ends) const;
 
+    // Counting on where a number stands, for the formats whose numbers are
+    // digits of one base (half-width and full-width digits, letters,
+    // hexadecimal) when each digit is a character of one size that differs
+    // from the others in its last byte only.
+    bool countsInPlace() const { return base_ != 0; }
+    // Adds `step` (negative counts down) to the number that write() put at
+    // `bytes` in `characters` characters, carrying as on paper. False when
+    // the sum takes another number of characters or leaves the format: the
+    // bytes are then no longer to be trusted and the number is written again.
+    bool addInPlace(char* bytes, std::size_t characters, std::int64_t step) const;
+
 private:
     std::size_t glyphAt(std::string_view text) const; // bytes of the glyph there, or 0
+    // The digits of a base, for addInPlace(): `glyphs[v]` writes the value
+    // `lowest` + v.
+    template <class Glyphs> void countWith(const Glyphs& glyphs, int lowest);
 
     NumberFormat format_;
     Encoding held_;
@@ -99,6 +113,14 @@ private:
     std::array<Glyph, 5> unitGlyphs_;
     std::array<Glyph, 51> circledGlyphs_;
     std::array<bool, 256> firstByte_{}; // can a character of the format begin so?
+    // Counting in place: the base (0: not in place), the value of its first
+    // digit (1 for letters: A is 1, Z 26), the bytes of a digit, and a digit's
+    // value by its last byte (-1: no digit) and back.
+    int base_ = 0;
+    int lowest_ = 0;
+    std::size_t digitBytes_ = 1;
+    std::array<signed char, 256> valueOf_{};
+    std::array<char, 27> lastByteOf_{};
 };
 
 // The number a pass gives the line in scope `ordinal` (from 0): the start,
