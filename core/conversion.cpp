@@ -177,14 +177,33 @@ std::size_t LineConverter::numberingLength(std::string_view line) {
     std::size_t at = s.HeadText.size();
     // A fill of another character than the number's own goes before it;
     // one of its own (zeros) is read as part of the number.
-    if (s.SerialWidth > 0 && !fill_.empty() && !fillIsNumber_)
-        while (line.substr(at).starts_with(fill_))
-            at += fill_.size();
+    if (s.SerialWidth > 0 && !fill_.empty() && !fillIsNumber_) {
+        if (fill_.size() == 1)
+            while (at < line.size() && line[at] == fill_.front())
+                ++at;
+        else
+            while (line.substr(at).starts_with(fill_))
+                at += fill_.size();
+    }
+    // The longest number that the after-serial text follows; its first byte
+    // tells most ends apart at once.
+    const std::string_view after = s.AfterSerialText;
+    const auto followed = [&](std::size_t end) {
+        return after.empty() || (end < line.size() && line[end] == after.front() &&
+                                 line.substr(end).starts_with(after));
+    };
+    // Characters of one byte each: the number may end after any of the run.
+    if (const std::size_t run = writer_.singleByteRun(line.substr(at));
+        run != std::string_view::npos) {
+        for (std::size_t end = at + run; end > at; --end)
+            if (followed(end))
+                return end + after.size();
+        return 0;
+    }
     writer_.numberEnds(line.substr(at), ends_);
-    // The longest number that the after-serial text follows.
     for (std::size_t k = ends_.size(); k-- > 0;)
-        if (line.substr(at + ends_[k]).starts_with(s.AfterSerialText))
-            return at + ends_[k] + s.AfterSerialText.size();
+        if (followed(at + ends_[k]))
+            return at + ends_[k] + after.size();
     return 0;
 }
 

@@ -416,6 +416,15 @@ void NumberWriter::numberEnds(std::string_view text, std::vector<std::size_t>& e
     }
 }
 
+std::size_t NumberWriter::singleByteRun(std::string_view text) const {
+    if (IsFullWidthFormat(format_))
+        return std::string_view::npos;
+    std::size_t n = 0;
+    while (n < text.size() && firstByte_[static_cast<unsigned char>(text[n])])
+        ++n;
+    return n;
+}
+
 std::int64_t NumberAt(std::int64_t start, std::int64_t step, std::int32_t repeat,
                       std::uint64_t ordinal) {
     const __int128 value =

@@ -76,6 +76,11 @@ public:
     // The bytes of the format's characters at the head of `text`, one end
     // after each character, into `ends` (cleared first).
     void numberEnds(std::string_view text, std::vector<std::size_t>& ends) const;
+    // For the formats whose characters are single bytes (half-width digits,
+    // letters, roman numerals, hexadecimal), where a number may end is after
+    // any byte of the run of them at the head of `text`: the run's bytes.
+    // std::string_view::npos for the others, which numberEnds() reads.
+    std::size_t singleByteRun(std::string_view text) const;
 
     // Counting on where a number stands, for the formats whose numbers are
     // digits of one base (half-width and full-width digits, letters,
