@@ -126,7 +126,8 @@ void LineConverter::setEncoding(Encoding held) {
     for (std::int32_t i = 0; s.SerialEnabled && !decimal_ && i < s.SerialWidth; ++i)
         fillRun_.append(fill_);
     numberLength_ = 0;
-    prefix_.clear();
+    memo_ = {};
+    prefix_.assign(s.HeadText);
     buildPrefix();
 }
 
@@ -134,7 +135,7 @@ void LineConverter::buildFormattedNumber() {
     const ConversionSettings& s = settings_;
     char number[NumberWriter::kMostBytes];
     std::size_t characters = 0;
-    const std::size_t bytes = writer_.write(number_, number, characters);
+    const std::size_t bytes = writer_.write(number_, number, characters, memo_);
     const std::size_t width = static_cast<std::size_t>(std::max(s.SerialWidth, 0));
     const std::size_t fills = width > characters ? width - characters : 0;
     prefixTooWide_ = width > 0 && characters > width;
@@ -150,10 +151,12 @@ void LineConverter::buildFormattedNumber() {
         std::memcpy(prefix_.data() + digitsBegin_, number, bytes);
         return;
     }
-    prefix_.assign(s.HeadText);
-    prefix_.append(fillRun_.data(), fills * fill_.size());
-    prefix_.append(number, bytes);
-    prefix_.append(s.AfterSerialText);
+    // The head stays; the rest moves.
+    prefix_.resize(begin + length + s.AfterSerialText.size());
+    char* at = prefix_.data() + begin;
+    std::memcpy(at, fillRun_.data(), fills * fill_.size());
+    std::memcpy(at + fills * fill_.size(), number, bytes);
+    std::memcpy(at + length, s.AfterSerialText.data(), s.AfterSerialText.size());
     numberLength_ = length;
     fills_ = fills;
 }

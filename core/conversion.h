@@ -236,6 +236,7 @@ private:
     bool fillIsNumber_ = false;     // the fill is a character of the format's own
     std::size_t numberLength_ = 0;  // fill and number within prefix_, after the head
     std::size_t fills_ = 0;         // fill characters in front of the number
+    NumberWriter::Memo memo_;       // what the writer keeps from one number to the next
     std::vector<std::size_t> ends_; // renumbering: where a number may end
 };
 

@@ -174,6 +174,35 @@ NumberWriter::NumberWriter(NumberFormat format, Encoding held)
     MakeGlyphs(unitGlyphs_, units_);
     MakeGlyphs(circledGlyphs_, circled_);
 
+    if (format_ == NumberFormat::Kanji) {
+        // 千, 百 and 十 go without 一 before them.
+        const auto place = [&](Piece& piece, int digit, std::size_t unit) {
+            if (digit == 0)
+                return;
+            if (digit > 1) {
+                Put(piece.bytes.data() + piece.size, digitGlyphs_[digit]);
+                piece.size += static_cast<std::uint8_t>(digitGlyphs_[digit].size);
+                ++piece.characters;
+            }
+            Put(piece.bytes.data() + piece.size, unitGlyphs_[unit]);
+            piece.size += static_cast<std::uint8_t>(unitGlyphs_[unit].size);
+            ++piece.characters;
+        };
+        kanjiPieces_.resize(200);
+        for (int v = 0; v < 100; ++v) {
+            Piece& high = kanjiPieces_[static_cast<std::size_t>(v)];
+            place(high, v / 10, 2);
+            place(high, v % 10, 1);
+            Piece& low = kanjiPieces_[static_cast<std::size_t>(100 + v)];
+            place(low, v / 10, 0);
+            if (v % 10 != 0) {
+                Put(low.bytes.data() + low.size, digitGlyphs_[v % 10]);
+                low.size += static_cast<std::uint8_t>(digitGlyphs_[v % 10].size);
+                ++low.characters;
+            }
+        }
+    }
+
     switch (format_) {
     case NumberFormat::Decimal:
         countWith(std::string_view("0123456789"), 0);
@@ -304,39 +333,20 @@ std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characte
             characters = 1;
             break;
         }
-        // Groups of four digits under 億 and 万; in a group 千, 百 and 十 go
-        // without 一 before them, while a group of one is 一万, 一億.
-        const auto group = [&](std::int64_t g) {
-            static constexpr int kPlaces[3] = {1000, 100, 10};
-            for (int p = 0; p < 3; ++p) {
-                const auto d = static_cast<int>(g / kPlaces[p] % 10);
-                if (d == 0)
-                    continue;
-                if (d > 1) {
-                    out = Put(out, digitGlyphs_[d]);
-                    ++characters;
-                }
-                out = Put(out, unitGlyphs_[2 - p]);
-                ++characters;
-            }
-            if (g % 10 != 0) {
-                out = Put(out, digitGlyphs_[g % 10]);
-                ++characters;
-            }
-        };
-        const std::int64_t oku = n / 100'000'000;
-        const std::int64_t man = n / 10'000 % 10'000;
+        // Groups of four digits under 億 and 万, a group of one is 一万, 一億.
+        // The largest numeral fits 32 bits, which divide faster.
+        const auto v = static_cast<std::uint32_t>(n);
+        const std::uint32_t oku = v / 100'000'000;
+        const std::uint32_t man = v / 10'000 % 10'000;
         if (oku != 0) {
-            group(oku);
-            out = Put(out, unitGlyphs_[4]);
+            out = Put(putKanjiGroup(oku, out, characters), unitGlyphs_[4]);
             ++characters;
         }
         if (man != 0) {
-            group(man);
-            out = Put(out, unitGlyphs_[3]);
+            out = Put(putKanjiGroup(man, out, characters), unitGlyphs_[3]);
             ++characters;
         }
-        group(n % 10'000);
+        out = putKanjiGroup(v % 10'000, out, characters);
         break;
     }
     case NumberFormat::Circled:
@@ -375,6 +385,25 @@ std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characte
     }
     }
     return static_cast<std::size_t>(out - begin);
+}
+
+std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characters,
+                                Memo& memo) const {
+    if (format_ != NumberFormat::Kanji || n <= 0 || !canWrite(n))
+        return write(n, out, characters);
+    // The part above the last four digits changes once in many numbers.
+    const auto v = static_cast<std::uint32_t>(n);
+    const std::uint32_t above = v / 10'000;
+    if (memo.above != above) {
+        memo.size = 0;
+        memo.characters = 0;
+        if (above != 0)
+            memo.size = write(std::int64_t{above} * 10'000, memo.bytes.data(), memo.characters);
+        memo.above = above;
+    }
+    std::memcpy(out, memo.bytes.data(), memo.bytes.size());
+    characters = memo.characters;
+    return static_cast<std::size_t>(putKanjiGroup(v % 10'000, out + memo.size, characters) - out);
 }
 
 std::string NumberWriter::fill(char byte) const {

@@ -565,12 +565,13 @@ TEST(NumberFormat, CountingOnWritesWhatWritingAnewWrites) {
         std::int32_t repeat;
     };
     const Case cases[] = {
-        {0, 1, false, 1},          {1, 1, false, 1},    {95, 1, false, 1},
-        {998, 1, false, 2},        {240, 1, false, 1},  {695, 1, false, 1},
-        {18270, 1, false, 1},      {4100, 1, true, 1},  {1030, 1, true, 3},
-        {705, 1, true, 1},         {10, 1, true, 1},    {4096, 7, true, 1},
-        {9, 26, false, 1},         {1, 999, false, 1},  {1, 123457, false, 1},
-        {2000000, 65537, true, 1}, {3999, 13, true, 2}, {2147483000, 3, false, 1},
+        {0, 1, false, 1},          {1, 1, false, 1},        {95, 1, false, 1},
+        {998, 1, false, 2},        {240, 1, false, 1},      {695, 1, false, 1},
+        {18270, 1, false, 1},      {4100, 1, true, 1},      {1030, 1, true, 3},
+        {705, 1, true, 1},         {10, 1, true, 1},        {4096, 7, true, 1},
+        {9, 26, false, 1},         {1, 999, false, 1},      {1, 123457, false, 1},
+        {2000000, 65537, true, 1}, {3999, 13, true, 2},     {2147483000, 3, false, 1},
+        {9950, 1, false, 1},       {100000050, 1, true, 1},
     };
     for (const Encoding held : {Encoding::ShiftJis, Encoding::EucJp, Encoding::Utf8}) {
         for (const NumberFormat format : kNumberFormats) {
@@ -590,8 +591,9 @@ TEST(NumberFormat, CountingOnWritesWhatWritingAnewWrites) {
                     const std::uint64_t lines =
                         std::min<std::uint64_t>(FirstUnwritableLine(s, held).value_or(600), 600);
                     LineConverter counting(s, LeadBytesFor(held), held);
-                    LineConverter anew = counting; // seeks each number and writes it whole
+                    const LineConverter fresh = counting;
                     for (std::uint64_t k = 0; k < lines; ++k) {
+                        LineConverter anew = fresh; // the number written whole, nothing kept
                         anew.seekOrdinal(k);
                         ASSERT_EQ(counting.prefix(), anew.prefix()) << "line in scope " << k;
                         ASSERT_EQ(counting.prefixTooWide(), anew.prefixTooWide()) << k;
