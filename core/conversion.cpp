@@ -125,6 +125,7 @@ void LineConverter::setEncoding(Encoding held) {
     fillRun_.clear();
     for (std::int32_t i = 0; s.SerialEnabled && !decimal_ && i < s.SerialWidth; ++i)
         fillRun_.append(fill_);
+    fillRun_.resize(fillRun_.size() + NumberWriter::kMostBytes);
     numberLength_ = 0;
     memo_ = {};
     prefix_.assign(s.HeadText);
@@ -133,10 +134,12 @@ void LineConverter::setEncoding(Encoding held) {
 
 void LineConverter::buildFormattedNumber() {
     const ConversionSettings& s = settings_;
-    char number[NumberWriter::kMostBytes];
+    const std::size_t width = static_cast<std::size_t>(std::max(s.SerialWidth, 0));
+    // The number goes right behind the fill of the whole width: the fill
+    // and the number together then lie at its end.
+    char* const number = fillRun_.data() + width * fill_.size();
     std::size_t characters = 0;
     const std::size_t bytes = writer_.write(number_, number, characters, memo_);
-    const std::size_t width = static_cast<std::size_t>(std::max(s.SerialWidth, 0));
     const std::size_t fills = width > characters ? width - characters : 0;
     prefixTooWide_ = width > 0 && characters > width;
     const std::size_t length = fills * fill_.size() + bytes;
@@ -144,21 +147,16 @@ void LineConverter::buildFormattedNumber() {
     digitsBegin_ = begin + fills * fill_.size();
     digitsLength_ = characters;
     digitsCount_ = writer_.countsInPlace() && writer_.canWrite(number_);
-    // As long as the fill and the number take the bytes they took, only the
-    // number's bytes change.
-    if (length == numberLength_ && fills == fills_ &&
-        prefix_.size() == begin + length + s.AfterSerialText.size()) {
-        std::memcpy(prefix_.data() + digitsBegin_, number, bytes);
-        return;
+    // As long as the fill and the number take the bytes they took (a kanji
+    // numeral a character longer and a full-width fill one shorter do),
+    // only they change; otherwise the after-serial text moves too.
+    if (length != numberLength_ || prefix_.size() != begin + length + s.AfterSerialText.size()) {
+        prefix_.resize(begin + length + s.AfterSerialText.size());
+        std::memcpy(prefix_.data() + begin + length, s.AfterSerialText.data(),
+                    s.AfterSerialText.size());
+        numberLength_ = length;
     }
-    // The head stays; the rest moves.
-    prefix_.resize(begin + length + s.AfterSerialText.size());
-    char* at = prefix_.data() + begin;
-    std::memcpy(at, fillRun_.data(), fills * fill_.size());
-    std::memcpy(at + fills * fill_.size(), number, bytes);
-    std::memcpy(at + length, s.AfterSerialText.data(), s.AfterSerialText.size());
-    numberLength_ = length;
-    fills_ = fills;
+    std::memcpy(prefix_.data() + begin, number + bytes - length, length);
 }
 
 std::string_view LineConverter::withoutNumbering(std::string_view line) {

@@ -232,10 +232,9 @@ private:
     std::int64_t step_ = 1;         // negative counting down
     std::int32_t repeatLeft_ = 1;   // lines the number as it stands still goes to
     std::string fill_;              // the fill as this format writes it
-    std::string fillRun_;           // as many fills as the width takes
+    std::string fillRun_;           // the fill of the whole width, then room for a number
     bool fillIsNumber_ = false;     // the fill is a character of the format's own
     std::size_t numberLength_ = 0;  // fill and number within prefix_, after the head
-    std::size_t fills_ = 0;         // fill characters in front of the number
     NumberWriter::Memo memo_;       // what the writer keeps from one number to the next
     std::vector<std::size_t> ends_; // renumbering: where a number may end
 };
