@@ -132,35 +132,41 @@ void LineConverter::setEncoding(Encoding held) {
     fill_ = s.SerialFillGiven ? std::string(1, s.SerialFill) : writer_.fill(s.SerialFill);
     writer_.numberEnds(fill_, ends_);
     fillIsNumber_ = !ends_.empty() && ends_.back() == fill_.size();
+    fillRun_.clear();
+    for (std::int32_t i = 0; s.SerialEnabled && !decimal_ && i < s.SerialWidth; ++i)
+        fillRun_.append(fill_);
+    fillRun_.resize(fillRun_.size() + NumberWriter::kMostBytes);
     numberLength_ = 0;
-    prefix_.clear();
+    memo_ = {};
+    prefix_.assign(s.HeadText);
     buildPrefix();
 }
 
 void LineConverter::buildFormattedNumber() {
     const ConversionSettings& s = settings_;
-    char number[NumberWriter::kMostBytes];
-    std::size_t characters = 0;
-    const std::size_t bytes = writer_.write(number_, number, characters);
     const std::size_t width = static_cast<std::size_t>(std::max(s.SerialWidth, 0));
+    // The number goes right behind the fill of the whole width: the fill
+    // and the number together then lie at its end.
+    char* const number = fillRun_.data() + width * fill_.size();
+    std::size_t characters = 0;
+    const std::size_t bytes = writer_.write(number_, number, characters, memo_);
     const std::size_t fills = width > characters ? width - characters : 0;
     prefixTooWide_ = width > 0 && characters > width;
     const std::size_t length = fills * fill_.size() + bytes;
     const std::size_t begin = s.HeadText.size();
-    // As long as the fill and the number take the bytes they took, only the
-    // number's bytes change.
-    if (length == numberLength_ && fills == fills_ &&
-        prefix_.size() == begin + length + s.AfterSerialText.size()) {
-        std::memcpy(prefix_.data() + begin + fills * fill_.size(), number, bytes);
-        return;
+    digitsBegin_ = begin + fills * fill_.size();
+    digitsLength_ = characters;
+    digitsCount_ = writer_.countsInPlace() && writer_.canWrite(number_);
+    // As long as the fill and the number take the bytes they took (a kanji
+    // numeral a character longer and a full-width fill one shorter do),
+    // only they change; otherwise the after-serial text moves too.
+    if (length != numberLength_ || prefix_.size() != begin + length + s.AfterSerialText.size()) {
+        prefix_.resize(begin + length + s.AfterSerialText.size());
+        std::memcpy(prefix_.data() + begin + length, s.AfterSerialText.data(),
+                    s.AfterSerialText.size());
+        numberLength_ = length;
     }
-    prefix_.assign(s.HeadText);
-    for (std::size_t i = 0; i < fills; ++i)
-        prefix_.append(fill_);
-    prefix_.append(number, bytes);
-    prefix_.append(s.AfterSerialText);
-    numberLength_ = length;
-    fills_ = fills;
+    std::memcpy(prefix_.data() + begin, number + bytes - length, length);
 }
 
 std::string_view LineConverter::withoutNumbering(std::string_view line) {
@@ -182,14 +188,33 @@ std::size_t LineConverter::numberingLength(std::string_view line) {
     std::size_t at = s.HeadText.size();
     // A fill of another character than the number's own goes before it;
     // one of its own (zeros) is read as part of the number.
-    if (s.SerialWidth > 0 && !fill_.empty() && !fillIsNumber_)
-        while (line.substr(at).starts_with(fill_))
-            at += fill_.size();
+    if (s.SerialWidth > 0 && !fill_.empty() && !fillIsNumber_) {
+        if (fill_.size() == 1)
+            while (at < line.size() && line[at] == fill_.front())
+                ++at;
+        else
+            while (line.substr(at).starts_with(fill_))
+                at += fill_.size();
+    }
+    // The longest number that the after-serial text follows; its first byte
+    // tells most ends apart at once.
+    const std::string_view after = s.AfterSerialText;
+    const auto followed = [&](std::size_t end) {
+        return after.empty() || (end < line.size() && line[end] == after.front() &&
+                                 line.substr(end).starts_with(after));
+    };
+    // Characters of one byte each: the number may end after any of the run.
+    if (const std::size_t run = writer_.singleByteRun(line.substr(at));
+        run != std::string_view::npos) {
+        for (std::size_t end = at + run; end > at; --end)
+            if (followed(end))
+                return end + after.size();
+        return 0;
+    }
     writer_.numberEnds(line.substr(at), ends_);
-    // The longest number that the after-serial text follows.
     for (std::size_t k = ends_.size(); k-- > 0;)
-        if (line.substr(at + ends_[k]).starts_with(s.AfterSerialText))
-            return at + ends_[k] + s.AfterSerialText.size();
+        if (followed(at + ends_[k]))
+            return at + ends_[k] + after.size();
     return 0;
 }
 
@@ -207,6 +232,7 @@ void LineConverter::buildPrefix() {
         prefixTooWide_ = AppendPadded(prefix_, std::string_view(digits, digitsLength_),
                                       s.SerialWidth, s.SerialFill);
         digitsBegin_ = prefix_.size() - digitsLength_;
+        digitsCount_ = number_ >= 0;
         prefix_.append(s.AfterSerialText);
     }
 }

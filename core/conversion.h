@@ -228,8 +228,9 @@ private:
             buildPrefix();
             return;
         }
-        if (!simple || !AddToDecimal(prefix_.data() + digitsBegin_, digitsLength_,
-                                     static_cast<std::uint32_t>(step)))
+        char* const digits = prefix_.data() + digitsBegin_;
+        if (simple ? !AddToDecimal(digits, digitsLength_, static_cast<std::uint32_t>(step))
+                   : !digitsCount_ || !writer_.addInPlace(digits, digitsLength_, step))
             buildPrefix();
     }
     // Head, padded number and after-serial text for the counter as it stands.
@@ -249,8 +250,9 @@ private:
     // after-serial text, kept up to date as the number counts on.
     std::int64_t number_ = 0;
     std::string prefix_;
-    std::size_t digitsBegin_ = 0; // the number's digits within prefix_
-    std::size_t digitsLength_ = 0;
+    std::size_t digitsBegin_ = 0;  // the number's digits within prefix_
+    std::size_t digitsLength_ = 0; // in characters
+    bool digitsCount_ = false;     // the writer can count on there (addInPlace)
     bool prefixTooWide_ = false;
 
     // Formats, counting down and repeating.
@@ -259,9 +261,10 @@ private:
     std::int64_t step_ = 1;         // negative counting down
     std::int32_t repeatLeft_ = 1;   // lines the number as it stands still goes to
     std::string fill_;              // the fill as this format writes it
+    std::string fillRun_;           // the fill of the whole width, then room for a number
     bool fillIsNumber_ = false;     // the fill is a character of the format's own
     std::size_t numberLength_ = 0;  // fill and number within prefix_, after the head
-    std::size_t fills_ = 0;         // fill characters in front of the number
+    NumberWriter::Memo memo_;       // what the writer keeps from one number to the next
     std::vector<std::size_t> ends_; // renumbering: where a number may end
 };
 

@@ -760,10 +760,18 @@ bool NumbersCannotRunOut(FileOps& ops, const OptionState& options, const std::st
         char last = '\n';
         ssize_t n = 0;
         while ((n = ops.read(fd, chunk.data(), chunk.size())) > 0) {
-            for (const char c : std::span<const char>(chunk.data(), static_cast<std::size_t>(n))) {
-                bound += c == '\n' || (last == '\r' && c != '\n');
-                last = c;
-            }
+            const char* const c = chunk.data();
+            const auto m = static_cast<std::size_t>(n);
+            // Each byte against the next, branch-free so that it runs on
+            // whole vectors; a CR at the end of the chunk waits for the next.
+            bound += last == '\r' && c[0] != '\n';
+            std::uint64_t ends = c[m - 1] == '\n';
+            for (std::size_t i = 0; i + 1 < m; ++i)
+                ends +=
+                    static_cast<unsigned>(c[i] == '\n') |
+                    (static_cast<unsigned>(c[i] == '\r') & static_cast<unsigned>(c[i + 1] != '\n'));
+            bound += ends;
+            last = c[m - 1];
         }
         bound += last != '\n';
         if (n < 0)

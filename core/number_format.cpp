@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace rowsmith {
 
@@ -172,6 +173,129 @@ NumberWriter::NumberWriter(NumberFormat format, Encoding held)
     MakeGlyphs(digitGlyphs_, digits_);
     MakeGlyphs(unitGlyphs_, units_);
     MakeGlyphs(circledGlyphs_, circled_);
+
+    if (format_ == NumberFormat::Kanji) {
+        // 千, 百 and 十 go without 一 before them.
+        const auto place = [&](Piece& piece, int digit, std::size_t unit) {
+            if (digit == 0)
+                return;
+            if (digit > 1) {
+                Put(piece.bytes.data() + piece.size, digitGlyphs_[digit]);
+                piece.size += static_cast<std::uint8_t>(digitGlyphs_[digit].size);
+                ++piece.characters;
+            }
+            Put(piece.bytes.data() + piece.size, unitGlyphs_[unit]);
+            piece.size += static_cast<std::uint8_t>(unitGlyphs_[unit].size);
+            ++piece.characters;
+        };
+        kanjiPieces_.resize(200);
+        for (int v = 0; v < 100; ++v) {
+            Piece& high = kanjiPieces_[static_cast<std::size_t>(v)];
+            place(high, v / 10, 2);
+            place(high, v % 10, 1);
+            Piece& low = kanjiPieces_[static_cast<std::size_t>(100 + v)];
+            place(low, v / 10, 0);
+            if (v % 10 != 0) {
+                Put(low.bytes.data() + low.size, digitGlyphs_[v % 10]);
+                low.size += static_cast<std::uint8_t>(digitGlyphs_[v % 10].size);
+                ++low.characters;
+            }
+        }
+    }
+
+    switch (format_) {
+    case NumberFormat::Decimal:
+        countWith(std::string_view("0123456789"), 0);
+        break;
+    case NumberFormat::FullWidth:
+        countWith(digits_, 0);
+        break;
+    case NumberFormat::UpperAlpha:
+        countWith(std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 1);
+        break;
+    case NumberFormat::LowerAlpha:
+        countWith(std::string_view("abcdefghijklmnopqrstuvwxyz"), 1);
+        break;
+    case NumberFormat::UpperHex:
+        countWith(std::string_view("0123456789ABCDEF"), 0);
+        break;
+    case NumberFormat::LowerHex:
+        countWith(std::string_view("0123456789abcdef"), 0);
+        break;
+    default:
+        break;
+    }
+}
+
+template <class Glyphs> void NumberWriter::countWith(const Glyphs& glyphs, int lowest) {
+    const auto glyph = [&](std::size_t v) {
+        if constexpr (std::is_same_v<Glyphs, std::string_view>)
+            return glyphs.substr(v, 1);
+        else
+            return std::string_view(glyphs[v]);
+    };
+    valueOf_.fill(-1);
+    const std::string_view first = glyph(0);
+    if (first.empty() || first.size() > 4)
+        return;
+    const std::size_t size = first.size();
+    for (std::size_t v = 0; v < glyphs.size(); ++v) {
+        const std::string_view g = glyph(v);
+        const auto last = static_cast<unsigned char>(g.back());
+        if (g.size() != size || g.substr(0, size - 1) != first.substr(0, size - 1) ||
+            valueOf_[last] != -1) {
+            valueOf_.fill(-1);
+            return;
+        }
+        valueOf_[last] = static_cast<signed char>(lowest + static_cast<int>(v));
+        lastByteOf_[static_cast<std::size_t>(lowest) + v] = g.back();
+    }
+    base_ = static_cast<int>(glyphs.size());
+    lowest_ = lowest;
+    digitBytes_ = size;
+}
+
+bool NumberWriter::addInPlace(char* bytes, std::size_t characters, std::int64_t step) const {
+    if (base_ == 0 || characters == 0)
+        return false;
+    const bool up = step >= 0;
+    const auto base = static_cast<std::uint64_t>(base_);
+    const int highest = lowest_ + base_ - 1;
+    std::uint64_t rest = up ? static_cast<std::uint64_t>(step) : -static_cast<std::uint64_t>(step);
+    int carry = 0;
+    char* const lastBytes = bytes + digitBytes_ - 1;
+    for (std::size_t i = characters; rest != 0 || carry != 0;) {
+        if (i == 0)
+            return false;
+        --i;
+        char& b = lastBytes[i * digitBytes_];
+        int d = valueOf_[static_cast<unsigned char>(b)];
+        if (d < 0)
+            return false;
+        int s = 0;
+        if (rest < base) {
+            s = static_cast<int>(rest);
+            rest = 0;
+        } else {
+            s = static_cast<int>(rest % base);
+            rest /= base;
+        }
+        if (up) {
+            d += s + carry;
+            carry = d > highest;
+            if (carry)
+                d -= base_;
+        } else {
+            d -= s + carry;
+            carry = d < lowest_;
+            if (carry)
+                d += base_;
+        }
+        b = lastByteOf_[static_cast<std::size_t>(d)];
+    }
+    // Counting down may leave a zero in front: the number is a digit shorter.
+    return lowest_ != 0 || characters == 1 ||
+           valueOf_[static_cast<unsigned char>(lastBytes[0])] != 0;
 }
 
 std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characters) const {
@@ -209,39 +333,20 @@ std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characte
             characters = 1;
             break;
         }
-        // Groups of four digits under 億 and 万; in a group 千, 百 and 十 go
-        // without 一 before them, while a group of one is 一万, 一億.
-        const auto group = [&](std::int64_t g) {
-            static constexpr int kPlaces[3] = {1000, 100, 10};
-            for (int p = 0; p < 3; ++p) {
-                const auto d = static_cast<int>(g / kPlaces[p] % 10);
-                if (d == 0)
-                    continue;
-                if (d > 1) {
-                    out = Put(out, digitGlyphs_[d]);
-                    ++characters;
-                }
-                out = Put(out, unitGlyphs_[2 - p]);
-                ++characters;
-            }
-            if (g % 10 != 0) {
-                out = Put(out, digitGlyphs_[g % 10]);
-                ++characters;
-            }
-        };
-        const std::int64_t oku = n / 100'000'000;
-        const std::int64_t man = n / 10'000 % 10'000;
+        // Groups of four digits under 億 and 万, a group of one is 一万, 一億.
+        // The largest numeral fits 32 bits, which divide faster.
+        const auto v = static_cast<std::uint32_t>(n);
+        const std::uint32_t oku = v / 100'000'000;
+        const std::uint32_t man = v / 10'000 % 10'000;
         if (oku != 0) {
-            group(oku);
-            out = Put(out, unitGlyphs_[4]);
+            out = Put(putKanjiGroup(oku, out, characters), unitGlyphs_[4]);
             ++characters;
         }
         if (man != 0) {
-            group(man);
-            out = Put(out, unitGlyphs_[3]);
+            out = Put(putKanjiGroup(man, out, characters), unitGlyphs_[3]);
             ++characters;
         }
-        group(n % 10'000);
+        out = putKanjiGroup(v % 10'000, out, characters);
         break;
     }
     case NumberFormat::Circled:
@@ -282,6 +387,25 @@ std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characte
     return static_cast<std::size_t>(out - begin);
 }
 
+std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characters,
+                                Memo& memo) const {
+    if (format_ != NumberFormat::Kanji || n <= 0 || !canWrite(n))
+        return write(n, out, characters);
+    // The part above the last four digits changes once in many numbers.
+    const auto v = static_cast<std::uint32_t>(n);
+    const std::uint32_t above = v / 10'000;
+    if (memo.above != above) {
+        memo.size = 0;
+        memo.characters = 0;
+        if (above != 0)
+            memo.size = write(std::int64_t{above} * 10'000, memo.bytes.data(), memo.characters);
+        memo.above = above;
+    }
+    std::memcpy(out, memo.bytes.data(), memo.bytes.size());
+    characters = memo.characters;
+    return static_cast<std::size_t>(putKanjiGroup(v % 10'000, out + memo.size, characters) - out);
+}
+
 std::string NumberWriter::fill(char byte) const {
     if (IsFullWidthFormat(format_)) {
         if (byte == ' ')
@@ -319,6 +443,15 @@ void NumberWriter::numberEnds(std::string_view text, std::vector<std::size_t>& e
         at += n;
         ends.push_back(at);
     }
+}
+
+std::size_t NumberWriter::singleByteRun(std::string_view text) const {
+    if (IsFullWidthFormat(format_))
+        return std::string_view::npos;
+    std::size_t n = 0;
+    while (n < text.size() && firstByte_[static_cast<unsigned char>(text[n])])
+        ++n;
+    return n;
 }
 
 std::int64_t NumberAt(std::int64_t start, std::int64_t step, std::int32_t repeat,

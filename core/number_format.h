@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,8 +52,9 @@ bool IsFullWidthFormat(NumberFormat format);
 // back at the head of a line.
 class NumberWriter {
 public:
-    // The most bytes write() puts down.
-    static constexpr std::size_t kMostBytes = 64;
+    // The room write() takes: the longest number (57 bytes: the largest kanji
+    // numeral in UTF-8) and the bytes copied at once past its end.
+    static constexpr std::size_t kMostBytes = 80;
 
     NumberWriter(NumberFormat format = NumberFormat::Decimal, Encoding held = Encoding::ShiftJis);
 
@@ -68,6 +70,16 @@ public:
     // sets `characters`. A number the format cannot write comes out in
     // half-width digits (the pass never lets one through).
     std::size_t write(std::int64_t n, char* out, std::size_t& characters) const;
+    // What write() keeps for the next number when numbers go one after
+    // another: the part of a kanji numeral above its last four digits.
+    struct Memo {
+        std::int64_t above = -1; // the number of ten thousands in `bytes`
+        std::array<char, 64> bytes{};
+        std::size_t size = 0;
+        std::size_t characters = 0;
+    };
+    // The same, with what it wrote for the number before.
+    std::size_t write(std::int64_t n, char* out, std::size_t& characters, Memo& memo) const;
 
     // The fill of "空白桁合わせ" (' ') or "ゼロ桁合わせ" ('0') as this format
     // fills: full-width for full-width formats. Any other byte as it is.
@@ -76,9 +88,37 @@ public:
     // The bytes of the format's characters at the head of `text`, one end
     // after each character, into `ends` (cleared first).
     void numberEnds(std::string_view text, std::vector<std::size_t>& ends) const;
+    // For the formats whose characters are single bytes (half-width digits,
+    // letters, roman numerals, hexadecimal), where a number may end is after
+    // any byte of the run of them at the head of `text`: the run's bytes.
+    // std::string_view::npos for the others, which numberEnds() reads.
+    std::size_t singleByteRun(std::string_view text) const;
+
+    // Counting on where a number stands, for the formats whose numbers are
+    // digits of one base (half-width and full-width digits, letters,
+    // hexadecimal) when each digit is a character of one size that differs
+    // from the others in its last byte only.
+    bool countsInPlace() const { return base_ != 0; }
+    // Adds `step` (negative counts down) to the number that write() put at
+    // `bytes` in `characters` characters, carrying as on paper. False when
+    // the sum takes another number of characters or leaves the format: the
+    // bytes are then no longer to be trusted and the number is written again.
+    bool addInPlace(char* bytes, std::size_t characters, std::int64_t step) const;
 
 private:
     std::size_t glyphAt(std::string_view text) const; // bytes of the glyph there, or 0
+    // A four-digit group of a kanji numeral at `out`, its characters added.
+    char* putKanjiGroup(std::uint32_t group, char* out, std::size_t& characters) const {
+        for (const Piece* piece : {&kanjiPieces_[group / 100], &kanjiPieces_[100 + group % 100]}) {
+            std::memcpy(out, piece->bytes.data(), piece->bytes.size());
+            out += piece->size;
+            characters += piece->characters;
+        }
+        return out;
+    }
+    // The digits of a base, for addInPlace(): `glyphs[v]` writes the value
+    // `lowest` + v.
+    template <class Glyphs> void countWith(const Glyphs& glyphs, int lowest);
 
     NumberFormat format_;
     Encoding held_;
@@ -99,6 +139,23 @@ private:
     std::array<Glyph, 5> unitGlyphs_;
     std::array<Glyph, 51> circledGlyphs_;
     std::array<bool, 256> firstByte_{}; // can a character of the format begin so?
+    // Kanji numerals: a group of four digits as two pieces, its thousands
+    // and hundreds ([0, 100), 千二百) and its tens and ones ([100, 200),
+    // 三十四), sixteen bytes copied at once.
+    struct Piece {
+        std::array<char, 16> bytes{};
+        std::uint8_t size = 0;
+        std::uint8_t characters = 0;
+    };
+    std::vector<Piece> kanjiPieces_;
+    // Counting in place: the base (0: not in place), the value of its first
+    // digit (1 for letters: A is 1, Z 26), the bytes of a digit, and a digit's
+    // value by its last byte (-1: no digit) and back.
+    int base_ = 0;
+    int lowest_ = 0;
+    std::size_t digitBytes_ = 1;
+    std::array<signed char, 256> valueOf_{};
+    std::array<char, 27> lastByteOf_{};
 };
 
 // The number a pass gives the line in scope `ordinal` (from 0): the start,

@@ -553,3 +553,54 @@ TEST(NumberFormat, OptionNamesReadBack) {
         EXPECT_EQ(NumberFormatFromOption(NumberFormatOption(format)), format);
     EXPECT_EQ(NumberFormatFromOption("roman"), std::nullopt);
 }
+
+// Counting on changes only the characters that change; each number must come
+// out as writing it whole gives it: across carries, a number a character
+// wider or narrower, counting down, repeating, and steps of several digits.
+TEST(NumberFormat, CountingOnWritesWhatWritingAnewWrites) {
+    struct Case {
+        std::int64_t start;
+        std::int32_t step;
+        bool down;
+        std::int32_t repeat;
+    };
+    const Case cases[] = {
+        {0, 1, false, 1},          {1, 1, false, 1},        {95, 1, false, 1},
+        {998, 1, false, 2},        {240, 1, false, 1},      {695, 1, false, 1},
+        {18270, 1, false, 1},      {4100, 1, true, 1},      {1030, 1, true, 3},
+        {705, 1, true, 1},         {10, 1, true, 1},        {4096, 7, true, 1},
+        {9, 26, false, 1},         {1, 999, false, 1},      {1, 123457, false, 1},
+        {2000000, 65537, true, 1}, {3999, 13, true, 2},     {2147483000, 3, false, 1},
+        {9950, 1, false, 1},       {100000050, 1, true, 1},
+    };
+    for (const Encoding held : {Encoding::ShiftJis, Encoding::EucJp, Encoding::Utf8}) {
+        for (const NumberFormat format : kNumberFormats) {
+            // One character for each number, written whole (and dear to set up).
+            if (format == NumberFormat::Circled)
+                continue;
+            for (const Case& c : cases) {
+                for (const auto& [width, fill] : {std::pair{0, ' '}, {3, ' '}, {4, '0'}}) {
+                    SCOPED_TRACE(std::string(EncodingName(held)) + " " +
+                                 std::string(NumberFormatOption(format)) + " from " +
+                                 std::to_string(c.start) + (c.down ? " down " : " up ") +
+                                 std::to_string(c.step) + " repeat " + std::to_string(c.repeat) +
+                                 " width " + std::to_string(width) + " fill " + fill);
+                    ConversionSettings s = Counting(c.start, c.step, c.down, c.repeat, format);
+                    s.SerialWidth = width;
+                    s.SerialFill = fill;
+                    const std::uint64_t lines =
+                        std::min<std::uint64_t>(FirstUnwritableLine(s, held).value_or(600), 600);
+                    LineConverter counting(s, LeadBytesFor(held), held);
+                    const LineConverter fresh = counting;
+                    for (std::uint64_t k = 0; k < lines; ++k) {
+                        LineConverter anew = fresh; // the number written whole, nothing kept
+                        anew.seekOrdinal(k);
+                        ASSERT_EQ(counting.prefix(), anew.prefix()) << "line in scope " << k;
+                        ASSERT_EQ(counting.prefixTooWide(), anew.prefixTooWide()) << k;
+                        counting.advance();
+                    }
+                }
+            }
+        }
+    }
+}
