@@ -165,10 +165,15 @@ private:
         std::size_t used = length;
         if (entry->voiced != 0 || entry->semiVoiced != 0) {
             const std::string_view next(p + i + length, n - i - length);
-            if (entry->voiced != 0 && next.starts_with(voicedMark_)) {
+            // The marks' first bytes tell most characters behind apart
+            // without comparing the rest.
+            const bool marked =
+                voicedMark_.empty() || semiVoicedMark_.empty() ||
+                (!next.empty() && (next[0] == voicedMark_[0] || next[0] == semiVoicedMark_[0]));
+            if (marked && entry->voiced != 0 && next.starts_with(voicedMark_)) {
                 entry = &entries_[entry->voiced - 1];
                 used += voicedMark_.size();
-            } else if (entry->semiVoiced != 0 && next.starts_with(semiVoicedMark_)) {
+            } else if (marked && entry->semiVoiced != 0 && next.starts_with(semiVoicedMark_)) {
                 entry = &entries_[entry->semiVoiced - 1];
                 used += semiVoicedMark_.size();
             }
