@@ -236,6 +236,11 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held) : held_(HeldEncodi
                 if (!(sjisLead_[b] && sjisTrail_[b1]))
                     pairs_[b << 8 | b1] = single_[b];
     }
+    mayChange_ = RangesOf(begins_);
+    bool leadsExact = false, trailsExact = false;
+    leads_ = RangesOf(sjisLead_, &leadsExact);
+    trails_ = RangesOf(sjisTrail_, &trailsExact);
+    sjisRangesExact_ = held_ == Encoding::ShiftJis && leadsExact && trailsExact;
 }
 
 void KindMapper::add(std::string_view from, std::string_view to) {
@@ -252,8 +257,37 @@ void KindMapper::add(std::string_view from, std::string_view to) {
     else if (from.size() == 3 && held_ == Encoding::Utf8)
         triples_[TripleIndex(c)] = at;
     begins_[c[0]] = true;
-    if (c[0] < 0x80)
-        asciiChanges_ = true;
+}
+
+template <class Set> KindMapper::ByteRanges KindMapper::RangesOf(const Set& set, bool* exact) {
+    std::vector<std::pair<unsigned, unsigned>> runs; // first and last byte
+    for (unsigned b = 0; b < 256; ++b) {
+        if (!set[b])
+            continue;
+        if (!runs.empty() && runs.back().second + 1 == b)
+            runs.back().second = b;
+        else
+            runs.emplace_back(b, b);
+    }
+    if (exact)
+        *exact = !runs.empty() && runs.size() <= 4;
+    while (runs.size() > 4) {
+        std::size_t nearest = 0;
+        for (std::size_t k = 1; k + 1 < runs.size(); ++k)
+            if (runs[k + 1].first - runs[k].second < runs[nearest + 1].first - runs[nearest].second)
+                nearest = k;
+        runs[nearest].second = runs[nearest + 1].second;
+        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(nearest) + 1);
+    }
+    if (runs.empty())
+        runs.emplace_back(0, 0);
+    ByteRanges ranges;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto& [first, last] = runs[std::min(k, runs.size() - 1)];
+        ranges.low[k] = static_cast<std::uint8_t>(first);
+        ranges.span[k] = static_cast<std::uint8_t>(last - first);
+    }
+    return ranges;
 }
 
 } // namespace rowsmith

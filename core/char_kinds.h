@@ -22,6 +22,11 @@
 #include "char_bounds.h"
 #include "encoding.h"
 
+#if defined(__SSE2__)
+#define ROWSMITH_KINDS_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace rowsmith {
 
 enum class CharKind : std::uint8_t { Alpha, Digit, Symbol, Space, Kana };
@@ -69,21 +74,21 @@ public:
     }
     // Writes the converted line at `to`, which has room for
     // line.size() * kMostGrowth + kSlack bytes; returns where it ends.
-    char* convertTo(std::string_view line, char* to) const {
-        switch (held_) {
-        case Encoding::ShiftJis:
-            return run<Encoding::ShiftJis>(line, to);
-        case Encoding::EucJp:
-            return run<Encoding::EucJp>(line, to);
-        default:
-            return run<Encoding::Utf8>(line, to);
-        }
-    }
+    char* convertTo(std::string_view line, char* to) const { return runHeld<true>(line, to); }
     // The bytes convertTo() may write past the converted line.
     static constexpr std::size_t kSlack = 8;
     std::string convert(std::string_view line) const {
         std::string out;
         appendConverted(line, out);
+        return out;
+    }
+    // What convert() gives, each character read in turn with no bytes passed
+    // at once (for tests of the passing).
+    std::string convertEachCharacter(std::string_view line) const {
+        if (entries_.empty())
+            return std::string(line);
+        std::string out(line.size() * kMostGrowth + kSlack, '\0');
+        out.resize(static_cast<std::size_t>(runHeld<false>(line, out.data()) - out.data()));
         return out;
     }
 
@@ -98,63 +103,178 @@ private:
         std::uint16_t semiVoiced = 0;
     };
 
-    // The line read one character after another, each as `held` reads it.
-    template <Encoding held> char* run(std::string_view line, char* o) const {
+    template <bool skipping> char* runHeld(std::string_view line, char* to) const {
+        switch (held_) {
+        case Encoding::ShiftJis:
+            return run<Encoding::ShiftJis, skipping>(line, to);
+        case Encoding::EucJp:
+            return run<Encoding::EucJp, skipping>(line, to);
+        default:
+            return run<Encoding::Utf8, skipping>(line, to);
+        }
+    }
+
+    // The line read one character after another, each as `held` reads it;
+    // with `skipping`, 16 bytes at a time are passed where no character that
+    // changes can begin among them.
+    template <Encoding held, bool skipping> char* run(std::string_view line, char* o) const {
         const char* const p = line.data();
         const std::size_t n = line.size();
         std::size_t kept = 0; // the unchanged bytes from here on are still to go
-        std::size_t i = 0;
+        std::size_t i = 0;    // where a character begins
+#if defined(ROWSMITH_KINDS_SSE2)
         if constexpr (held == Encoding::ShiftJis) {
-            // Two bytes decide a character's length and its entry at once,
-            // with no branch for the characters that stay.
-            while (n - i >= 2) {
-                if (!asciiChanges_ && n - i >= 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, p + i, 8);
-                    if (!(word & 0x8080808080808080ULL)) {
-                        i += 8;
-                        continue;
-                    }
-                }
-                const auto b = static_cast<unsigned char>(p[i]);
+            if (skipping && sjisRangesExact_)
+                o = sjisBlocks(p, n, kept, i, o);
+        }
+#endif
+        while (i < n) {
+            // The characters are read one by one until here.
+            std::size_t until = n;
+#if defined(ROWSMITH_KINDS_SSE2)
+            if (skipping && n - i >= 16) {
+                const std::size_t from = i;
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+                const unsigned may = InRanges(v, mayChange_);
+                // The bytes a character ends with, if it takes them in: every
+                // byte but a Shift-JIS lead byte, in the others an ASCII byte.
+                const unsigned ends =
+                    ~static_cast<unsigned>(held == Encoding::ShiftJis ? InRanges(v, leads_)
+                                                                      : _mm_movemask_epi8(v)) &
+                    0xFFFFu;
+                const unsigned first = may == 0 ? 16u : static_cast<unsigned>(__builtin_ctz(may));
+                // No character before the first byte that may change does, so
+                // the reading goes on behind the last end before it.
+                const unsigned before = ends & ((1u << first) - 1u);
+                if (before != 0)
+                    i = from + 32u - static_cast<unsigned>(__builtin_clz(before));
+                if (may == 0 && before != 0)
+                    continue;
+                until = from + first + (may != 0 ? 1 : 0);
+            }
+#endif
+            while (i < until && i < n)
+                o = step<held>(p, n, kept, i, o);
+        }
+        std::memcpy(o, p + kept, n - kept);
+        return o + (n - kept);
+    }
+
+    // Reads the character at `i` (a character start) of the line `p` (n
+    // bytes) and passes it, or writes what it becomes.
+    template <Encoding held>
+    char* step(const char* p, std::size_t n, std::size_t& kept, std::size_t& i, char* o) const {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if constexpr (held == Encoding::ShiftJis) {
+            if (n - i >= 2) {
+                // Two bytes decide a character's length and its entry at once.
                 const auto b1 = static_cast<unsigned char>(p[i + 1]);
                 const std::size_t length = 1u + (sjisLead_[b] & sjisTrail_[b1]);
                 const std::uint16_t at = pairs_[std::size_t{b} << 8 | b1];
                 if (at == 0) {
                     i += length;
-                    continue;
+                    return o;
                 }
-                o = put(p, n, kept, i, length, at, o);
+                return put(p, n, kept, i, length, at, o);
             }
         }
-        while (i < n) {
-            const auto b = static_cast<unsigned char>(p[i]);
-            if (b < 0x80 && !asciiChanges_) {
-                // Eight ASCII bytes at a time.
-                for (; n - i >= 8; i += 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, p + i, 8);
-                    if (word & 0x8080808080808080ULL)
-                        break;
-                }
-                for (; i < n && static_cast<unsigned char>(p[i]) < 0x80; ++i) {
-                }
-                continue;
-            }
-            const std::size_t length =
-                b < 0x80 ? 1 : CharacterLength(held, std::string_view(p + i, n - i));
-            const std::uint16_t at =
-                begins_[b] ? entryAt<held>(reinterpret_cast<const unsigned char*>(p + i), length)
-                           : 0;
-            if (at == 0) {
-                i += length;
-                continue;
-            }
-            o = put(p, n, kept, i, length, at, o);
+        const std::size_t length =
+            b < 0x80 ? 1 : CharacterLength(held, std::string_view(p + i, n - i));
+        const std::uint16_t at =
+            begins_[b] ? entryAt<held>(reinterpret_cast<const unsigned char*>(p + i), length) : 0;
+        if (at == 0) {
+            i += length;
+            return o;
         }
-        std::memcpy(o, p + kept, n - kept);
-        return o + (n - kept);
+        return put(p, n, kept, i, length, at, o);
     }
+
+    // A set of bytes as four ranges, each from `low` over `span` more bytes.
+    struct ByteRanges {
+        std::array<std::uint8_t, 4> low{}, span{};
+    };
+    // The ranges of the bytes marked in `set`; where they are more than four,
+    // the nearest are joined with the bytes between them.
+    // `exact` tells whether they hold no other byte.
+    template <class Set> static ByteRanges RangesOf(const Set& set, bool* exact = nullptr);
+#if defined(ROWSMITH_KINDS_SSE2)
+    // The bits of the bytes of `v` in `r`.
+    static unsigned InRanges(__m128i v, const ByteRanges& r) {
+        __m128i in = _mm_setzero_si128();
+        for (std::size_t k = 0; k < 4; ++k) {
+            const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(r.low[k])));
+            const __m128i span = _mm_set1_epi8(static_cast<char>(r.span[k]));
+            in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(x, span), x));
+        }
+        return static_cast<unsigned>(_mm_movemask_epi8(in));
+    }
+#endif
+
+#if defined(ROWSMITH_KINDS_SSE2)
+    // Shift-JIS, 64 bytes at a time from the character start `i` to the end
+    // (the last ones from a copy): where the characters begin is read from
+    // the lead and trail bytes among them at once, and only those that may
+    // change are looked up.
+    char* sjisBlocks(const char* p, std::size_t n, std::size_t& kept, std::size_t& i,
+                     char* o) const {
+        constexpr std::uint64_t kEven = 0x5555555555555555ULL;
+        while (i < n) {
+            const std::size_t from = i;
+            const char* at = p + from;
+            std::uint64_t inLine = ~std::uint64_t{0};
+            unsigned char behind = 0; // the byte after the 64, none a trail byte
+            alignas(16) char last[64];
+            if (n - from > 64) {
+                behind = static_cast<unsigned char>(at[64]);
+            } else {
+                std::memset(last, 0, sizeof last);
+                std::memcpy(last, at, n - from);
+                at = last;
+                if (n - from < 64)
+                    inLine = (std::uint64_t{1} << (n - from)) - 1;
+            }
+            const std::uint64_t lead = Mask64(at, leads_) & inLine;
+            const std::uint64_t trail =
+                (Mask64(at, trails_) & inLine) >> 1 | std::uint64_t{sjisTrail_[behind]} << 63;
+            // A character of two bytes can begin at each bit of `pairs`. In a
+            // run of them the first begins one (the byte before ends a
+            // character), and so does every second one after it.
+            const std::uint64_t pairs = lead & trail;
+            const std::uint64_t runStarts = pairs & ~(pairs << 1);
+            const std::uint64_t fromEven = pairs & ~(pairs + (runStarts & kEven));
+            const std::uint64_t fromOdd = pairs & ~(pairs + (runStarts & ~kEven));
+            const std::uint64_t twoBytes = (fromEven & kEven) | (fromOdd & ~kEven);
+            std::uint64_t changes = Mask64(at, mayChange_) & ~(twoBytes << 1) & inLine;
+            std::size_t done = from; // put() may take the mark behind a kana too
+            while (changes != 0) {
+                const auto k = static_cast<std::size_t>(__builtin_ctzll(changes));
+                changes &= changes - 1;
+                std::size_t c = from + k;
+                if (c < done)
+                    continue;
+                const auto b = static_cast<unsigned char>(p[c]);
+                const std::uint16_t entry =
+                    c + 1 < n ? pairs_[std::size_t{b} << 8 | static_cast<unsigned char>(p[c + 1])]
+                              : single_[b];
+                if (entry == 0)
+                    continue;
+                o = put(p, n, kept, c, 1 + (twoBytes >> k & 1), entry, o);
+                done = c;
+            }
+            i = std::max(std::min(from + 64 + (twoBytes >> 63), n), done);
+        }
+        return o;
+    }
+    // The bits of the 64 bytes at `at` in `r`.
+    static std::uint64_t Mask64(const char* at, const ByteRanges& r) {
+        std::uint64_t bits = 0;
+        for (std::size_t q = 0; q < 4; ++q)
+            bits |= std::uint64_t{InRanges(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * q)), r)}
+                    << (16 * q);
+        return bits;
+    }
+#endif
 
     // Writes the unchanged bytes from `kept` to `i` and the entry `at` of the
     // character of `length` bytes at `i` of the line `p` (n bytes), joined
@@ -165,10 +285,15 @@ private:
         std::size_t used = length;
         if (entry->voiced != 0 || entry->semiVoiced != 0) {
             const std::string_view next(p + i + length, n - i - length);
-            if (entry->voiced != 0 && next.starts_with(voicedMark_)) {
+            // The marks' first bytes tell most characters behind apart
+            // without comparing the rest.
+            const bool marked =
+                voicedMark_.empty() || semiVoicedMark_.empty() ||
+                (!next.empty() && (next[0] == voicedMark_[0] || next[0] == semiVoicedMark_[0]));
+            if (marked && entry->voiced != 0 && next.starts_with(voicedMark_)) {
                 entry = &entries_[entry->voiced - 1];
                 used += voicedMark_.size();
-            } else if (entry->semiVoiced != 0 && next.starts_with(semiVoicedMark_)) {
+            } else if (marked && entry->semiVoiced != 0 && next.starts_with(semiVoicedMark_)) {
                 entry = &entries_[entry->semiVoiced - 1];
                 used += semiVoicedMark_.size();
             }
@@ -203,7 +328,6 @@ private:
     void add(std::string_view from, std::string_view to);
 
     Encoding held_ = Encoding::Utf8;
-    bool asciiChanges_ = false;
     // The entries of the characters that change, by their bytes: of one
     // byte, of two, and (UTF-8) of three.
     std::vector<Entry> entries_;
@@ -216,6 +340,13 @@ private:
     std::vector<std::uint16_t> pairs_;
     // Shift-JIS: 1 for a lead byte, and for a trail byte (as CharacterLength reads them).
     std::array<std::uint8_t, 256> sjisLead_{}, sjisTrail_{};
+    // The bytes a character that changes may begin with, and (Shift-JIS)
+    // the lead bytes, as ranges that may hold more.
+    ByteRanges mayChange_, leads_;
+    // Shift-JIS: the trail bytes as ranges; whether these and leads_ hold
+    // exactly the lead and trail bytes.
+    ByteRanges trails_;
+    bool sjisRangesExact_ = false;
     std::vector<std::uint16_t> triples_;      // 65,536 in UTF-8
     std::string voicedMark_, semiVoicedMark_; // the half-width marks, encoded
 };

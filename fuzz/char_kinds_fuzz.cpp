@@ -3,7 +3,8 @@
 // a line grows at most KindMapper::kMostGrowth times; converting well-formed
 // text again changes nothing (but where half-width katakana are made and
 // hiragana then made katakana, which the next pass makes half-width); and the batch
-// command's blocks give what the window's pass gives line by line.
+// command's blocks give what the window's pass gives line by line; the bytes
+// passed many at a time give what reading every character in turn gives.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -38,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const KindMapper mapper(kinds, held);
     const std::string once = mapper.convert(text);
+    // Bytes passed many at a time give what reading every character gives.
+    Check(once == mapper.convertEachCharacter(text));
     Check(once.size() <= text.size() * KindMapper::kMostGrowth);
     // A byte that stands alone although it could begin a longer character
     // may join the bytes a conversion puts behind it: only text without one

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -228,4 +229,51 @@ TEST(CharKinds, SwitchAndEnabledTest) {
         Encoding::ShiftJis);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(list.at(0), "A");
+}
+
+// Bytes passed many at a time give what reading every character in turn
+// gives: random lines of every length around the 16 and 64 bytes taken at
+// once, drawn mostly from bytes that lead, follow, change or mark kana (long
+// runs of lead bytes among them), in each encoding and under choices that
+// change ASCII bytes, kana only, or most kinds.
+TEST(CharKinds, PassingBytesAtOnceChangesNothing) {
+    const std::vector<CharKinds> choices = {
+        Kinds({{CharKind::Alpha, H},
+               {CharKind::Digit, H},
+               {CharKind::Symbol, H},
+               {CharKind::Space, H},
+               {CharKind::Kana, F}}),
+        Kinds({{CharKind::Alpha, F},
+               {CharKind::Digit, F},
+               {CharKind::Symbol, F},
+               {CharKind::Space, F},
+               {CharKind::Kana, F}},
+              KanaRule::Katakana),
+        Kinds({{CharKind::Kana, H}}, KanaRule::Hiragana),
+        Kinds({{CharKind::Digit, F}}),
+        Kinds({}, KanaRule::Katakana),
+    };
+    const std::string often = "\x81\x82\x83\x8E\x8F\xA1\xA4\xA5\xB1\xB3\xB6\xCA\xDE\xDF"
+                              "\xE0\xE3\xEF\xBC\xBD\xBE\xFC\xFD\x40\x41\x7F\x80\x9F\xA0"
+                              "a0 ~";
+    std::mt19937 rng(21);
+    for (const Encoding e : kHeld) {
+        for (const CharKinds& kinds : choices) {
+            const KindMapper mapper(kinds, e);
+            for (int round = 0; round < 400; ++round) {
+                std::string line(std::uniform_int_distribution<std::size_t>(0, 200)(rng), '\0');
+                for (std::size_t i = 0; i < line.size(); ++i) {
+                    const unsigned pick = std::uniform_int_distribution<unsigned>(0, 9)(rng);
+                    if (pick < 2)
+                        line[i] = static_cast<char>(rng());
+                    else if (pick < 4 && i > 0 && line[i - 1] != 'a')
+                        line[i] = line[i - 1]; // runs of one byte
+                    else
+                        line[i] = often[rng() % often.size()];
+                }
+                ASSERT_EQ(mapper.convert(line), mapper.convertEachCharacter(line))
+                    << NameOf(e) << " round " << round;
+            }
+        }
+    }
 }
