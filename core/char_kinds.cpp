@@ -107,23 +107,6 @@ char32_t KanaOf(char32_t c, KanaRule rule) {
     return c;
 }
 
-std::string Utf8Of(std::u32string_view text) {
-    std::string out;
-    for (const char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // The characters in the encoding the lines are held in, each a character of
 // its own there; nothing when one has no place in it. EUC-JP's three-byte
 // codes (JIS X 0212, eucJP-ms's IBM extensions) are left out: a plain EUC-JP

@@ -61,6 +61,9 @@ std::string_view EncodingName(Encoding e);
 // The format as the window shows it: "UTF-8 (BOM付き)", "EUC-JP"...
 std::string FormatName(const TextFormat& format);
 
+// Characters of the Basic Multilingual Plane as UTF-8.
+std::string Utf8Of(std::u32string_view text);
+
 // Typed text (UTF-8) in the encoding the lines of an `e` file are held in;
 // nothing when a character has no place in it. Characters that Windows and
 // Unix map differently (WAVE DASH and FULLWIDTH TILDE, say) are taken either way.

@@ -38,24 +38,9 @@ const FormatNames& NameOf(NumberFormat format) {
     return kNames[static_cast<std::size_t>(format)];
 }
 
-std::string Utf8Of(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 // The character in the held encoding; empty when the encoding has no place for it.
 std::string Encoded(Encoding held, char32_t c) {
-    return EncodeTyped(held, Utf8Of(c)).value_or(std::string());
+    return EncodeTyped(held, Utf8Of({&c, 1})).value_or(std::string());
 }
 
 char32_t CircledCodePoint(int n) {
