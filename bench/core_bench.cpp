@@ -190,11 +190,8 @@ void BM_Kinds(benchmark::State& state) {
     const std::string& text = Text();
     // The output's pages touched once, ahead of the timing.
     std::string out(text.size() * KindMapper::kMostGrowth + KindMapper::kSlack, '\0');
-    for (auto _ : state) {
-        out.clear();
-        mapper.appendConverted(text, out);
-        benchmark::DoNotOptimize(out.data());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mapper.convertTo(text, out.data()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 

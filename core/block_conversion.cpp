@@ -49,6 +49,27 @@ inline char* Put(char* to, const char* from, std::size_t n) {
     return to + n;
 }
 
+// Where the line that begins at `at` ends: at its first CR or LF, or at
+// `end`. The kPad bytes behind `end` may be read.
+inline const char* NextBreak(const char* at, const char* end) {
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    for (; at < end; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto breaks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, crs), _mm_cmpeq_epi8(v, lfs))));
+        if (breaks != 0)
+            return std::min(at + __builtin_ctz(breaks), end);
+    }
+    return end;
+#else
+    while (at < end && *at != '\r' && *at != '\n')
+        ++at;
+    return at;
+#endif
+}
+
 } // namespace
 
 ByteBlock::ByteBlock(std::size_t capacity) : data_(MakeBigBytes(capacity)), capacity_(capacity) {}
@@ -189,13 +210,16 @@ std::uint64_t BlockConverter::place(std::uint64_t firstLine, std::uint64_t scope
 bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                              const std::function<void(ByteBlock&)>& flush) {
     const CaseMapper& mapper = converter_.caseMapper();
-    // Character kinds change the length of a line: line by line, into the
-    // output, the case converted there after them.
+    // Character kinds change the length of a line. A whole run takes them at
+    // once (no line here holds a CR or an LF, and none is converted, so
+    // those of the run end its converted lines too), and then its case.
     const KindMapper& kinds = converter_.kindMapper();
     const bool kindsOfLines = !kinds.changesNothing();
+    const bool kindsOfRuns = kindsOfLines && converter_.convertsText();
     const std::size_t growth = kindsOfLines ? KindMapper::kMostGrowth : 1;
     // With the case of whole runs converted ahead, each line is one copy;
-    // otherwise (a line break could be part of a character) line by line.
+    // otherwise (a line break could be part of a character, or renumbering
+    // reads each line as it was) line by line.
     const bool caseOfRuns = !mapper.changesNothing() && converter_.convertsText();
     const bool caseOfLines = !mapper.changesNothing() && !converter_.convertsText();
     const std::string_view tail = converter_.tail();
@@ -220,8 +244,23 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
             !inScope || std::find(inScope + first, inScope + last, 1) != inScope + last;
         // The lines in scope are copied from here, at their offsets in the run.
         const char* source = text + runBegin;
-        bool padded = false; // 64 bytes may be read past a line's end
-        if (caseOfRuns && anyInScope) {
+        bool padded = false;          // 64 bytes may be read past a line's end
+        const char* kinded = nullptr; // the run with its kinds converted
+        const char* kindedEnd = nullptr;
+        if (kindsOfRuns && anyInScope) {
+            if (converted_.size() < runBytes * KindMapper::kMostGrowth + kPad)
+                converted_.resize(runBytes * KindMapper::kMostGrowth + kPad);
+            char* end = kinds.convertTo(std::string_view(source, runBytes), converted_.data(),
+                                        text_.size() - runBegin - runBytes);
+            const auto bytes = static_cast<std::size_t>(end - converted_.data());
+            if (caseOfRuns) {
+                bool firstIsTrail = false;
+                mapper.convertText(converted_.data(), bytes, firstIsTrail);
+            }
+            kinded = converted_.data();
+            kindedEnd = end;
+            padded = true;
+        } else if (caseOfRuns && anyInScope) {
             if (converted_.size() < runBytes + kPad)
                 converted_.resize(runBytes + kPad);
             bool firstIsTrail = false;
@@ -237,6 +276,14 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
         for (std::size_t i = first; i < last; ++i) {
             const Line line = lines[i];
             std::size_t length = line.end - begin;
+            // The line converted, when its run was converted whole.
+            const char* kindedLine = kinded;
+            std::size_t kindedLength = 0;
+            if (kinded) {
+                const char* end = NextBreak(kinded, kindedEnd);
+                kindedLength = static_cast<std::size_t>(end - kinded);
+                kinded = end + (line.next - line.end);
+            }
             if (!inScope || inScope[i]) {
                 std::size_t own = begin; // where the line's own text begins
                 if (renumbers) {
@@ -249,15 +296,17 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                 tooWide |= converter_.prefixTooWide();
                 o = Put(o, prefix.data(), prefix.size());
                 converter_.advance();
-                const char* from = source + (own - runBegin);
-                std::size_t written = length;
-                if (kindsOfLines) {
-                    written = static_cast<std::size_t>(
-                        kinds.convertTo(std::string_view(from, length), o) - o);
+                const char* from = kindedLine ? kindedLine : source + (own - runBegin);
+                std::size_t written = kindedLine ? kindedLength : length;
+                if (kindsOfLines && !kindedLine) {
+                    written =
+                        static_cast<std::size_t>(kinds.convertTo(std::string_view(from, length), o,
+                                                                 text_.size() - own - length) -
+                                                 o);
                 } else if (padded) {
                     // 64 bytes at once cover most lines; the rest 16 at a time.
                     std::memcpy(o, from, 64);
-                    for (std::size_t k = 64; k < length; k += 16)
+                    for (std::size_t k = 64; k < written; k += 16)
                         std::memcpy(o + k, from + k, 16);
                 } else {
                     Put(o, from, length);

@@ -167,6 +167,10 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held) : held_(HeldEncodi
         triples_.assign(std::size_t{1} << 16, 0);
     voicedMark_ = Encode(encode, held_, {&kHalfVoicedMark, 1}).value_or("");
     semiVoicedMark_ = Encode(encode, held_, {&kHalfSemiVoicedMark, 1}).value_or("");
+    if (!voicedMark_.empty())
+        markFirst_[0] = static_cast<unsigned char>(voicedMark_[0]);
+    if (!semiVoicedMark_.empty())
+        markFirst_[1] = static_cast<unsigned char>(semiVoicedMark_[0]);
     const auto each = [&](char32_t first, char32_t last) {
         for (char32_t c = first; c <= last; ++c) {
             const std::optional<std::string> from = Encode(encode, held_, {&c, 1});
@@ -214,10 +218,27 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held) : held_(HeldEncodi
             sjisTrail_[b] =
                 CharacterLength(held_, {std::array<char, 2>{'\x81', one[0]}.data(), 2}) == 2;
         }
-        for (unsigned b = 0; b < 256; ++b)
-            for (unsigned b1 = 0; b1 < 256; ++b1)
+        std::array<bool, 256> singles{}, pairLeads{}, pairTrails{};
+        for (unsigned b = 0; b < 256; ++b) {
+            singles[b] = single_[b] != 0;
+            for (unsigned b1 = 0; b1 < 256; ++b1) {
                 if (!(sjisLead_[b] && sjisTrail_[b1]))
                     pairs_[b << 8 | b1] = single_[b];
+                else if (pairs_[b << 8 | b1] != 0)
+                    pairLeads[b] = pairTrails[b1] = true;
+            }
+        }
+        pairRows_.assign(256, 0);
+        for (unsigned b = 0; b < 256; ++b) {
+            if (!pairLeads[b])
+                continue;
+            leadRow_[b] = static_cast<std::uint8_t>(pairRows_.size() >> 8);
+            for (unsigned b1 = 0; b1 < 256; ++b1)
+                pairRows_.push_back(sjisTrail_[b1] ? pairs_[b << 8 | b1] : 0);
+        }
+        singles_ = RangesOf(singles);
+        pairLeads_ = RangesOf(pairLeads);
+        pairTrails_ = RangesOf(pairTrails);
     }
     mayChange_ = RangesOf(begins_);
     bool leadsExact = false, trailsExact = false;
@@ -231,6 +252,7 @@ void KindMapper::add(std::string_view from, std::string_view to) {
     std::memcpy(entry.bytes, to.data(), to.size());
     entry.size = static_cast<std::uint8_t>(to.size());
     entries_.push_back(entry);
+    widens_ = widens_ || to.size() > from.size();
     const auto at = static_cast<std::uint16_t>(entries_.size());
     const auto* c = reinterpret_cast<const unsigned char*>(from.data());
     if (from.size() == 1)
@@ -265,6 +287,7 @@ template <class Set> KindMapper::ByteRanges KindMapper::RangesOf(const Set& set,
     if (runs.empty())
         runs.emplace_back(0, 0);
     ByteRanges ranges;
+    ranges.count = static_cast<std::uint8_t>(runs.size());
     for (std::size_t k = 0; k < 4; ++k) {
         const auto& [first, last] = runs[std::min(k, runs.size() - 1)];
         ranges.low[k] = static_cast<std::uint8_t>(first);

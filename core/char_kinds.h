@@ -58,6 +58,8 @@ public:
     KindMapper(const CharKinds& kinds, Encoding held);
 
     bool changesNothing() const { return entries_.empty(); }
+    // Whether some character takes more bytes converted.
+    bool widens() const { return widens_; }
     // A line of n bytes becomes at most n * kMostGrowth bytes.
     static constexpr std::size_t kMostGrowth = 3;
 
@@ -74,9 +76,19 @@ public:
     }
     // Writes the converted line at `to`, which has room for
     // line.size() * kMostGrowth + kSlack bytes; returns where it ends.
-    char* convertTo(std::string_view line, char* to) const { return runHeld<true>(line, to); }
+    // `readablePast` bytes behind the line may be read (never written): with
+    // kReadAhead of them, its last bytes are read where they lie.
+    char* convertTo(std::string_view line, char* to, std::size_t readablePast = 0) const {
+        if (entries_.empty()) {
+            std::memcpy(to, line.data(), line.size());
+            return to + line.size();
+        }
+        return runHeld<true>(line, to, line.size() + readablePast);
+    }
     // The bytes convertTo() may write past the converted line.
-    static constexpr std::size_t kSlack = 8;
+    static constexpr std::size_t kSlack = 32;
+    // The bytes behind a line convertTo() reads at most, when it may.
+    static constexpr std::size_t kReadAhead = 64;
     std::string convert(std::string_view line) const {
         std::string out;
         appendConverted(line, out);
@@ -88,7 +100,8 @@ public:
         if (entries_.empty())
             return std::string(line);
         std::string out(line.size() * kMostGrowth + kSlack, '\0');
-        out.resize(static_cast<std::size_t>(runHeld<false>(line, out.data()) - out.data()));
+        out.resize(
+            static_cast<std::size_t>(runHeld<false>(line, out.data(), line.size()) - out.data()));
         return out;
     }
 
@@ -103,21 +116,24 @@ private:
         std::uint16_t semiVoiced = 0;
     };
 
-    template <bool skipping> char* runHeld(std::string_view line, char* to) const {
+    // `readable`: the bytes from the line's start that may be read.
+    template <bool skipping>
+    char* runHeld(std::string_view line, char* to, std::size_t readable) const {
         switch (held_) {
         case Encoding::ShiftJis:
-            return run<Encoding::ShiftJis, skipping>(line, to);
+            return run<Encoding::ShiftJis, skipping>(line, to, readable);
         case Encoding::EucJp:
-            return run<Encoding::EucJp, skipping>(line, to);
+            return run<Encoding::EucJp, skipping>(line, to, readable);
         default:
-            return run<Encoding::Utf8, skipping>(line, to);
+            return run<Encoding::Utf8, skipping>(line, to, readable);
         }
     }
 
     // The line read one character after another, each as `held` reads it;
     // with `skipping`, 16 bytes at a time are passed where no character that
     // changes can begin among them.
-    template <Encoding held, bool skipping> char* run(std::string_view line, char* o) const {
+    template <Encoding held, bool skipping>
+    char* run(std::string_view line, char* o, std::size_t readable) const {
         const char* const p = line.data();
         const std::size_t n = line.size();
         std::size_t kept = 0; // the unchanged bytes from here on are still to go
@@ -125,7 +141,7 @@ private:
 #if defined(ROWSMITH_KINDS_SSE2)
         if constexpr (held == Encoding::ShiftJis) {
             if (skipping && sjisRangesExact_)
-                o = sjisBlocks(p, n, kept, i, o);
+                o = sjisBlocks(p, n, readable, kept, i, o);
         }
 #endif
         while (i < n) {
@@ -154,7 +170,7 @@ private:
             }
 #endif
             while (i < until && i < n)
-                o = step<held>(p, n, kept, i, o);
+                o = step<held>(p, n, readable, kept, i, o);
         }
         std::memcpy(o, p + kept, n - kept);
         return o + (n - kept);
@@ -163,7 +179,8 @@ private:
     // Reads the character at `i` (a character start) of the line `p` (n
     // bytes) and passes it, or writes what it becomes.
     template <Encoding held>
-    char* step(const char* p, std::size_t n, std::size_t& kept, std::size_t& i, char* o) const {
+    char* step(const char* p, std::size_t n, std::size_t readable, std::size_t& kept,
+               std::size_t& i, char* o) const {
         const auto b = static_cast<unsigned char>(p[i]);
         if constexpr (held == Encoding::ShiftJis) {
             if (n - i >= 2) {
@@ -175,7 +192,7 @@ private:
                     i += length;
                     return o;
                 }
-                return put(p, n, kept, i, length, at, o);
+                return put(p, n, readable, kept, i, length, at, o);
             }
         }
         const std::size_t length =
@@ -186,12 +203,13 @@ private:
             i += length;
             return o;
         }
-        return put(p, n, kept, i, length, at, o);
+        return put(p, n, readable, kept, i, length, at, o);
     }
 
     // A set of bytes as four ranges, each from `low` over `span` more bytes.
     struct ByteRanges {
         std::array<std::uint8_t, 4> low{}, span{};
+        std::uint8_t count = 4; // the first ones hold them all
     };
     // The ranges of the bytes marked in `set`; where they are more than four,
     // the nearest are joined with the bytes between them.
@@ -215,27 +233,36 @@ private:
     // (the last ones from a copy): where the characters begin is read from
     // the lead and trail bytes among them at once, and only those that may
     // change are looked up.
-    char* sjisBlocks(const char* p, std::size_t n, std::size_t& kept, std::size_t& i,
-                     char* o) const {
+    char* sjisBlocks(const char* p, std::size_t n, std::size_t readable, std::size_t& keptFrom,
+                     std::size_t& at, char* o) const {
         constexpr std::uint64_t kEven = 0x5555555555555555ULL;
+        // Kept here, where the bytes written cannot be taken to change them.
+        std::size_t kept = keptFrom;
+        std::size_t i = at;
+        const std::uint16_t* const single = single_.data();
+        const std::uint16_t* const pairRows = pairRows_.data();
+        const std::uint8_t* const leadRow = leadRow_.data();
         while (i < n) {
             const std::size_t from = i;
-            const char* at = p + from;
+            const char* block = p + from;
             std::uint64_t inLine = ~std::uint64_t{0};
             unsigned char behind = 0; // the byte after the 64, none a trail byte
             alignas(16) char last[64];
             if (n - from > 64) {
-                behind = static_cast<unsigned char>(at[64]);
+                behind = static_cast<unsigned char>(block[64]);
+            } else if (readable - from >= 64) {
+                if (n - from < 64)
+                    inLine = (std::uint64_t{1} << (n - from)) - 1;
             } else {
                 std::memset(last, 0, sizeof last);
-                std::memcpy(last, at, n - from);
-                at = last;
+                std::memcpy(last, block, n - from);
+                block = last;
                 if (n - from < 64)
                     inLine = (std::uint64_t{1} << (n - from)) - 1;
             }
-            const std::uint64_t lead = Mask64(at, leads_) & inLine;
+            const std::uint64_t lead = Mask64(block, leads_) & inLine;
             const std::uint64_t trail =
-                (Mask64(at, trails_) & inLine) >> 1 | std::uint64_t{sjisTrail_[behind]} << 63;
+                (Mask64(block, trails_) & inLine) >> 1 | std::uint64_t{sjisTrail_[behind]} << 63;
             // A character of two bytes can begin at each bit of `pairs`. In a
             // run of them the first begins one (the byte before ends a
             // character), and so does every second one after it.
@@ -244,34 +271,66 @@ private:
             const std::uint64_t fromEven = pairs & ~(pairs + (runStarts & kEven));
             const std::uint64_t fromOdd = pairs & ~(pairs + (runStarts & ~kEven));
             const std::uint64_t twoBytes = (fromEven & kEven) | (fromOdd & ~kEven);
-            std::uint64_t changes = Mask64(at, mayChange_) & ~(twoBytes << 1) & inLine;
-            std::size_t done = from; // put() may take the mark behind a kana too
+            // Looked up: the single-byte characters that may change, and the
+            // two-byte ones whose both bytes may belong to one that changes
+            // (most kana and kanji are passed by their trail byte).
+            const std::uint64_t singles = ~(twoBytes | twoBytes << 1);
+            const std::uint64_t pairTrails = Mask64(block, pairTrails_) >> 1 | std::uint64_t{1}
+                                                                                   << 63;
+            std::uint64_t changes = ((Mask64(block, singles_) & singles) |
+                                     (Mask64(block, pairLeads_) & twoBytes & pairTrails)) &
+                                    inLine;
+            std::size_t done = from; // a kana may take the mark behind it too
             while (changes != 0) {
                 const auto k = static_cast<std::size_t>(__builtin_ctzll(changes));
                 changes &= changes - 1;
-                std::size_t c = from + k;
+                const std::size_t c = from + k;
                 if (c < done)
                     continue;
+                // Both lookups, the one that holds taken without a guess.
+                const std::size_t two = twoBytes >> k & 1;
                 const auto b = static_cast<unsigned char>(p[c]);
-                const std::uint16_t entry =
-                    c + 1 < n ? pairs_[std::size_t{b} << 8 | static_cast<unsigned char>(p[c + 1])]
-                              : single_[b];
+                const std::uint16_t asPair =
+                    pairRows[std::size_t{leadRow[b]} << 8 | static_cast<unsigned char>(p[c + two])];
+                const std::uint16_t entry = two != 0 ? asPair : single[b];
                 if (entry == 0)
                     continue;
-                o = put(p, n, kept, c, 1 + (twoBytes >> k & 1), entry, o);
-                done = c;
+                std::size_t next = c;
+                o = put(p, n, readable, kept, next, 1 + two, entry, o);
+                done = next;
             }
             i = std::max(std::min(from + 64 + (twoBytes >> 63), n), done);
         }
+        keptFrom = kept;
+        at = i;
         return o;
     }
     // The bits of the 64 bytes at `at` in `r`.
     static std::uint64_t Mask64(const char* at, const ByteRanges& r) {
+        switch (r.count) {
+        case 1:
+            return Mask64Of<1>(at, r);
+        case 2:
+            return Mask64Of<2>(at, r);
+        case 3:
+            return Mask64Of<3>(at, r);
+        default:
+            return Mask64Of<4>(at, r);
+        }
+    }
+    template <std::size_t count>
+    static std::uint64_t Mask64Of(const char* at, const ByteRanges& r) {
         std::uint64_t bits = 0;
-        for (std::size_t q = 0; q < 4; ++q)
-            bits |= std::uint64_t{InRanges(
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * q)), r)}
-                    << (16 * q);
+        for (std::size_t q = 0; q < 4; ++q) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * q));
+            __m128i in = _mm_setzero_si128();
+            for (std::size_t k = 0; k < count; ++k) {
+                const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(r.low[k])));
+                const __m128i span = _mm_set1_epi8(static_cast<char>(r.span[k]));
+                in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(x, span), x));
+            }
+            bits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(in))} << (16 * q);
+        }
         return bits;
     }
 #endif
@@ -279,27 +338,35 @@ private:
     // Writes the unchanged bytes from `kept` to `i` and the entry `at` of the
     // character of `length` bytes at `i` of the line `p` (n bytes), joined
     // with the mark behind it where it joins; moves `i` and `kept` past them.
-    char* put(const char* p, std::size_t n, std::size_t& kept, std::size_t& i, std::size_t length,
-              std::uint16_t at, char* o) const {
+    char* put(const char* p, std::size_t n, std::size_t readable, std::size_t& kept, std::size_t& i,
+              std::size_t length, std::uint16_t at, char* o) const {
         const Entry* entry = &entries_[at - 1];
         std::size_t used = length;
-        if (entry->voiced != 0 || entry->semiVoiced != 0) {
-            const std::string_view next(p + i + length, n - i - length);
-            // The marks' first bytes tell most characters behind apart
-            // without comparing the rest.
-            const bool marked =
-                voicedMark_.empty() || semiVoicedMark_.empty() ||
-                (!next.empty() && (next[0] == voicedMark_[0] || next[0] == semiVoicedMark_[0]));
-            if (marked && entry->voiced != 0 && next.starts_with(voicedMark_)) {
+        // A mark behind may join the character: the marks' first bytes tell
+        // most characters behind apart before the entry is asked.
+        const std::size_t behind = i + length;
+        const int next = behind < n ? static_cast<unsigned char>(p[behind]) : -1;
+        if ((next == markFirst_[0]) | (next == markFirst_[1])) [[unlikely]] {
+            const std::string_view rest(p + behind, n - behind);
+            if (entry->voiced != 0 && rest.starts_with(voicedMark_)) {
                 entry = &entries_[entry->voiced - 1];
                 used += voicedMark_.size();
-            } else if (marked && entry->semiVoiced != 0 && next.starts_with(semiVoicedMark_)) {
+            } else if (entry->semiVoiced != 0 && rest.starts_with(semiVoicedMark_)) {
                 entry = &entries_[entry->semiVoiced - 1];
                 used += semiVoicedMark_.size();
             }
         }
-        std::memcpy(o, p + kept, i - kept);
-        o += i - kept;
+        // The unchanged bytes 32 at a time where that reads no further than
+        // it may (what it writes past them is written over next).
+        const std::size_t unchanged = i - kept;
+        if (kept + unchanged + 32 <= readable) {
+            std::memcpy(o, p + kept, 32);
+            for (std::size_t k = 32; k < unchanged; k += 32)
+                std::memcpy(o + k, p + kept + k, 32);
+        } else {
+            std::memcpy(o, p + kept, unchanged);
+        }
+        o += unchanged;
         // The entry's bytes and size lie in its first eight bytes.
         std::memcpy(o, static_cast<const void*>(entry), 8);
         o += entry->size;
@@ -328,6 +395,7 @@ private:
     void add(std::string_view from, std::string_view to);
 
     Encoding held_ = Encoding::Utf8;
+    bool widens_ = false;
     // The entries of the characters that change, by their bytes: of one
     // byte, of two, and (UTF-8) of three.
     std::vector<Entry> entries_;
@@ -346,9 +414,18 @@ private:
     // Shift-JIS: the trail bytes as ranges; whether these and leads_ hold
     // exactly the lead and trail bytes.
     ByteRanges trails_;
+    // Shift-JIS: the single-byte characters that change, and the lead and
+    // the trail bytes of the two-byte ones, as ranges that may hold more.
+    ByteRanges singles_, pairLeads_, pairTrails_;
+    // Shift-JIS: the entries of the two-byte characters that change, a row
+    // of 256 trail bytes for each lead byte that has any (row 0: none), and
+    // each lead byte's row.
+    std::vector<std::uint16_t> pairRows_;
+    std::array<std::uint8_t, 256> leadRow_{};
     bool sjisRangesExact_ = false;
     std::vector<std::uint16_t> triples_;      // 65,536 in UTF-8
     std::string voicedMark_, semiVoicedMark_; // the half-width marks, encoded
+    std::array<int, 2> markFirst_{-1, -1};    // their first bytes (-1: no mark)
 };
 
 } // namespace rowsmith

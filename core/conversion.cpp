@@ -10,6 +10,7 @@
 #include "char_bounds.h"
 #include "codec.h"
 #include "errors.h"
+#include "line_splitter.h"
 
 namespace rowsmith {
 
@@ -307,6 +308,20 @@ private:
     std::size_t last_ = 0;
 };
 
+// Calls onLf(at) for each LF among the n bytes at `text`, in order.
+template <class OnLf> void ForEachLf(const char* text, std::size_t n, OnLf onLf) {
+    std::size_t at = 0;
+    for (; n - at >= 64; at += 64) {
+        std::uint64_t cr = 0, lf = 0;
+        BreakMasks64(text + at, cr, lf);
+        for (; lf != 0; lf &= lf - 1)
+            onLf(at + static_cast<std::size_t>(__builtin_ctzll(lf)));
+    }
+    for (; at < n; ++at)
+        if (text[at] == '\n')
+            onLf(at);
+}
+
 // Every line of the ranges of `in` converted into the same line of `out`;
 // note(tooWide) after each, tell(bytes) after each line or run of lines.
 template <class Note, class Tell>
@@ -326,9 +341,15 @@ void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& r
     // converted whole gives the bytes of its lines converted one by one. Lines
     // that follow each other in the list's bytes (each with its CR LF) are
     // taken into the run at once.
+    // A run takes less than 3 * kRunBytes, and kReadAhead bytes behind it let
+    // its last line be read where it lies.
     ByteBuffer run;
-    run.reserve(2 * kRunBytes);
-    std::vector<std::size_t> taken; // the lines of the run
+    run.reserve(3 * kRunBytes + KindMapper::kReadAhead);
+    // The run with its character kinds changed, when any change.
+    const KindMapper& kinds = converter.kindMapper();
+    ByteBuffer kinded;
+    std::vector<std::size_t> kindedLengths; // of the run's lines there
+    std::vector<std::size_t> taken;         // the lines of the run
     taken.reserve(kRunBytes / 2);
     while (!scope.done()) {
         const std::string_view first = in[scope.line()];
@@ -360,14 +381,55 @@ void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& r
             run.append(from, static_cast<std::size_t>(end - from));
             scope.next();
         }
-        converter.convertTextCase(run.data(), run.size());
-        const char* at = run.data();
-        for (const std::size_t i : taken) {
-            const std::string_view line(at, in[i].size());
+        const std::size_t runBytes = run.size();
+        char* text = run.data();
+        std::size_t textBytes = runBytes;
+        if (converter.convertsKinds()) {
+            run.append(KindMapper::kReadAhead, '\0');
+            if (kinded.size() < runBytes * KindMapper::kMostGrowth + KindMapper::kSlack)
+                kinded.resize(runBytes * KindMapper::kMostGrowth + KindMapper::kSlack);
+            const char* from = run.data();
+            char* o = kinded.data();
+            kindedLengths.clear();
+            std::size_t lfs = 0;
+            ForEachLf(from, runBytes, [&](std::size_t) { ++lfs; });
+            if (lfs == taken.size()) {
+                // No line holds an LF: the run converts whole, its line breaks
+                // stay as they are, and its LFs end its lines there too.
+                o = kinds.convertTo(std::string_view(from, runBytes), o, KindMapper::kReadAhead);
+                std::size_t begin = 0;
+                ForEachLf(kinded.data(), static_cast<std::size_t>(o - kinded.data()),
+                          [&](std::size_t lf) {
+                              kindedLengths.push_back(lf - 1 - begin);
+                              begin = lf + 1;
+                          });
+            } else {
+                for (const std::size_t i : taken) {
+                    const std::size_t length = in[i].size();
+                    const auto past =
+                        static_cast<std::size_t>(run.data() + run.size() - from) - length;
+                    char* const begin = o;
+                    o = kinds.convertTo(std::string_view(from, length), o, past);
+                    kindedLengths.push_back(static_cast<std::size_t>(o - begin));
+                    o[0] = '\r';
+                    o[1] = '\n';
+                    o += 2;
+                    from += length + 2;
+                }
+            }
+            text = kinded.data();
+            textBytes = static_cast<std::size_t>(o - text);
+        }
+        converter.convertTextCase(text, textBytes);
+        const char* at = text;
+        for (std::size_t k = 0; k < taken.size(); ++k) {
+            const std::size_t i = taken[k];
+            const std::string_view line(at, converter.convertsKinds() ? kindedLengths[k]
+                                                                      : in[i].size());
             out.rewrite(i, [&](auto& bytes) { note(converter.appendDecorated(line, bytes)); });
             at += line.size() + 2;
         }
-        tell(run.size());
+        tell(runBytes);
     }
 }
 
@@ -472,7 +534,10 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
     if (target.history)
         target.history->makeRoom(in, scopeBytes + 8 * scopeLines);
     LineList out = in;
-    out.reserveMore(scopeBytes + scopeLines * extra);
+    // Characters made wider take more: room for a quarter more, which holds
+    // most texts without moving what is written on the way.
+    const std::uint64_t wider = converter.kindMapper().widens() ? scopeBytes / 4 : 0;
+    out.reserveMore(scopeBytes + wider + scopeLines * extra);
     std::uint64_t done = 0;
     std::uint64_t toldAt = 0;
     const auto tell = [&](std::uint64_t bytes) {

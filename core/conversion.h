@@ -132,15 +132,15 @@ public:
         return append(line, out, true);
     }
 
-    // Converting the case of whole texts ahead of their lines: when
-    // convertsText(), convertTextCase() may take any run of the input (line
-    // breaks included, cut anywhere, in order), and appendDecorated() then
-    // does the rest for each line.
-    // (Renumbering looks at each line as it was, and a change of character
-    // kinds changes the lengths of lines, so both convert line by line.)
-    bool convertsText() const {
-        return caseMapper_.convertsText() && !settings_.SerialRenumber && kinds_.changesNothing();
-    }
+    // Converting whole texts ahead of their lines: when convertsText(), the
+    // character kinds of each line go first, into a new text with the lines'
+    // breaks (kindMapper(), when convertsKinds()); convertTextCase() then may
+    // take any run of that text, or of the input when no kind changes (line
+    // breaks included, cut anywhere, in order), and appendDecorated() does the
+    // rest for each line. (Renumbering looks at each line as it was, so it
+    // converts line by line.)
+    bool convertsText() const { return caseMapper_.convertsText() && !settings_.SerialRenumber; }
+    bool convertsKinds() const { return !kinds_.changesNothing(); }
     void convertTextCase(char* text, std::size_t n) {
         caseMapper_.convertText(text, n, textCarry_);
     }
