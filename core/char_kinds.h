@@ -346,7 +346,7 @@ private:
         // most characters behind apart before the entry is asked.
         const std::size_t behind = i + length;
         const int next = behind < n ? static_cast<unsigned char>(p[behind]) : -1;
-        if ((next == markFirst_[0]) | (next == markFirst_[1])) [[unlikely]] {
+        if (next == markFirst_[0] || next == markFirst_[1]) [[unlikely]] {
             const std::string_view rest(p + behind, n - behind);
             if (entry->voiced != 0 && rest.starts_with(voicedMark_)) {
                 entry = &entries_[entry->voiced - 1];

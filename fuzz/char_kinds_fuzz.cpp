@@ -42,6 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Bytes passed many at a time give what reading every character gives.
     Check(once == mapper.convertEachCharacter(text));
     Check(once.size() <= text.size() * KindMapper::kMostGrowth);
+    // Bytes behind that may be read (the text's own first ones) are never
+    // taken into it.
+    {
+        const std::string behind =
+            text + text.substr(0, std::min<std::size_t>(text.size(), KindMapper::kReadAhead)) +
+            std::string(KindMapper::kReadAhead, '\xDE');
+        std::string out(text.size() * KindMapper::kMostGrowth + KindMapper::kSlack, '\0');
+        out.resize(static_cast<std::size_t>(
+            mapper.convertTo(std::string_view(behind).substr(0, text.size()), out.data(),
+                             KindMapper::kReadAhead) -
+            out.data()));
+        Check(out == once);
+    }
     // A byte that stands alone although it could begin a longer character
     // may join the bytes a conversion puts behind it: only text without one
     // is the same when converted again.

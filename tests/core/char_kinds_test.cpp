@@ -271,8 +271,86 @@ TEST(CharKinds, PassingBytesAtOnceChangesNothing) {
                     else
                         line[i] = often[rng() % often.size()];
                 }
-                ASSERT_EQ(mapper.convert(line), mapper.convertEachCharacter(line))
-                    << NameOf(e) << " round " << round;
+                const std::string expected = mapper.convertEachCharacter(line);
+                ASSERT_EQ(mapper.convert(line), expected) << NameOf(e) << " round " << round;
+                // With bytes behind the line that may be read (marks and
+                // lead bytes among them), none is taken into it.
+                std::string behind = line;
+                for (std::size_t k = 0; k < KindMapper::kReadAhead; ++k)
+                    behind += often[rng() % often.size()];
+                std::string out(line.size() * KindMapper::kMostGrowth + KindMapper::kSlack, '\0');
+                out.resize(static_cast<std::size_t>(
+                    mapper.convertTo(std::string_view(behind).substr(0, line.size()), out.data(),
+                                     KindMapper::kReadAhead) -
+                    out.data()));
+                ASSERT_EQ(out, expected) << NameOf(e) << " round " << round;
+            }
+        }
+    }
+}
+
+// Many lines in one pass, some of them in scope: the window's pass and the
+// batch command convert runs of lines at once, and give what converting each
+// line alone gives. Lines end in marks and lead bytes, begin with marks, and
+// one holds an LF of its own (the window's list can hold it).
+TEST(CharKinds, RunsOfLinesGiveEachLineAlone) {
+    OptionState o;
+    o.CheckBoxK1 = true;
+    o.Kinds = Kinds({{CharKind::Alpha, H},
+                     {CharKind::Digit, H},
+                     {CharKind::Symbol, H},
+                     {CharKind::Space, H},
+                     {CharKind::Kana, F}});
+    o.CheckBoxT1 = true;
+    const std::string often = "\x81\x82\x83\x8E\xA1\xA4\xB1\xB3\xB6\xCA\xDE\xDF\xE0\xE3"
+                              "\xEF\xBD\xBE\x40\x41\x60\x9F\xA0"
+                              "a0 ~";
+    std::mt19937 rng(25);
+    for (const Encoding e : kHeld) {
+        for (const bool withLf : {false, true}) {
+            std::vector<std::string> lines;
+            for (int i = 0; i < 3000; ++i) {
+                std::string line(std::uniform_int_distribution<std::size_t>(0, 90)(rng), '\0');
+                for (char& c : line)
+                    c = often[rng() % often.size()];
+                lines.push_back(line);
+            }
+            if (withLf)
+                lines[1500] = In(e, "ｶ\nﾞａ");
+            LineSelection some;
+            for (std::size_t i = 0; i < lines.size(); i += 1 + rng() % 3)
+                some.add(i);
+            for (const bool whole : {true, false}) {
+                o.RadioButtonAll = whole;
+                LineConverter alone(ReadSettings(o), e);
+                std::vector<std::string> expected = lines;
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    if (!whole && !some.contains(i))
+                        continue;
+                    expected[i].clear();
+                    alone.appendConverted(lines[i], expected[i]);
+                }
+                LineList list = ListOf(lines);
+                LineList undo;
+                bool modified = false, undoEnabled = false;
+                RunConversion(
+                    o, {list, some, undo, modified, undoEnabled}, [](ErrorKind) {}, e);
+                ASSERT_EQ(list.toVector(), expected) << NameOf(e) << " whole " << whole;
+                if (withLf)
+                    continue;
+                std::string text;
+                std::string converted;
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    text += lines[i] + "\r\n";
+                    converted += expected[i] + "\r\n";
+                }
+                LineScope scope;
+                if (!whole)
+                    scope.ranges = &some.ranges();
+                BlockConverter block(ReadSettings(o), e, LineBreak::CrLf, scope);
+                ByteBlock out;
+                block.convertAll(text, out);
+                ASSERT_EQ(out.view(), converted) << NameOf(e) << " whole " << whole;
             }
         }
     }
