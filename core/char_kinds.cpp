@@ -218,9 +218,8 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held) : held_(HeldEncodi
             sjisTrail_[b] =
                 CharacterLength(held_, {std::array<char, 2>{'\x81', one[0]}.data(), 2}) == 2;
         }
-        std::array<bool, 256> singles{}, pairLeads{}, pairTrails{};
+        std::array<bool, 256> pairLeads{}, pairTrails{};
         for (unsigned b = 0; b < 256; ++b) {
-            singles[b] = single_[b] != 0;
             for (unsigned b1 = 0; b1 < 256; ++b1) {
                 if (!(sjisLead_[b] && sjisTrail_[b1]))
                     pairs_[b << 8 | b1] = single_[b];
@@ -229,16 +228,17 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held) : held_(HeldEncodi
             }
         }
         pairRows_.assign(256, 0);
+        for (unsigned b = 0; b < 256; ++b)
+            singleBytes_[b] = bytesOf(single_[b]);
         for (unsigned b = 0; b < 256; ++b) {
             if (!pairLeads[b])
                 continue;
             leadRow_[b] = static_cast<std::uint8_t>(pairRows_.size() >> 8);
             for (unsigned b1 = 0; b1 < 256; ++b1)
-                pairRows_.push_back(sjisTrail_[b1] ? pairs_[b << 8 | b1] : 0);
+                pairRows_.push_back(sjisTrail_[b1] ? bytesOf(pairs_[b << 8 | b1]) : 0);
         }
-        singles_ = RangesOf(singles);
-        pairLeads_ = RangesOf(pairLeads);
-        pairTrails_ = RangesOf(pairTrails);
+        // Two ranges pass most kana and kanji at less cost than four.
+        pairTrails_ = RangesOf(pairTrails, nullptr, 2);
     }
     mayChange_ = RangesOf(begins_);
     bool leadsExact = false, trailsExact = false;
@@ -264,19 +264,34 @@ void KindMapper::add(std::string_view from, std::string_view to) {
     begins_[c[0]] = true;
 }
 
-template <class Set> KindMapper::ByteRanges KindMapper::RangesOf(const Set& set, bool* exact) {
-    std::vector<std::pair<unsigned, unsigned>> runs; // first and last byte
-    for (unsigned b = 0; b < 256; ++b) {
-        if (!set[b])
-            continue;
-        if (!runs.empty() && runs.back().second + 1 == b)
-            runs.back().second = b;
-        else
-            runs.emplace_back(b, b);
+template <class Set>
+KindMapper::ByteRanges KindMapper::RangesOf(const Set& set, bool* exact, std::size_t most) {
+    // The runs of the bytes XOR `flip`, first and last; the flip that gives
+    // the fewest.
+    const auto runsOf = [&](unsigned flip) {
+        std::vector<std::pair<unsigned, unsigned>> runs;
+        for (unsigned x = 0; x < 256; ++x) {
+            if (!set[x ^ flip])
+                continue;
+            if (!runs.empty() && runs.back().second + 1 == x)
+                runs.back().second = x;
+            else
+                runs.emplace_back(x, x);
+        }
+        return runs;
+    };
+    unsigned flip = 0;
+    std::vector<std::pair<unsigned, unsigned>> runs = runsOf(0);
+    for (unsigned f = 1; f < 256 && runs.size() > 1; ++f) {
+        std::vector<std::pair<unsigned, unsigned>> other = runsOf(f);
+        if (other.size() < runs.size()) {
+            runs = std::move(other);
+            flip = f;
+        }
     }
     if (exact)
-        *exact = !runs.empty() && runs.size() <= 4;
-    while (runs.size() > 4) {
+        *exact = !runs.empty() && runs.size() <= most;
+    while (runs.size() > most) {
         std::size_t nearest = 0;
         for (std::size_t k = 1; k + 1 < runs.size(); ++k)
             if (runs[k + 1].first - runs[k].second < runs[nearest + 1].first - runs[nearest].second)
@@ -288,6 +303,7 @@ template <class Set> KindMapper::ByteRanges KindMapper::RangesOf(const Set& set,
         runs.emplace_back(0, 0);
     ByteRanges ranges;
     ranges.count = static_cast<std::uint8_t>(runs.size());
+    ranges.flip = static_cast<std::uint8_t>(flip);
     for (std::size_t k = 0; k < 4; ++k) {
         const auto& [first, last] = runs[std::min(k, runs.size() - 1)];
         ranges.low[k] = static_cast<std::uint8_t>(first);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -206,18 +207,22 @@ private:
         return put(p, n, readable, kept, i, length, at, o);
     }
 
-    // A set of bytes as four ranges, each from `low` over `span` more bytes.
+    // A set of bytes as up to four ranges of the bytes XOR `flip`, each from
+    // `low` over `span` more (Shift-JIS lead bytes make one range so).
     struct ByteRanges {
         std::array<std::uint8_t, 4> low{}, span{};
         std::uint8_t count = 4; // the first ones hold them all
+        std::uint8_t flip = 0;
     };
     // The ranges of the bytes marked in `set`; where they are more than four,
     // the nearest are joined with the bytes between them.
     // `exact` tells whether they hold no other byte.
-    template <class Set> static ByteRanges RangesOf(const Set& set, bool* exact = nullptr);
+    template <class Set>
+    static ByteRanges RangesOf(const Set& set, bool* exact = nullptr, std::size_t most = 4);
 #if defined(ROWSMITH_KINDS_SSE2)
     // The bits of the bytes of `v` in `r`.
     static unsigned InRanges(__m128i v, const ByteRanges& r) {
+        v = _mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(r.flip)));
         __m128i in = _mm_setzero_si128();
         for (std::size_t k = 0; k < 4; ++k) {
             const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(r.low[k])));
@@ -239,8 +244,8 @@ private:
         // Kept here, where the bytes written cannot be taken to change them.
         std::size_t kept = keptFrom;
         std::size_t i = at;
-        const std::uint16_t* const single = single_.data();
-        const std::uint16_t* const pairRows = pairRows_.data();
+        const std::uint64_t* const single = singleBytes_.data();
+        const std::uint64_t* const pairRows = pairRows_.data();
         const std::uint8_t* const leadRow = leadRow_.data();
         while (i < n) {
             const std::size_t from = i;
@@ -277,9 +282,8 @@ private:
             const std::uint64_t singles = ~(twoBytes | twoBytes << 1);
             const std::uint64_t pairTrails = Mask64(block, pairTrails_) >> 1 | std::uint64_t{1}
                                                                                    << 63;
-            std::uint64_t changes = ((Mask64(block, singles_) & singles) |
-                                     (Mask64(block, pairLeads_) & twoBytes & pairTrails)) &
-                                    inLine;
+            std::uint64_t changes =
+                Mask64(block, mayChange_) & (singles | (twoBytes & pairTrails)) & inLine;
             std::size_t done = from; // a kana may take the mark behind it too
             while (changes != 0) {
                 const auto k = static_cast<std::size_t>(__builtin_ctzll(changes));
@@ -290,13 +294,13 @@ private:
                 // Both lookups, the one that holds taken without a guess.
                 const std::size_t two = twoBytes >> k & 1;
                 const auto b = static_cast<unsigned char>(p[c]);
-                const std::uint16_t asPair =
+                const std::uint64_t asPair =
                     pairRows[std::size_t{leadRow[b]} << 8 | static_cast<unsigned char>(p[c + two])];
-                const std::uint16_t entry = two != 0 ? asPair : single[b];
-                if (entry == 0)
+                const std::uint64_t bytes = two != 0 ? asPair : single[b];
+                if (bytes == 0)
                     continue;
                 std::size_t next = c;
-                o = put(p, n, readable, kept, next, 1 + two, entry, o);
+                o = putBytes(p, n, readable, kept, next, 1 + two, bytes, o);
                 done = next;
             }
             i = std::max(std::min(from + 64 + (twoBytes >> 63), n), done);
@@ -322,7 +326,9 @@ private:
     static std::uint64_t Mask64Of(const char* at, const ByteRanges& r) {
         std::uint64_t bits = 0;
         for (std::size_t q = 0; q < 4; ++q) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * q));
+            const __m128i v =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * q)),
+                              _mm_set1_epi8(static_cast<char>(r.flip)));
             __m128i in = _mm_setzero_si128();
             for (std::size_t k = 0; k < count; ++k) {
                 const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(r.low[k])));
@@ -334,6 +340,44 @@ private:
         return bits;
     }
 #endif
+
+#if defined(ROWSMITH_KINDS_SSE2)
+    static_assert(std::endian::native == std::endian::little);
+    // What put() does for the entry whose first eight bytes are `bytes` (its
+    // size in the last), where no mark follows to join.
+    char* putBytes(const char* p, std::size_t n, std::size_t readable, std::size_t& kept,
+                   std::size_t& i, std::size_t length, std::uint64_t bytes, char* o) const {
+        const std::size_t behind = i + length;
+        const int next = behind < n ? static_cast<unsigned char>(p[behind]) : -1;
+        if (next == markFirst_[0] || next == markFirst_[1]) [[unlikely]] {
+            const auto* c = reinterpret_cast<const unsigned char*>(p + i);
+            return put(p, n, readable, kept, i, length,
+                       length == 2 ? pairs_[std::size_t{c[0]} << 8 | c[1]] : single_[c[0]], o);
+        }
+        o = copyKept(p, readable, kept, i, o);
+        std::memcpy(o, &bytes, 8);
+        o += bytes >> 56;
+        i += length;
+        kept = i;
+        return o;
+    }
+#endif
+
+    // Writes the unchanged bytes from `kept` to `i` at `o`; returns their end.
+    static char* copyKept(const char* p, std::size_t readable, std::size_t kept, std::size_t i,
+                          char* o) {
+        // 32 at a time where that reads no further than it may (what it
+        // writes past them is written over next).
+        const std::size_t unchanged = i - kept;
+        if (kept + unchanged + 32 <= readable) {
+            std::memcpy(o, p + kept, 32);
+            for (std::size_t k = 32; k < unchanged; k += 32)
+                std::memcpy(o + k, p + kept + k, 32);
+        } else {
+            std::memcpy(o, p + kept, unchanged);
+        }
+        return o + unchanged;
+    }
 
     // Writes the unchanged bytes from `kept` to `i` and the entry `at` of the
     // character of `length` bytes at `i` of the line `p` (n bytes), joined
@@ -356,17 +400,7 @@ private:
                 used += semiVoicedMark_.size();
             }
         }
-        // The unchanged bytes 32 at a time where that reads no further than
-        // it may (what it writes past them is written over next).
-        const std::size_t unchanged = i - kept;
-        if (kept + unchanged + 32 <= readable) {
-            std::memcpy(o, p + kept, 32);
-            for (std::size_t k = 32; k < unchanged; k += 32)
-                std::memcpy(o + k, p + kept + k, 32);
-        } else {
-            std::memcpy(o, p + kept, unchanged);
-        }
-        o += unchanged;
+        o = copyKept(p, readable, kept, i, o);
         // The entry's bytes and size lie in its first eight bytes.
         std::memcpy(o, static_cast<const void*>(entry), 8);
         o += entry->size;
@@ -393,6 +427,13 @@ private:
         return std::size_t{c[0] & 0x0Fu} << 12 | std::size_t{c[1] & 0x3Fu} << 6 | (c[2] & 0x3Fu);
     }
     void add(std::string_view from, std::string_view to);
+    // The first eight bytes of the entry `at` (index + 1); 0 for none.
+    std::uint64_t bytesOf(std::uint16_t at) const {
+        std::uint64_t bytes = 0;
+        if (at != 0)
+            std::memcpy(&bytes, static_cast<const void*>(&entries_[at - 1]), 8);
+        return bytes;
+    }
 
     Encoding held_ = Encoding::Utf8;
     bool widens_ = false;
@@ -414,14 +455,16 @@ private:
     // Shift-JIS: the trail bytes as ranges; whether these and leads_ hold
     // exactly the lead and trail bytes.
     ByteRanges trails_;
-    // Shift-JIS: the single-byte characters that change, and the lead and
-    // the trail bytes of the two-byte ones, as ranges that may hold more.
-    ByteRanges singles_, pairLeads_, pairTrails_;
+    // Shift-JIS: the trail bytes of the two-byte characters that change, as
+    // ranges that may hold more.
+    ByteRanges pairTrails_;
     // Shift-JIS: the entries of the two-byte characters that change, a row
     // of 256 trail bytes for each lead byte that has any (row 0: none), and
     // each lead byte's row.
-    std::vector<std::uint16_t> pairRows_;
+    // Entries by their first eight bytes (the bytes and the size), 0 for none.
+    std::vector<std::uint64_t> pairRows_;
     std::array<std::uint8_t, 256> leadRow_{};
+    std::array<std::uint64_t, 256> singleBytes_{};
     bool sjisRangesExact_ = false;
     std::vector<std::uint16_t> triples_;      // 65,536 in UTF-8
     std::string voicedMark_, semiVoicedMark_; // the half-width marks, encoded
