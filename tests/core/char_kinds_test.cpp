@@ -291,7 +291,8 @@ TEST(CharKinds, PassingBytesAtOnceChangesNothing) {
 
 // Many lines in one pass, some of them in scope: the window's pass and the
 // batch command convert runs of lines at once, and give what converting each
-// line alone gives. Lines end in marks and lead bytes, begin with marks, and
+// line alone gives. Lines end
+// in marks and lead bytes, begin with marks, one is longer than a run, and
 // one holds an LF of its own (the window's list can hold it).
 TEST(CharKinds, RunsOfLinesGiveEachLineAlone) {
     OptionState o;
@@ -309,14 +310,16 @@ TEST(CharKinds, RunsOfLinesGiveEachLineAlone) {
     for (const Encoding e : kHeld) {
         for (const bool withLf : {false, true}) {
             std::vector<std::string> lines;
-            for (int i = 0; i < 3000; ++i) {
-                std::string line(std::uniform_int_distribution<std::size_t>(0, 90)(rng), '\0');
+            for (int i = 0; i < 40000; ++i) {
+                std::string line(i == 7000 ? 700000
+                                           : std::uniform_int_distribution<std::size_t>(0, 90)(rng),
+                                 '\0');
                 for (char& c : line)
                     c = often[rng() % often.size()];
                 lines.push_back(line);
             }
             if (withLf)
-                lines[1500] = In(e, "ｶ\nﾞａ");
+                lines[15000] = In(e, "ｶ\nﾞａ");
             LineSelection some;
             for (std::size_t i = 0; i < lines.size(); i += 1 + rng() % 3)
                 some.add(i);
