@@ -291,9 +291,9 @@ TEST(CharKinds, PassingBytesAtOnceChangesNothing) {
 
 // Many lines in one pass, some of them in scope: the window's pass and the
 // batch command convert runs of lines at once, and give what converting each
-// line alone gives. Lines end
-// in marks and lead bytes, begin with marks, one is longer than a run, and
-// one holds an LF of its own (the window's list can hold it).
+// line alone gives. Lines end in marks and lead bytes, begin with marks, one
+// is longer than a run, and one holds an LF of its own (the window's list can
+// hold it).
 TEST(CharKinds, RunsOfLinesGiveEachLineAlone) {
     OptionState o;
     o.CheckBoxK1 = true;
