@@ -227,15 +227,15 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held) : held_(HeldEncodi
                     pairLeads[b] = pairTrails[b1] = true;
             }
         }
-        pairRows_.assign(256, 0);
+        rows_.assign(256, 0);
         for (unsigned b = 0; b < 256; ++b)
-            singleBytes_[b] = bytesOf(single_[b]);
+            rows_.push_back(bytesOf(single_[b]));
         for (unsigned b = 0; b < 256; ++b) {
             if (!pairLeads[b])
                 continue;
-            leadRow_[b] = static_cast<std::uint8_t>(pairRows_.size() >> 8);
+            leadRow_[b] = static_cast<std::uint8_t>(rows_.size() >> 8);
             for (unsigned b1 = 0; b1 < 256; ++b1)
-                pairRows_.push_back(sjisTrail_[b1] ? bytesOf(pairs_[b << 8 | b1]) : 0);
+                rows_.push_back(sjisTrail_[b1] ? bytesOf(pairs_[b << 8 | b1]) : 0);
         }
         // Two ranges pass most kana and kanji at less cost than four.
         pairTrails_ = RangesOf(pairTrails, nullptr, 2);

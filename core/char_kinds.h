@@ -244,8 +244,7 @@ private:
         // Kept here, where the bytes written cannot be taken to change them.
         std::size_t kept = keptFrom;
         std::size_t i = at;
-        const std::uint64_t* const single = singleBytes_.data();
-        const std::uint64_t* const pairRows = pairRows_.data();
+        const std::uint64_t* const rows = rows_.data();
         const std::uint8_t* const leadRow = leadRow_.data();
         while (i < n) {
             const std::size_t from = i;
@@ -294,9 +293,11 @@ private:
                 // Both lookups, the one that holds taken without a guess.
                 const std::size_t two = twoBytes >> k & 1;
                 const auto b = static_cast<unsigned char>(p[c]);
-                const std::uint64_t asPair =
-                    pairRows[std::size_t{leadRow[b]} << 8 | static_cast<unsigned char>(p[c + two])];
-                const std::uint64_t bytes = two != 0 ? asPair : single[b];
+                // The row of the lead byte with the trail byte, or the row
+                // of single bytes with the byte, without a guess between them.
+                const std::size_t row = 1 + two * (std::size_t{leadRow[b]} - 1);
+                const std::uint64_t bytes =
+                    rows[row << 8 | static_cast<unsigned char>(p[c + two])];
                 if (bytes == 0)
                     continue;
                 std::size_t next = c;
@@ -458,13 +459,12 @@ private:
     // Shift-JIS: the trail bytes of the two-byte characters that change, as
     // ranges that may hold more.
     ByteRanges pairTrails_;
-    // Shift-JIS: the entries of the two-byte characters that change, a row
-    // of 256 trail bytes for each lead byte that has any (row 0: none), and
-    // each lead byte's row.
-    // Entries by their first eight bytes (the bytes and the size), 0 for none.
-    std::vector<std::uint64_t> pairRows_;
+    // Shift-JIS: the entries by their first eight bytes (the bytes and the
+    // size; 0 for none) in rows of 256: row 0 none, row 1 the single-byte
+    // characters by their byte, then a row of trail bytes for each lead byte
+    // of a two-byte character that changes; and each lead byte's row.
+    std::vector<std::uint64_t> rows_;
     std::array<std::uint8_t, 256> leadRow_{};
-    std::array<std::uint64_t, 256> singleBytes_{};
     bool sjisRangesExact_ = false;
     std::vector<std::uint16_t> triples_;      // 65,536 in UTF-8
     std::string voicedMark_, semiVoicedMark_; // the half-width marks, encoded

@@ -391,19 +391,20 @@ void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& r
             const char* from = run.data();
             char* o = kinded.data();
             kindedLengths.clear();
-            std::size_t lfs = 0;
-            ForEachLf(from, runBytes, [&](std::size_t) { ++lfs; });
-            if (lfs == taken.size()) {
-                // No line holds an LF: the run converts whole, its line breaks
-                // stay as they are, and its LFs end its lines there too.
-                o = kinds.convertTo(std::string_view(from, runBytes), o, KindMapper::kReadAhead);
-                std::size_t begin = 0;
-                ForEachLf(kinded.data(), static_cast<std::size_t>(o - kinded.data()),
-                          [&](std::size_t lf) {
-                              kindedLengths.push_back(lf - 1 - begin);
-                              begin = lf + 1;
-                          });
-            } else {
+            // The run converted whole: a conversion makes and takes no LF, so
+            // when it holds one LF for each line (none holds one of its own),
+            // its LFs end its lines there too.
+            o = kinds.convertTo(std::string_view(from, runBytes), o, KindMapper::kReadAhead);
+            std::size_t begin = 0;
+            ForEachLf(kinded.data(), static_cast<std::size_t>(o - kinded.data()),
+                      [&](std::size_t lf) {
+                          kindedLengths.push_back(lf - 1 - begin);
+                          begin = lf + 1;
+                      });
+            if (kindedLengths.size() != taken.size()) {
+                // Line by line, each with a CR LF of its own.
+                o = kinded.data();
+                kindedLengths.clear();
                 for (const std::size_t i : taken) {
                     const std::size_t length = in[i].size();
                     const auto past =
