@@ -28,7 +28,9 @@
 // The letter case follows the same rule: an ASCII letter is a character of
 // its own exactly where the case conversion's lead-byte reading
 // (ByteTypeAt with LeadBytesFor) makes it a single byte, since every letter
-// is also a valid trail byte.
+// is also a valid trail byte. The character kinds read Shift-JIS 64 bytes at
+// a time by the lead and trail bytes they ask CharacterLength() for (see
+// KindMapper).
 #pragma once
 
 #include <cstddef>

@@ -235,9 +235,12 @@ private:
 
 #if defined(ROWSMITH_KINDS_SSE2)
     // Shift-JIS, 64 bytes at a time from the character start `i` to the end
-    // (the last ones from a copy): where the characters begin is read from
-    // the lead and trail bytes among them at once, and only those that may
-    // change are looked up.
+    // (the last ones from a copy, unless they may be read where they lie):
+    // where the characters begin is read from the lead and trail bytes among
+    // them at once, and only those that may change are looked up. The lead
+    // and trail bytes are those CharacterLength() reads, taken from it when
+    // the mapper is made; the tests and the fuzzer hold this reading to
+    // convertEachCharacter(), which asks CharacterLength() for every character.
     char* sjisBlocks(const char* p, std::size_t n, std::size_t readable, std::size_t& keptFrom,
                      std::size_t& at, char* o) const {
         constexpr std::uint64_t kEven = 0x5555555555555555ULL;
