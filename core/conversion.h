@@ -221,6 +221,7 @@ private:
         }
         repeatLeft_ = settings_.SerialRepeat;
         const std::int64_t step = step_;
+        const std::int64_t before = number_;
         const bool simple = decimal_ && number_ >= 0 && step >= 0 && step <= 1000;
         if (__builtin_add_overflow(number_, step, &number_)) {
             number_ = step > 0 ? std::numeric_limits<std::int64_t>::max()
@@ -230,7 +231,7 @@ private:
         }
         char* const digits = prefix_.data() + digitsBegin_;
         if (simple ? !AddToDecimal(digits, digitsLength_, static_cast<std::uint32_t>(step))
-                   : !digitsCount_ || !writer_.addInPlace(digits, digitsLength_, step))
+                   : !digitsCount_ || !writer_.addInPlace(digits, digitsLength_, before, step))
             buildPrefix();
     }
     // Head, padded number and after-serial text for the counter as it stands.

@@ -207,6 +207,18 @@ NumberWriter::NumberWriter(NumberFormat format, Encoding held)
     case NumberFormat::LowerHex:
         countWith(std::string_view("0123456789abcdef"), 0);
         break;
+    case NumberFormat::Kanji: {
+        // The last character's place follows from the count of characters
+        // when all of them take one size.
+        const std::size_t size = digitGlyphs_[0].size;
+        const auto sameSize = [size](const auto& glyphs) {
+            return std::all_of(glyphs.begin(), glyphs.end(),
+                               [size](const Glyph& g) { return g.size == size; });
+        };
+        inPlace_ = size != 0 && sameSize(digitGlyphs_) && sameSize(unitGlyphs_);
+        digitBytes_ = size;
+        break;
+    }
     default:
         break;
     }
@@ -235,14 +247,32 @@ template <class Glyphs> void NumberWriter::countWith(const Glyphs& glyphs, int l
         valueOf_[last] = static_cast<signed char>(lowest + static_cast<int>(v));
         lastByteOf_[static_cast<std::size_t>(lowest) + v] = g.back();
     }
+    inPlace_ = true;
     base_ = static_cast<int>(glyphs.size());
     lowest_ = lowest;
     digitBytes_ = size;
 }
 
-bool NumberWriter::addInPlace(char* bytes, std::size_t characters, std::int64_t step) const {
-    if (base_ == 0 || characters == 0)
+bool NumberWriter::addInPlace(char* bytes, std::size_t characters, std::int64_t number,
+                              std::int64_t step) const {
+    if (!inPlace_ || characters == 0)
         return false;
+    if (format_ == NumberFormat::Kanji) {
+        // 二十三 to 二十四: when the ones are 1 to 9 before and after and
+        // the tens and above stay, the last character is the ones' digit.
+        const std::int64_t sum = number + step;
+        if (number <= 0 || sum <= 0 || !canWrite(number) || !canWrite(sum))
+            return false;
+        const auto from = static_cast<std::uint32_t>(number);
+        const auto to = static_cast<std::uint32_t>(sum);
+        if (from % 10 == 0 || to % 10 == 0 || from / 10 != to / 10)
+            return false;
+        const Glyph& digit = digitGlyphs_[to % 10];
+        char* const last = bytes + (characters - 1) * digitBytes_;
+        for (std::size_t i = 0; i < digitBytes_; ++i)
+            last[i] = digit.bytes[i];
+        return true;
+    }
     const bool up = step >= 0;
     const auto base = static_cast<std::uint64_t>(base_);
     const int highest = lowest_ + base_ - 1;

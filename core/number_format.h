@@ -94,16 +94,21 @@ public:
     // std::string_view::npos for the others, which numberEnds() reads.
     std::size_t singleByteRun(std::string_view text) const;
 
-    // Counting on where a number stands, for the formats whose numbers are
+    // Counting on where a number stands: for the formats whose numbers are
     // digits of one base (half-width and full-width digits, letters,
     // hexadecimal) when each digit is a character of one size that differs
-    // from the others in its last byte only.
-    bool countsInPlace() const { return base_ != 0; }
-    // Adds `step` (negative counts down) to the number that write() put at
-    // `bytes` in `characters` characters, carrying as on paper. False when
-    // the sum takes another number of characters or leaves the format: the
-    // bytes are then no longer to be trusted and the number is written again.
-    bool addInPlace(char* bytes, std::size_t characters, std::int64_t step) const;
+    // from the others in its last byte only, and for kanji numerals whose
+    // characters all take one size, while only their ones change.
+    bool countsInPlace() const { return inPlace_; }
+    // Adds `step` (negative counts down) to `number`, which write() put at
+    // `bytes` in `characters` characters: digits carry as on paper; a kanji
+    // numeral changes its last character when its ones go from one of 一 to
+    // 九 to another and nothing else changes. False when the sum is written
+    // otherwise (another number of characters, another kanji character,
+    // outside the format): the bytes are then no longer to be trusted and
+    // the number is written again.
+    bool addInPlace(char* bytes, std::size_t characters, std::int64_t number,
+                    std::int64_t step) const;
 
 private:
     std::size_t glyphAt(std::string_view text) const; // bytes of the glyph there, or 0
@@ -148,9 +153,11 @@ private:
         std::uint8_t characters = 0;
     };
     std::vector<Piece> kanjiPieces_;
-    // Counting in place: the base (0: not in place), the value of its first
-    // digit (1 for letters: A is 1, Z 26), the bytes of a digit, and a digit's
-    // value by its last byte (-1: no digit) and back.
+    // Counting in place: whether the format can, the base (0: not in
+    // digits), the value of its first digit (1 for letters: A is 1, Z 26),
+    // the bytes of a character, and a digit's value by its last byte (-1: no
+    // digit) and back.
+    bool inPlace_ = false;
     int base_ = 0;
     int lowest_ = 0;
     std::size_t digitBytes_ = 1;

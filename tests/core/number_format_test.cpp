@@ -556,7 +556,8 @@ TEST(NumberFormat, OptionNamesReadBack) {
 
 // Counting on changes only the characters that change; each number must come
 // out as writing it whole gives it: across carries, a number a character
-// wider or narrower, counting down, repeating, and steps of several digits.
+// wider or narrower, counting down, repeating, steps of several digits, and
+// kanji numerals across 一万 and 一億 both ways, in a fill of any character.
 TEST(NumberFormat, CountingOnWritesWhatWritingAnewWrites) {
     struct Case {
         std::int64_t start;
@@ -571,7 +572,8 @@ TEST(NumberFormat, CountingOnWritesWhatWritingAnewWrites) {
         {705, 1, true, 1},         {10, 1, true, 1},        {4096, 7, true, 1},
         {9, 26, false, 1},         {1, 999, false, 1},      {1, 123457, false, 1},
         {2000000, 65537, true, 1}, {3999, 13, true, 2},     {2147483000, 3, false, 1},
-        {9950, 1, false, 1},       {100000050, 1, true, 1},
+        {9950, 1, false, 1},       {100000050, 1, true, 1}, {99999950, 1, false, 1},
+        {10050, 1, true, 1},       {99999990, 3, true, 2},
     };
     for (const Encoding held : {Encoding::ShiftJis, Encoding::EucJp, Encoding::Utf8}) {
         for (const NumberFormat format : kNumberFormats) {
@@ -579,7 +581,8 @@ TEST(NumberFormat, CountingOnWritesWhatWritingAnewWrites) {
             if (format == NumberFormat::Circled)
                 continue;
             for (const Case& c : cases) {
-                for (const auto& [width, fill] : {std::pair{0, ' '}, {3, ' '}, {4, '0'}}) {
+                for (const auto& [width, fill] :
+                     {std::pair{0, ' '}, {3, ' '}, {4, '0'}, {16, '*'}}) {
                     SCOPED_TRACE(std::string(EncodingName(held)) + " " +
                                  std::string(NumberFormatOption(format)) + " from " +
                                  std::to_string(c.start) + (c.down ? " down " : " up ") +
