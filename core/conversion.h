@@ -259,14 +259,13 @@ private:
     // Formats, counting down and repeating.
     NumberWriter writer_;
     bool decimal_ = true;
-    std::int64_t step_ = 1;         // negative counting down
-    std::int32_t repeatLeft_ = 1;   // lines the number as it stands still goes to
-    std::string fill_;              // the fill as this format writes it
-    std::string fillRun_;           // the fill of the whole width, then room for a number
-    bool fillIsNumber_ = false;     // the fill is a character of the format's own
-    std::size_t numberLength_ = 0;  // fill and number within prefix_, after the head
-    NumberWriter::Memo memo_;       // what the writer keeps from one number to the next
-    std::vector<std::size_t> ends_; // renumbering: where a number may end
+    std::int64_t step_ = 1;        // negative counting down
+    std::int32_t repeatLeft_ = 1;  // lines the number as it stands still goes to
+    std::string fill_;             // the fill as this format writes it
+    std::string fillRun_;          // the fill of the whole width, then room for a number
+    bool fillIsNumber_ = false;    // the fill is a character of the format's own
+    std::size_t numberLength_ = 0; // fill and number within prefix_, after the head
+    NumberWriter::Memo memo_;      // what the writer keeps from one number to the next
 };
 
 // What a pass works on: the working lines and their selection, the undo

@@ -458,6 +458,47 @@ TEST(NumberFormat, RenumberingGivesTheSameBytesAndNumbersInOrderAgain) {
     }
 }
 
+// Renumbering reads back every number a format writes: each character of
+// each format in each encoding, behind each fill, with a head and an
+// after-serial text in Japanese.
+TEST(NumberFormat, RenumberingReadsBackEveryNumberWritten) {
+    std::vector<std::int64_t> numbers = {99,   100,   999,      1000,      3999,
+                                         9999, 10000, 99999999, 100000000, 2147483647};
+    for (std::int64_t n = 0; n <= 60; ++n)
+        numbers.push_back(n);
+    struct Fill {
+        std::int32_t width;
+        char fill;
+        bool given;
+    };
+    for (const Encoding held : {Encoding::ShiftJis, Encoding::EucJp, Encoding::Utf8}) {
+        for (const NumberFormat format : kNumberFormats) {
+            for (const Fill& f : {Fill{0, ' ', false}, Fill{5, ' ', false}, Fill{5, '0', false},
+                                  Fill{5, '*', true}}) {
+                SCOPED_TRACE(std::string(EncodingName(held)) + " " +
+                             std::string(NumberFormatOption(format)) + " width " +
+                             std::to_string(f.width) + " fill " + f.fill);
+                ConversionSettings s = Counting(0, 1, false, 1, format);
+                s.HeadText = In(held, "第");
+                s.AfterSerialText = In(held, "条、");
+                s.SerialWidth = f.width;
+                s.SerialFill = f.fill;
+                s.SerialFillGiven = f.given;
+                LineConverter writing(s, held);
+                s.SerialRenumber = true;
+                LineConverter reading(s, held);
+                for (const std::int64_t n : numbers) {
+                    if (!writing.numberWriter().canWrite(n))
+                        continue;
+                    writing.seekOrdinal(static_cast<std::uint64_t>(n));
+                    const std::string line = std::string(writing.prefix()) + "x";
+                    EXPECT_EQ(reading.ownText(line), "x") << n;
+                }
+            }
+        }
+    }
+}
+
 TEST(NumberFormat, LinesThatOnlyLookNumberedAreNumberedAsUsual) {
     struct Case {
         const char* name;
