@@ -131,8 +131,7 @@ void LineConverter::setEncoding(Encoding held) {
     writer_ = NumberWriter(s.SerialFormat, held);
     decimal_ = s.SerialFormat == NumberFormat::Decimal;
     fill_ = s.SerialFillGiven ? std::string(1, s.SerialFill) : writer_.fill(s.SerialFill);
-    writer_.numberEnds(fill_, ends_);
-    fillIsNumber_ = !ends_.empty() && ends_.back() == fill_.size();
+    fillIsNumber_ = !fill_.empty() && writer_.numberFollowedBy(fill_, {}) == fill_.size();
     fillRun_.clear();
     for (std::int32_t i = 0; s.SerialEnabled && !decimal_ && i < s.SerialWidth; ++i)
         fillRun_.append(fill_);
@@ -176,7 +175,7 @@ std::string_view LineConverter::withoutNumbering(std::string_view line) {
     const std::string_view tail = settings_.TailText;
     // The tail only where a character begins: in Shift-JIS an ASCII tail
     // can be the second byte of a double-byte character.
-    if (!tail.empty() && end - begin >= tail.size() && line.ends_with(tail) &&
+    if (!tail.empty() && end - begin >= tail.size() && HoldsAt(line, end - tail.size(), tail) &&
         CharacterStart(line, end - tail.size(), writer_.held(), begin) == end - tail.size())
         end -= tail.size();
     return line.substr(begin, end - begin);
@@ -184,7 +183,7 @@ std::string_view LineConverter::withoutNumbering(std::string_view line) {
 
 std::size_t LineConverter::numberingLength(std::string_view line) {
     const ConversionSettings& s = settings_;
-    if (!line.starts_with(s.HeadText))
+    if (!HoldsAt(line, 0, s.HeadText))
         return 0;
     std::size_t at = s.HeadText.size();
     // A fill of another character than the number's own goes before it;
@@ -194,29 +193,12 @@ std::size_t LineConverter::numberingLength(std::string_view line) {
             while (at < line.size() && line[at] == fill_.front())
                 ++at;
         else
-            while (line.substr(at).starts_with(fill_))
+            while (HoldsAt(line, at, fill_))
                 at += fill_.size();
     }
-    // The longest number that the after-serial text follows; its first byte
-    // tells most ends apart at once.
-    const std::string_view after = s.AfterSerialText;
-    const auto followed = [&](std::size_t end) {
-        return after.empty() || (end < line.size() && line[end] == after.front() &&
-                                 line.substr(end).starts_with(after));
-    };
-    // Characters of one byte each: the number may end after any of the run.
-    if (const std::size_t run = writer_.singleByteRun(line.substr(at));
-        run != std::string_view::npos) {
-        for (std::size_t end = at + run; end > at; --end)
-            if (followed(end))
-                return end + after.size();
-        return 0;
-    }
-    writer_.numberEnds(line.substr(at), ends_);
-    for (std::size_t k = ends_.size(); k-- > 0;)
-        if (followed(at + ends_[k]))
-            return at + ends_[k] + after.size();
-    return 0;
+    // The longest number that the after-serial text follows.
+    const std::size_t number = writer_.numberFollowedBy(line.substr(at), s.AfterSerialText);
+    return number == 0 ? 0 : at + number;
 }
 
 void LineConverter::buildPrefix() {

@@ -221,6 +221,7 @@ private:
         }
         repeatLeft_ = settings_.SerialRepeat;
         const std::int64_t step = step_;
+        const std::int64_t before = number_;
         const bool simple = decimal_ && number_ >= 0 && step >= 0 && step <= 1000;
         if (__builtin_add_overflow(number_, step, &number_)) {
             number_ = step > 0 ? std::numeric_limits<std::int64_t>::max()
@@ -230,7 +231,7 @@ private:
         }
         char* const digits = prefix_.data() + digitsBegin_;
         if (simple ? !AddToDecimal(digits, digitsLength_, static_cast<std::uint32_t>(step))
-                   : !digitsCount_ || !writer_.addInPlace(digits, digitsLength_, step))
+                   : !digitsCount_ || !writer_.addInPlace(digits, digitsLength_, before, step))
             buildPrefix();
     }
     // Head, padded number and after-serial text for the counter as it stands.
@@ -258,14 +259,13 @@ private:
     // Formats, counting down and repeating.
     NumberWriter writer_;
     bool decimal_ = true;
-    std::int64_t step_ = 1;         // negative counting down
-    std::int32_t repeatLeft_ = 1;   // lines the number as it stands still goes to
-    std::string fill_;              // the fill as this format writes it
-    std::string fillRun_;           // the fill of the whole width, then room for a number
-    bool fillIsNumber_ = false;     // the fill is a character of the format's own
-    std::size_t numberLength_ = 0;  // fill and number within prefix_, after the head
-    NumberWriter::Memo memo_;       // what the writer keeps from one number to the next
-    std::vector<std::size_t> ends_; // renumbering: where a number may end
+    std::int64_t step_ = 1;        // negative counting down
+    std::int32_t repeatLeft_ = 1;  // lines the number as it stands still goes to
+    std::string fill_;             // the fill as this format writes it
+    std::string fillRun_;          // the fill of the whole width, then room for a number
+    bool fillIsNumber_ = false;    // the fill is a character of the format's own
+    std::size_t numberLength_ = 0; // fill and number within prefix_, after the head
+    NumberWriter::Memo memo_;      // what the writer keeps from one number to the next
 };
 
 // What a pass works on: the working lines and their selection, the undo

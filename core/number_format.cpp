@@ -1,10 +1,12 @@
 #include "number_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace rowsmith {
 
@@ -62,6 +64,25 @@ constexpr char32_t kKanjiUnits[5] = {U'十', U'百', U'千', U'万', U'億'};
 template <class Glyph> char* Put(char* out, const Glyph& glyph) {
     std::memcpy(out, glyph.bytes.data(), glyph.bytes.size());
     return out + glyph.size;
+}
+
+// The first `size` bytes (at most 4) of `bytes`, with room for `room`, as
+// a number: four bytes read at once where there is room, the rest cleared.
+constexpr std::uint32_t KeptBytes(std::size_t size) {
+    std::array<unsigned char, 4> kept{};
+    for (std::size_t i = 0; i < size; ++i)
+        kept[i] = 0xFF;
+    return std::bit_cast<std::uint32_t>(kept);
+}
+constexpr std::array<std::uint32_t, 5> kKeptBytes = {KeptBytes(0), KeptBytes(1), KeptBytes(2),
+                                                     KeptBytes(3), KeptBytes(4)};
+std::uint32_t Packed(const char* bytes, std::size_t size, std::size_t room) {
+    std::array<char, 4> four{};
+    if (room >= 4)
+        std::memcpy(four.data(), bytes, 4);
+    else
+        std::copy(bytes, bytes + room, four.data());
+    return std::bit_cast<std::uint32_t>(four) & kKeptBytes[size];
 }
 
 template <class Glyphs, class Strings> void MakeGlyphs(Glyphs& glyphs, const Strings& strings) {
@@ -149,8 +170,10 @@ NumberWriter::NumberWriter(NumberFormat format, Encoding held)
     }
     const auto mark = [this](const auto& glyphs) {
         for (const std::string& glyph : glyphs)
-            if (!glyph.empty())
+            if (!glyph.empty()) {
                 firstByte_[static_cast<unsigned char>(glyph.front())] = true;
+                characterBytes_ = glyph.size();
+            }
     };
     mark(digits_);
     mark(units_);
@@ -158,6 +181,25 @@ NumberWriter::NumberWriter(NumberFormat format, Encoding held)
     MakeGlyphs(digitGlyphs_, digits_);
     MakeGlyphs(unitGlyphs_, units_);
     MakeGlyphs(circledGlyphs_, circled_);
+    // Reading back: the multi-byte characters by their last bytes.
+    std::vector<std::pair<unsigned char, std::uint32_t>> byLastByte;
+    const auto readable = [&](const auto& glyphs) {
+        for (const Glyph& glyph : glyphs)
+            if (glyph.size != 0)
+                byLastByte.emplace_back(static_cast<unsigned char>(glyph.bytes[glyph.size - 1]),
+                                        Packed(glyph.bytes.data(), glyph.size, glyph.bytes.size()));
+    };
+    readable(digitGlyphs_);
+    readable(unitGlyphs_);
+    readable(circledGlyphs_);
+    std::sort(byLastByte.begin(), byLastByte.end());
+    for (std::size_t b = 0, k = 0; b < readableFrom_.size(); ++b) {
+        while (k < byLastByte.size() && byLastByte[k].first < b)
+            ++k;
+        readableFrom_[b] = static_cast<std::uint8_t>(k);
+    }
+    for (const auto& [last, packed] : byLastByte)
+        readable_.push_back(packed);
 
     if (format_ == NumberFormat::Kanji) {
         // 千, 百 and 十 go without 一 before them.
@@ -207,6 +249,11 @@ NumberWriter::NumberWriter(NumberFormat format, Encoding held)
     case NumberFormat::LowerHex:
         countWith(std::string_view("0123456789abcdef"), 0);
         break;
+    case NumberFormat::Kanji:
+        // Its characters all take one size: the last one's place follows
+        // from the count of characters.
+        inPlace_ = true;
+        break;
     default:
         break;
     }
@@ -221,9 +268,9 @@ template <class Glyphs> void NumberWriter::countWith(const Glyphs& glyphs, int l
     };
     valueOf_.fill(-1);
     const std::string_view first = glyph(0);
-    if (first.empty() || first.size() > 4)
+    const std::size_t size = characterBytes_;
+    if (first.size() != size)
         return;
-    const std::size_t size = first.size();
     for (std::size_t v = 0; v < glyphs.size(); ++v) {
         const std::string_view g = glyph(v);
         const auto last = static_cast<unsigned char>(g.back());
@@ -235,25 +282,42 @@ template <class Glyphs> void NumberWriter::countWith(const Glyphs& glyphs, int l
         valueOf_[last] = static_cast<signed char>(lowest + static_cast<int>(v));
         lastByteOf_[static_cast<std::size_t>(lowest) + v] = g.back();
     }
+    inPlace_ = true;
     base_ = static_cast<int>(glyphs.size());
     lowest_ = lowest;
-    digitBytes_ = size;
 }
 
-bool NumberWriter::addInPlace(char* bytes, std::size_t characters, std::int64_t step) const {
-    if (base_ == 0 || characters == 0)
+bool NumberWriter::addInPlace(char* bytes, std::size_t characters, std::int64_t number,
+                              std::int64_t step) const {
+    if (!inPlace_ || characters == 0)
         return false;
+    if (format_ == NumberFormat::Kanji) {
+        // 二十三 to 二十四: when the ones are 1 to 9 before and after and
+        // the tens and above stay, the last character is the ones' digit.
+        const std::int64_t sum = number + step;
+        if (number <= 0 || sum <= 0 || !canWrite(number) || !canWrite(sum))
+            return false;
+        const auto from = static_cast<std::uint32_t>(number);
+        const auto to = static_cast<std::uint32_t>(sum);
+        if (from % 10 == 0 || to % 10 == 0 || from / 10 != to / 10)
+            return false;
+        const Glyph& digit = digitGlyphs_[to % 10];
+        char* const last = bytes + (characters - 1) * characterBytes_;
+        for (std::size_t i = 0; i < characterBytes_; ++i)
+            last[i] = digit.bytes[i];
+        return true;
+    }
     const bool up = step >= 0;
     const auto base = static_cast<std::uint64_t>(base_);
     const int highest = lowest_ + base_ - 1;
     std::uint64_t rest = up ? static_cast<std::uint64_t>(step) : -static_cast<std::uint64_t>(step);
     int carry = 0;
-    char* const lastBytes = bytes + digitBytes_ - 1;
+    char* const lastBytes = bytes + characterBytes_ - 1;
     for (std::size_t i = characters; rest != 0 || carry != 0;) {
         if (i == 0)
             return false;
         --i;
-        char& b = lastBytes[i * digitBytes_];
+        char& b = lastBytes[i * characterBytes_];
         int d = valueOf_[static_cast<unsigned char>(b)];
         if (d < 0)
             return false;
@@ -401,42 +465,32 @@ std::string NumberWriter::fill(char byte) const {
     return std::string(1, byte);
 }
 
-std::size_t NumberWriter::glyphAt(std::string_view text) const {
-    if (text.empty() || !firstByte_[static_cast<unsigned char>(text.front())])
-        return 0;
-    if (static_cast<unsigned char>(text.front()) < 0x80 &&
-        (format_ != NumberFormat::FullWidth && format_ != NumberFormat::Kanji &&
-         format_ != NumberFormat::Circled))
-        return 1;
-    const auto match = [&](const auto& table) -> std::size_t {
-        for (const std::string& glyph : table)
-            if (!glyph.empty() && text.starts_with(glyph))
-                return glyph.size();
-        return 0;
-    };
-    if (const std::size_t n = match(digits_))
-        return n;
-    if (const std::size_t n = match(units_))
-        return n;
-    return match(circled_);
+bool NumberWriter::characterAt(std::string_view text, std::size_t at) const {
+    const std::size_t size = characterBytes_;
+    if (text.size() - at < size || !firstByte_[static_cast<unsigned char>(text[at])])
+        return false;
+    if (size == 1) // the byte is the character
+        return true;
+    const std::uint32_t packed = Packed(text.data() + at, size, text.size() - at);
+    const auto last = static_cast<unsigned char>(text[at + size - 1]);
+    for (std::size_t k = readableFrom_[last]; k < readableFrom_[last + 1]; ++k)
+        if (readable_[k] == packed)
+            return true;
+    return false;
 }
 
-void NumberWriter::numberEnds(std::string_view text, std::vector<std::size_t>& ends) const {
-    ends.clear();
-    std::size_t at = 0;
-    while (const std::size_t n = glyphAt(text.substr(at))) {
-        at += n;
-        ends.push_back(at);
-    }
-}
-
-std::size_t NumberWriter::singleByteRun(std::string_view text) const {
-    if (IsFullWidthFormat(format_))
-        return std::string_view::npos;
-    std::size_t n = 0;
-    while (n < text.size() && firstByte_[static_cast<unsigned char>(text[n])])
-        ++n;
-    return n;
+std::size_t NumberWriter::numberFollowedBy(std::string_view text, std::string_view after) const {
+    // The run of the format's characters, one size each (where the next one
+    // stands does not wait for the bytes of this one), then its longest part
+    // that `after` follows; the first byte of `after` tells most apart.
+    std::size_t run = 0;
+    while (characterAt(text, run))
+        run += characterBytes_;
+    for (std::size_t end = run; end > 0; end -= characterBytes_)
+        if (after.empty() ||
+            (end < text.size() && text[end] == after.front() && HoldsAt(text, end, after)))
+            return end + after.size();
+    return 0;
 }
 
 std::int64_t NumberAt(std::int64_t start, std::int64_t step, std::int32_t repeat,

@@ -18,6 +18,17 @@
 
 namespace rowsmith {
 
+// Whether `text` holds `part` from `at` (at most its size) on: byte by byte,
+// which for the few bytes of a numbering costs less than a call.
+inline bool HoldsAt(std::string_view text, std::size_t at, std::string_view part) {
+    if (part.size() > text.size() - at)
+        return false;
+    for (std::size_t i = 0; i < part.size(); ++i)
+        if (text[at + i] != part[i])
+            return false;
+    return true;
+}
+
 // In the order the window's "書式" box lists them.
 enum class NumberFormat {
     Decimal,    // 半角数字: 0 1 2 ... (as the serial number always was)
@@ -85,28 +96,29 @@ public:
     // fills: full-width for full-width formats. Any other byte as it is.
     std::string fill(char byte) const;
 
-    // The bytes of the format's characters at the head of `text`, one end
-    // after each character, into `ends` (cleared first).
-    void numberEnds(std::string_view text, std::vector<std::size_t>& ends) const;
-    // For the formats whose characters are single bytes (half-width digits,
-    // letters, roman numerals, hexadecimal), where a number may end is after
-    // any byte of the run of them at the head of `text`: the run's bytes.
-    // std::string_view::npos for the others, which numberEnds() reads.
-    std::size_t singleByteRun(std::string_view text) const;
+    // The bytes of the longest number of the format at the head of `text`
+    // that `after` follows, `after` included; 0 when none is followed so.
+    std::size_t numberFollowedBy(std::string_view text, std::string_view after) const;
 
-    // Counting on where a number stands, for the formats whose numbers are
+    // Counting on where a number stands: for the formats whose numbers are
     // digits of one base (half-width and full-width digits, letters,
     // hexadecimal) when each digit is a character of one size that differs
-    // from the others in its last byte only.
-    bool countsInPlace() const { return base_ != 0; }
-    // Adds `step` (negative counts down) to the number that write() put at
-    // `bytes` in `characters` characters, carrying as on paper. False when
-    // the sum takes another number of characters or leaves the format: the
-    // bytes are then no longer to be trusted and the number is written again.
-    bool addInPlace(char* bytes, std::size_t characters, std::int64_t step) const;
+    // from the others in its last byte only, and for kanji numerals whose
+    // characters all take one size, while only their ones change.
+    bool countsInPlace() const { return inPlace_; }
+    // Adds `step` (negative counts down) to `number`, which write() put at
+    // `bytes` in `characters` characters: digits carry as on paper; a kanji
+    // numeral changes its last character when its ones go from one of 一 to
+    // 九 to another and nothing else changes. False when the sum is written
+    // otherwise (another number of characters, another kanji character,
+    // outside the format): the bytes are then no longer to be trusted and
+    // the number is written again.
+    bool addInPlace(char* bytes, std::size_t characters, std::int64_t number,
+                    std::int64_t step) const;
 
 private:
-    std::size_t glyphAt(std::string_view text) const; // bytes of the glyph there, or 0
+    // Whether a character of the format stands at `at` in `text`.
+    bool characterAt(std::string_view text, std::size_t at) const;
     // A four-digit group of a kanji numeral at `out`, its characters added.
     char* putKanjiGroup(std::uint32_t group, char* out, std::size_t& characters) const {
         for (const Piece* piece : {&kanjiPieces_[group / 100], &kanjiPieces_[100 + group % 100]}) {
@@ -138,7 +150,15 @@ private:
     std::array<Glyph, 10> digitGlyphs_;
     std::array<Glyph, 5> unitGlyphs_;
     std::array<Glyph, 51> circledGlyphs_;
+    // Every character of a format takes one size in an encoding held: a byte
+    // for the formats of ASCII letters and digits, for the others two bytes
+    // in Shift-JIS and EUC-JP and three in UTF-8.
+    std::size_t characterBytes_ = 1;
     std::array<bool, 256> firstByte_{}; // can a character of the format begin so?
+    // Reading the multi-byte characters back: each one's bytes as a number,
+    // found by its last byte.
+    std::vector<std::uint32_t> readable_;          // in the order of their last bytes
+    std::array<std::uint8_t, 257> readableFrom_{}; // the first with this last byte or above
     // Kanji numerals: a group of four digits as two pieces, its thousands
     // and hundreds ([0, 100), 千二百) and its tens and ones ([100, 200),
     // 三十四), sixteen bytes copied at once.
@@ -148,12 +168,12 @@ private:
         std::uint8_t characters = 0;
     };
     std::vector<Piece> kanjiPieces_;
-    // Counting in place: the base (0: not in place), the value of its first
-    // digit (1 for letters: A is 1, Z 26), the bytes of a digit, and a digit's
-    // value by its last byte (-1: no digit) and back.
+    // Counting in place: whether the format can, the base (0: not in
+    // digits), the value of its first digit (1 for letters: A is 1, Z 26),
+    // and a digit's value by its last byte (-1: no digit) and back.
+    bool inPlace_ = false;
     int base_ = 0;
     int lowest_ = 0;
-    std::size_t digitBytes_ = 1;
     std::array<signed char, 256> valueOf_{};
     std::array<char, 27> lastByteOf_{};
 };

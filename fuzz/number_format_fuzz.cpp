@@ -2,9 +2,12 @@
 // random settings over random lines in a random encoding. Whatever they are:
 // a pass either refuses a number its format cannot write before anything
 // changes (the lines and the snapshot as they were), or every line comes out
-// as the batch command's block converter writes it, in blocks of any size.
+// as the batch command's block converter writes it, in blocks of any size;
+// the numbers counted on are those written whole, and renumbering takes off
+// the numbering written.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -101,5 +104,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < lines.size(); ++i)
         expected += std::string(lines[i]) + "\r\n";
     Check(out == expected);
+
+    // Counting on where the number stands writes what writing each number
+    // whole writes, and renumbering takes off every numbering written.
+    ConversionSettings again = settings;
+    again.SerialRenumber = true;
+    LineConverter counting(settings, held);
+    LineConverter seeking(settings, held);
+    LineConverter reading(again, held);
+    const std::uint64_t numbered =
+        std::min<std::uint64_t>(before.size(), FirstUnwritableLine(settings, held).value_or(~0ull));
+    for (std::uint64_t k = 0; k < numbered; ++k) {
+        seeking.seekOrdinal(k);
+        Check(counting.prefix() == seeking.prefix());
+        const std::string line = std::string(counting.prefix()) + "\n" + settings.TailText;
+        Check(reading.ownText(line) == "\n");
+        counting.advance();
+    }
     return 0;
 }

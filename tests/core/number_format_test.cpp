@@ -458,6 +458,47 @@ TEST(NumberFormat, RenumberingGivesTheSameBytesAndNumbersInOrderAgain) {
     }
 }
 
+// Renumbering reads back every number a format writes: each character of
+// each format in each encoding, behind each fill, with a head and an
+// after-serial text in Japanese.
+TEST(NumberFormat, RenumberingReadsBackEveryNumberWritten) {
+    std::vector<std::int64_t> numbers = {99,   100,   999,      1000,      3999,
+                                         9999, 10000, 99999999, 100000000, 2147483647};
+    for (std::int64_t n = 0; n <= 60; ++n)
+        numbers.push_back(n);
+    struct Fill {
+        std::int32_t width;
+        char fill;
+        bool given;
+    };
+    for (const Encoding held : {Encoding::ShiftJis, Encoding::EucJp, Encoding::Utf8}) {
+        for (const NumberFormat format : kNumberFormats) {
+            for (const Fill& f : {Fill{0, ' ', false}, Fill{5, ' ', false}, Fill{5, '0', false},
+                                  Fill{5, '*', true}}) {
+                SCOPED_TRACE(std::string(EncodingName(held)) + " " +
+                             std::string(NumberFormatOption(format)) + " width " +
+                             std::to_string(f.width) + " fill " + f.fill);
+                ConversionSettings s = Counting(0, 1, false, 1, format);
+                s.HeadText = In(held, "第");
+                s.AfterSerialText = In(held, "条、");
+                s.SerialWidth = f.width;
+                s.SerialFill = f.fill;
+                s.SerialFillGiven = f.given;
+                LineConverter writing(s, held);
+                s.SerialRenumber = true;
+                LineConverter reading(s, held);
+                for (const std::int64_t n : numbers) {
+                    if (!writing.numberWriter().canWrite(n))
+                        continue;
+                    writing.seekOrdinal(static_cast<std::uint64_t>(n));
+                    const std::string line = std::string(writing.prefix()) + "x";
+                    EXPECT_EQ(reading.ownText(line), "x") << n;
+                }
+            }
+        }
+    }
+}
+
 TEST(NumberFormat, LinesThatOnlyLookNumberedAreNumberedAsUsual) {
     struct Case {
         const char* name;
@@ -556,7 +597,8 @@ TEST(NumberFormat, OptionNamesReadBack) {
 
 // Counting on changes only the characters that change; each number must come
 // out as writing it whole gives it: across carries, a number a character
-// wider or narrower, counting down, repeating, and steps of several digits.
+// wider or narrower, counting down, repeating, steps of several digits, and
+// kanji numerals across 一万 and 一億 both ways, in a fill of any character.
 TEST(NumberFormat, CountingOnWritesWhatWritingAnewWrites) {
     struct Case {
         std::int64_t start;
@@ -571,7 +613,8 @@ TEST(NumberFormat, CountingOnWritesWhatWritingAnewWrites) {
         {705, 1, true, 1},         {10, 1, true, 1},        {4096, 7, true, 1},
         {9, 26, false, 1},         {1, 999, false, 1},      {1, 123457, false, 1},
         {2000000, 65537, true, 1}, {3999, 13, true, 2},     {2147483000, 3, false, 1},
-        {9950, 1, false, 1},       {100000050, 1, true, 1},
+        {9950, 1, false, 1},       {100000050, 1, true, 1}, {99999950, 1, false, 1},
+        {10050, 1, true, 1},       {99999990, 3, true, 2},
     };
     for (const Encoding held : {Encoding::ShiftJis, Encoding::EucJp, Encoding::Utf8}) {
         for (const NumberFormat format : kNumberFormats) {
@@ -579,7 +622,8 @@ TEST(NumberFormat, CountingOnWritesWhatWritingAnewWrites) {
             if (format == NumberFormat::Circled)
                 continue;
             for (const Case& c : cases) {
-                for (const auto& [width, fill] : {std::pair{0, ' '}, {3, ' '}, {4, '0'}}) {
+                for (const auto& [width, fill] :
+                     {std::pair{0, ' '}, {3, ' '}, {4, '0'}, {16, '*'}}) {
                     SCOPED_TRACE(std::string(EncodingName(held)) + " " +
                                  std::string(NumberFormatOption(format)) + " from " +
                                  std::to_string(c.start) + (c.down ? " down " : " up ") +
