@@ -17,7 +17,7 @@ constexpr std::size_t kRunBytes = std::size_t{32} << 10;
 constexpr std::size_t kPad = 64;
 
 // Copies n bytes without a call for the short pieces a line is made of:
-// two overlapping moves of a machine word or two cover up to 32 bytes.
+// two overlapping moves of a machine word or more cover up to 64 bytes.
 inline char* Put(char* to, const char* from, std::size_t n) {
     if (n <= 16) {
         if (n >= 8) {
@@ -43,6 +43,12 @@ inline char* Put(char* to, const char* from, std::size_t n) {
         std::memcpy(b, from + n - 16, 16);
         std::memcpy(to, a, 16);
         std::memcpy(to + n - 16, b, 16);
+    } else if (n <= 64) {
+        char a[32], b[32];
+        std::memcpy(a, from, 32);
+        std::memcpy(b, from + n - 32, 32);
+        std::memcpy(to, a, 32);
+        std::memcpy(to + n - 32, b, 32);
     } else {
         std::memcpy(to, from, n);
     }

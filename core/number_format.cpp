@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -200,6 +201,18 @@ NumberWriter::NumberWriter(NumberFormat format, Encoding held)
     }
     for (const auto& [last, packed] : byLastByte)
         readable_.push_back(packed);
+    if (characterBytes_ == 2) {
+        twoBytes_.assign(std::size_t{1} << 10, 0);
+        for (const auto& glyphs :
+             {std::span<const Glyph>(digitGlyphs_), std::span<const Glyph>(unitGlyphs_),
+              std::span<const Glyph>(circledGlyphs_)})
+            for (const Glyph& glyph : glyphs)
+                if (glyph.size == 2) {
+                    const unsigned pair = static_cast<unsigned char>(glyph.bytes[0]) << 8 |
+                                          static_cast<unsigned char>(glyph.bytes[1]);
+                    twoBytes_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+                }
+    }
 
     if (format_ == NumberFormat::Kanji) {
         // 千, 百 and 十 go without 一 before them.
@@ -471,6 +484,11 @@ bool NumberWriter::characterAt(std::string_view text, std::size_t at) const {
         return false;
     if (size == 1) // the byte is the character
         return true;
+    if (size == 2) {
+        const unsigned pair =
+            static_cast<unsigned char>(text[at]) << 8 | static_cast<unsigned char>(text[at + 1]);
+        return (twoBytes_[pair >> 6] >> (pair & 63) & 1) != 0;
+    }
     const std::uint32_t packed = Packed(text.data() + at, size, text.size() - at);
     const auto last = static_cast<unsigned char>(text[at + size - 1]);
     for (std::size_t k = readableFrom_[last]; k < readableFrom_[last + 1]; ++k)

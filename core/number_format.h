@@ -159,6 +159,8 @@ private:
     // found by its last byte.
     std::vector<std::uint32_t> readable_;          // in the order of their last bytes
     std::array<std::uint8_t, 257> readableFrom_{}; // the first with this last byte or above
+    // Characters of two bytes: one bit for each pair of bytes that is one.
+    std::vector<std::uint64_t> twoBytes_;
     // Kanji numerals: a group of four digits as two pieces, its thousands
     // and hundreds ([0, 100), 千二百) and its tens and ones ([100, 200),
     // 三十四), sixteen bytes copied at once.
