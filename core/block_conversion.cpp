@@ -16,41 +16,32 @@ constexpr std::size_t kRunBytes = std::size_t{32} << 10;
 // past them in a run of converted lines.
 constexpr std::size_t kPad = 64;
 
+// Copies n bytes, k <= n <= 2k, as two overlapping moves of k bytes.
+template <std::size_t k> inline void PutOverlapping(char* to, const char* from, std::size_t n) {
+    char a[k], b[k];
+    std::memcpy(a, from, k);
+    std::memcpy(b, from + n - k, k);
+    std::memcpy(to, a, k);
+    std::memcpy(to + n - k, b, k);
+}
+
 // Copies n bytes without a call for the short pieces a line is made of:
-// two overlapping moves of a machine word or more cover up to 64 bytes.
+// two overlapping moves cover up to 64 bytes.
 inline char* Put(char* to, const char* from, std::size_t n) {
-    if (n <= 16) {
-        if (n >= 8) {
-            std::uint64_t a, b;
-            std::memcpy(&a, from, 8);
-            std::memcpy(&b, from + n - 8, 8);
-            std::memcpy(to, &a, 8);
-            std::memcpy(to + n - 8, &b, 8);
-        } else if (n >= 4) {
-            std::uint32_t a, b;
-            std::memcpy(&a, from, 4);
-            std::memcpy(&b, from + n - 4, 4);
-            std::memcpy(to, &a, 4);
-            std::memcpy(to + n - 4, &b, 4);
-        } else if (n > 0) {
-            to[0] = from[0];
-            to[n / 2] = from[n / 2];
-            to[n - 1] = from[n - 1];
-        }
-    } else if (n <= 32) {
-        char a[16], b[16];
-        std::memcpy(a, from, 16);
-        std::memcpy(b, from + n - 16, 16);
-        std::memcpy(to, a, 16);
-        std::memcpy(to + n - 16, b, 16);
-    } else if (n <= 64) {
-        char a[32], b[32];
-        std::memcpy(a, from, 32);
-        std::memcpy(b, from + n - 32, 32);
-        std::memcpy(to, a, 32);
-        std::memcpy(to + n - 32, b, 32);
-    } else {
+    if (n > 64)
         std::memcpy(to, from, n);
+    else if (n > 32)
+        PutOverlapping<32>(to, from, n);
+    else if (n > 16)
+        PutOverlapping<16>(to, from, n);
+    else if (n >= 8)
+        PutOverlapping<8>(to, from, n);
+    else if (n >= 4)
+        PutOverlapping<4>(to, from, n);
+    else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
     }
     return to + n;
 }
@@ -58,22 +49,13 @@ inline char* Put(char* to, const char* from, std::size_t n) {
 // Where the line that begins at `at` ends: at its first CR or LF, or at
 // `end`. The kPad bytes behind `end` may be read.
 inline const char* NextBreak(const char* at, const char* end) {
-#if defined(__SSE2__)
-    const __m128i crs = _mm_set1_epi8('\r');
-    const __m128i lfs = _mm_set1_epi8('\n');
-    for (; at < end; at += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const auto breaks = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, crs), _mm_cmpeq_epi8(v, lfs))));
-        if (breaks != 0)
-            return std::min(at + __builtin_ctz(breaks), end);
+    for (; at < end; at += 64) {
+        std::uint64_t cr = 0, lf = 0;
+        BreakMasks64(at, cr, lf);
+        if (const std::uint64_t breaks = cr | lf; breaks != 0)
+            return std::min(at + __builtin_ctzll(breaks), end);
     }
     return end;
-#else
-    while (at < end && *at != '\r' && *at != '\n')
-        ++at;
-    return at;
-#endif
 }
 
 } // namespace

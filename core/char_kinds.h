@@ -220,16 +220,21 @@ private:
     template <class Set>
     static ByteRanges RangesOf(const Set& set, bool* exact = nullptr, std::size_t most = 4);
 #if defined(ROWSMITH_KINDS_SSE2)
-    // The bits of the bytes of `v` in `r`.
-    static unsigned InRanges(__m128i v, const ByteRanges& r) {
+    // The bytes of `v` in the first `count` ranges of `r` (all of them with
+    // four), as bytes of all ones.
+    template <std::size_t count = 4> static __m128i Within(__m128i v, const ByteRanges& r) {
         v = _mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(r.flip)));
         __m128i in = _mm_setzero_si128();
-        for (std::size_t k = 0; k < 4; ++k) {
+        for (std::size_t k = 0; k < count; ++k) {
             const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(r.low[k])));
             const __m128i span = _mm_set1_epi8(static_cast<char>(r.span[k]));
             in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(x, span), x));
         }
-        return static_cast<unsigned>(_mm_movemask_epi8(in));
+        return in;
+    }
+    // The bits of the bytes of `v` in `r`.
+    static unsigned InRanges(__m128i v, const ByteRanges& r) {
+        return static_cast<unsigned>(_mm_movemask_epi8(Within(v, r)));
     }
 #endif
 
@@ -293,14 +298,12 @@ private:
                 const std::size_t c = from + k;
                 if (c < done)
                     continue;
-                // Both lookups, the one that holds taken without a guess.
                 const std::size_t two = twoBytes >> k & 1;
                 const auto b = static_cast<unsigned char>(p[c]);
                 // The row of the lead byte with the trail byte, or the row
                 // of single bytes with the byte, without a guess between them.
                 const std::size_t row = 1 + two * (std::size_t{leadRow[b]} - 1);
-                const std::uint64_t bytes =
-                    rows[row << 8 | static_cast<unsigned char>(p[c + two])];
+                const std::uint64_t bytes = rows[row << 8 | static_cast<unsigned char>(p[c + two])];
                 if (bytes == 0)
                     continue;
                 std::size_t next = c;
@@ -330,15 +333,8 @@ private:
     static std::uint64_t Mask64Of(const char* at, const ByteRanges& r) {
         std::uint64_t bits = 0;
         for (std::size_t q = 0; q < 4; ++q) {
-            const __m128i v =
-                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * q)),
-                              _mm_set1_epi8(static_cast<char>(r.flip)));
-            __m128i in = _mm_setzero_si128();
-            for (std::size_t k = 0; k < count; ++k) {
-                const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(r.low[k])));
-                const __m128i span = _mm_set1_epi8(static_cast<char>(r.span[k]));
-                in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(x, span), x));
-            }
+            const __m128i in =
+                Within<count>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * q)), r);
             bits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(in))} << (16 * q);
         }
         return bits;
@@ -358,20 +354,17 @@ private:
             return put(p, n, readable, kept, i, length,
                        length == 2 ? pairs_[std::size_t{c[0]} << 8 | c[1]] : single_[c[0]], o);
         }
-        o = copyKept(p, readable, kept, i, o);
-        std::memcpy(o, &bytes, 8);
-        o += bytes >> 56;
-        i += length;
-        kept = i;
-        return o;
+        return writeEntry(p, readable, kept, i, length, &bytes, bytes >> 56, o);
     }
 #endif
 
-    // Writes the unchanged bytes from `kept` to `i` at `o`; returns their end.
-    static char* copyKept(const char* p, std::size_t readable, std::size_t kept, std::size_t i,
-                          char* o) {
-        // 32 at a time where that reads no further than it may (what it
-        // writes past them is written over next).
+    // Writes the unchanged bytes from `kept` to `i`, then the eight bytes at
+    // `entry`, of which `size` stay; moves `i` and `kept` past the `used`
+    // bytes read for it.
+    static char* writeEntry(const char* p, std::size_t readable, std::size_t& kept, std::size_t& i,
+                            std::size_t used, const void* entry, std::size_t size, char* o) {
+        // The unchanged bytes 32 at a time where that reads no further than
+        // it may (what it writes past them is written over next).
         const std::size_t unchanged = i - kept;
         if (kept + unchanged + 32 <= readable) {
             std::memcpy(o, p + kept, 32);
@@ -380,7 +373,11 @@ private:
         } else {
             std::memcpy(o, p + kept, unchanged);
         }
-        return o + unchanged;
+        o += unchanged;
+        std::memcpy(o, entry, 8);
+        i += used;
+        kept = i;
+        return o + size;
     }
 
     // Writes the unchanged bytes from `kept` to `i` and the entry `at` of the
@@ -404,13 +401,8 @@ private:
                 used += semiVoicedMark_.size();
             }
         }
-        o = copyKept(p, readable, kept, i, o);
         // The entry's bytes and size lie in its first eight bytes.
-        std::memcpy(o, static_cast<const void*>(entry), 8);
-        o += entry->size;
-        i += used;
-        kept = i;
-        return o;
+        return writeEntry(p, readable, kept, i, used, entry, entry->size, o);
     }
 
     // The entry (index + 1) of the character of `length` bytes at `c`; 0 for none.
