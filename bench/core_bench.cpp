@@ -186,7 +186,10 @@ void BM_Kinds(benchmark::State& state) {
     if (state.range(0) != 0)
         kinds.width = {CharWidth::Half, CharWidth::Half, CharWidth::Half, CharWidth::Half,
                        CharWidth::Full};
-    const KindMapper mapper(kinds, Encoding::ShiftJis);
+    // 2: the same read by the 16-byte vectors every x86-64 has.
+    const KindMapper mapper(kinds, Encoding::ShiftJis,
+                            state.range(0) == 2 ? KindMapper::Vectors::Sse2
+                                                : KindMapper::Vectors::Widest);
     const std::string& text = Text();
     // The output's pages touched once, ahead of the timing.
     std::string out(text.size() * KindMapper::kMostGrowth + KindMapper::kSlack, '\0');
@@ -317,7 +320,7 @@ BENCHMARK_CAPTURE(BM_Select, RegexHan, MatchKind::RegularExpression, "\\p{Han}{3
 BENCHMARK(BM_CopyBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBytesBigBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pass)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Kinds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kinds)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassKinds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassSelected)->Arg(1)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamConversion)->Unit(benchmark::kMillisecond);

@@ -158,7 +158,8 @@ bool CharKinds::widensAscii() const {
                        [](CharWidth w) { return w == CharWidth::Full; });
 }
 
-KindMapper::KindMapper(const CharKinds& kinds, Encoding held) : held_(HeldEncoding(held)) {
+KindMapper::KindMapper(const CharKinds& kinds, Encoding held, Vectors vectors)
+    : held_(HeldEncoding(held)) {
     if (kinds.changesNothing())
         return;
     const TypedEncoder encode(held_);
@@ -245,6 +246,58 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held) : held_(HeldEncodi
     leads_ = RangesOf(sjisLead_, &leadsExact);
     trails_ = RangesOf(sjisTrail_, &trailsExact);
     sjisRangesExact_ = held_ == Encoding::ShiftJis && leadsExact && trailsExact;
+    sjisWide_ = held_ == Encoding::ShiftJis && vectors == Vectors::Widest && WideReadable() &&
+                makeWideTables();
+}
+
+bool KindMapper::makeWideTables() {
+    auto tables = std::make_shared<SjisKindTables>();
+    // A character's entry as one or two bytes; false when it takes more.
+    const auto bytesOfEntry = [&](std::uint16_t at, std::uint8_t& first, std::uint8_t& second) {
+        const Entry& entry = entries_[at - 1];
+        if (entry.size < 1 || entry.size > 2)
+            return false;
+        first = static_cast<std::uint8_t>(entry.bytes[0]);
+        second = entry.size == 2 ? static_cast<std::uint8_t>(entry.bytes[1]) : 0;
+        return first != 0 && (entry.size == 1 || second != 0);
+    };
+    for (unsigned b = 0; b < 256; ++b) {
+        std::uint8_t& bits = tables->bits[b];
+        bits = static_cast<std::uint8_t>(sjisLead_[b] | sjisTrail_[b] << 1 | begins_[b] << 3);
+        for (unsigned lead = 0; lead < 256 && !(bits & 4); ++lead)
+            if (sjisLead_[lead] && sjisTrail_[b] && pairs_[lead << 8 | b] != 0)
+                bits |= 4;
+        if (voicedMark_.size() == 1 && static_cast<unsigned char>(voicedMark_[0]) == b)
+            bits |= 64;
+        if (semiVoicedMark_.size() == 1 && static_cast<unsigned char>(semiVoicedMark_[0]) == b)
+            bits |= 128;
+        // Pairs of a lead byte and a trail byte are looked up in rows_; all
+        // their entries must fit too.
+        if (sjisLead_[b])
+            for (unsigned trail = 0; trail < 256; ++trail) {
+                std::uint8_t first = 0, second = 0;
+                if (sjisTrail_[trail] && pairs_[b << 8 | trail] != 0 &&
+                    !bytesOfEntry(pairs_[b << 8 | trail], first, second))
+                    return false;
+            }
+        const std::uint16_t at = single_[b];
+        if (at == 0)
+            continue;
+        if (!bytesOfEntry(at, tables->first[b], tables->second[b]))
+            return false;
+        bits |= static_cast<std::uint8_t>(16 | (tables->second[b] != 0 ? 32 : 0));
+        const Entry& entry = entries_[at - 1];
+        if (entry.voiced != 0 &&
+            (!(voicedMark_.size() == 1) || entries_[entry.voiced - 1].size != 2 ||
+             !bytesOfEntry(entry.voiced, tables->voicedFirst[b], tables->voicedSecond[b])))
+            return false;
+        if (entry.semiVoiced != 0 &&
+            (!(semiVoicedMark_.size() == 1) || entries_[entry.semiVoiced - 1].size != 2 ||
+             !bytesOfEntry(entry.semiVoiced, tables->semiFirst[b], tables->semiSecond[b])))
+            return false;
+    }
+    wide_ = std::move(tables);
+    return true;
 }
 
 void KindMapper::add(std::string_view from, std::string_view to) {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,13 +51,34 @@ struct CharKinds {
     friend bool operator==(const CharKinds&, const CharKinds&) = default;
 };
 
+// Tables of all 256 bytes for reading Shift-JIS 64 bytes at a time with
+// byte permutes (KindMapper, where the processor has them): every block is
+// converted at once, the two-byte characters that change looked up one by one.
+struct SjisKindTables {
+    // For each byte: 1 lead byte, 2 trail byte, 4 trail byte of some
+    // two-byte character that changes, 8 a character that changes may
+    // begin with it, 16 as a character of its own it changes, 32 into
+    // two bytes, 64 it is the voiced mark, 128 the semi-voiced mark.
+    alignas(64) std::array<std::uint8_t, 256> bits{};
+    // A single-byte character's bytes changed (second: 0 for none), and
+    // those of it joined with the voiced or semi-voiced mark behind it
+    // (first: 0 where they do not join).
+    alignas(64) std::array<std::uint8_t, 256> first{}, second{};
+    alignas(64) std::array<std::uint8_t, 256> voicedFirst{}, voicedSecond{};
+    alignas(64) std::array<std::uint8_t, 256> semiFirst{}, semiSecond{};
+};
+
 // Converts the character kinds of lines held in one encoding, by a table of
 // the characters that change, made once from the encoding's own table.
 class KindMapper {
 public:
     // Changes nothing.
     KindMapper() = default;
-    KindMapper(const CharKinds& kinds, Encoding held);
+    // How Shift-JIS is read many bytes at a time: by the widest vectors the
+    // processor has, or by the 16-byte ones every x86-64 has (so that tests
+    // and benchmarks reach both).
+    enum class Vectors : std::uint8_t { Widest, Sse2 };
+    KindMapper(const CharKinds& kinds, Encoding held, Vectors vectors = Vectors::Widest);
 
     bool changesNothing() const { return entries_.empty(); }
     // Whether some character takes more bytes converted.
@@ -141,7 +163,9 @@ private:
         std::size_t i = 0;    // where a character begins
 #if defined(ROWSMITH_KINDS_SSE2)
         if constexpr (held == Encoding::ShiftJis) {
-            if (skipping && sjisRangesExact_)
+            if (skipping && sjisWide_)
+                o = sjisWide(p, n, kept, i, o);
+            else if (skipping && sjisRangesExact_)
                 o = sjisBlocks(p, n, readable, kept, i, o);
         }
 #endif
@@ -461,6 +485,19 @@ private:
     std::vector<std::uint64_t> rows_;
     std::array<std::uint8_t, 256> leadRow_{};
     bool sjisRangesExact_ = false;
+
+    // Shift-JIS read 64 bytes at a time with byte permutes, where the
+    // processor has them (char_kinds_avx512.cpp); whether it has them.
+    static bool WideReadable();
+    // The tables, when every change fits them (each character becomes one
+    // or two bytes); false when not.
+    bool makeWideTables();
+    // Converts the line `p` (n bytes) from the character start `i` to its
+    // end, the unchanged bytes from `kept` on first; reads no byte behind
+    // it. Leaves `kept` and `i` at n.
+    char* sjisWide(const char* p, std::size_t n, std::size_t& kept, std::size_t& i, char* o) const;
+    std::shared_ptr<const SjisKindTables> wide_;
+    bool sjisWide_ = false;
     std::vector<std::uint16_t> triples_;      // 65,536 in UTF-8
     std::string voicedMark_, semiVoicedMark_; // the half-width marks, encoded
     std::array<int, 2> markFirst_{-1, -1};    // their first bytes (-1: no mark)

@@ -323,13 +323,16 @@ void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& r
     // converted whole gives the bytes of its lines converted one by one. Lines
     // that follow each other in the list's bytes (each with its CR LF) are
     // taken into the run at once.
-    // A run takes less than 3 * kRunBytes, and kReadAhead bytes behind it let
-    // its last line be read where it lies.
+    // A run takes less than 3 * kRunBytes.
     ByteBuffer run;
-    run.reserve(3 * kRunBytes + KindMapper::kReadAhead);
-    // The run with its character kinds changed, when any change.
+    run.reserve(3 * kRunBytes);
+    // The run with its character kinds changed, when any change: read from
+    // the list's own bytes, a stretch of lines that follow each other at a
+    // time.
     const KindMapper& kinds = converter.kindMapper();
-    ByteBuffer kinded;
+    const bool kinded = converter.convertsKinds();
+    ByteBuffer kindedBytes;
+    std::vector<std::string_view> stretches;
     std::vector<std::size_t> kindedLengths; // of the run's lines there
     std::vector<std::size_t> taken;         // the lines of the run
     taken.reserve(kRunBytes / 2);
@@ -343,8 +346,10 @@ void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& r
             continue;
         }
         run.clear();
+        stretches.clear();
         taken.clear();
-        while (!scope.done() && run.size() < kRunBytes) {
+        std::size_t runBytes = 0;
+        while (!scope.done() && runBytes < kRunBytes) {
             const std::string_view line = in[scope.line()];
             if (line.size() >= kRunBytes)
                 break;
@@ -360,55 +365,55 @@ void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& r
                 taken.push_back(scope.line());
                 end += after.size() + 2;
             }
-            run.append(from, static_cast<std::size_t>(end - from));
+            const auto bytes = static_cast<std::size_t>(end - from);
+            if (kinded)
+                stretches.emplace_back(from, bytes);
+            else
+                run.append(from, bytes);
+            runBytes += bytes;
             scope.next();
         }
-        const std::size_t runBytes = run.size();
         char* text = run.data();
         std::size_t textBytes = runBytes;
-        if (converter.convertsKinds()) {
-            run.append(KindMapper::kReadAhead, '\0');
-            if (kinded.size() < runBytes * KindMapper::kMostGrowth + KindMapper::kSlack)
-                kinded.resize(runBytes * KindMapper::kMostGrowth + KindMapper::kSlack);
-            const char* from = run.data();
-            char* o = kinded.data();
-            kindedLengths.clear();
+        if (kinded) {
+            if (kindedBytes.size() < runBytes * KindMapper::kMostGrowth + KindMapper::kSlack)
+                kindedBytes.resize(runBytes * KindMapper::kMostGrowth + KindMapper::kSlack);
+            char* o = kindedBytes.data();
             // The run converted whole: a conversion makes and takes no LF, so
             // when it holds one LF for each line (none holds one of its own),
             // its LFs end its lines there too.
-            o = kinds.convertTo(std::string_view(from, runBytes), o, KindMapper::kReadAhead);
+            for (const std::string_view stretch : stretches)
+                o = kinds.convertTo(stretch, o);
+            kindedLengths.resize(taken.size());
+            std::size_t lines = 0;
             std::size_t begin = 0;
-            ForEachLf(kinded.data(), static_cast<std::size_t>(o - kinded.data()),
+            ForEachLf(kindedBytes.data(), static_cast<std::size_t>(o - kindedBytes.data()),
                       [&](std::size_t lf) {
-                          kindedLengths.push_back(lf - 1 - begin);
+                          if (lines < taken.size())
+                              kindedLengths[lines] = lf - 1 - begin;
+                          ++lines;
                           begin = lf + 1;
                       });
-            if (kindedLengths.size() != taken.size()) {
+            if (lines != taken.size()) {
                 // Line by line, each with a CR LF of its own.
-                o = kinded.data();
-                kindedLengths.clear();
-                for (const std::size_t i : taken) {
-                    const std::size_t length = in[i].size();
-                    const auto past =
-                        static_cast<std::size_t>(run.data() + run.size() - from) - length;
-                    char* const begin = o;
-                    o = kinds.convertTo(std::string_view(from, length), o, past);
-                    kindedLengths.push_back(static_cast<std::size_t>(o - begin));
+                o = kindedBytes.data();
+                for (std::size_t k = 0; k < taken.size(); ++k) {
+                    char* const start = o;
+                    o = kinds.convertTo(in[taken[k]], o);
+                    kindedLengths[k] = static_cast<std::size_t>(o - start);
                     o[0] = '\r';
                     o[1] = '\n';
                     o += 2;
-                    from += length + 2;
                 }
             }
-            text = kinded.data();
+            text = kindedBytes.data();
             textBytes = static_cast<std::size_t>(o - text);
         }
         converter.convertTextCase(text, textBytes);
         const char* at = text;
         for (std::size_t k = 0; k < taken.size(); ++k) {
             const std::size_t i = taken[k];
-            const std::string_view line(at, converter.convertsKinds() ? kindedLengths[k]
-                                                                      : in[i].size());
+            const std::string_view line(at, kinded ? kindedLengths[k] : in[i].size());
             out.rewrite(i, [&](auto& bytes) { note(converter.appendDecorated(line, bytes)); });
             at += line.size() + 2;
         }

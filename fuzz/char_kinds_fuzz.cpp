@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,23 @@ void Check(bool holds) {
         __builtin_trap();
 }
 
+// The mappers of each choice, with the widest vectors and the 16-byte ones,
+// made once: making one takes far longer than most inputs.
+const std::pair<KindMapper, KindMapper>& MappersOf(const CharKinds& kinds, Encoding held) {
+    static std::map<std::pair<std::string, Encoding>, std::pair<KindMapper, KindMapper>> made;
+    std::string key;
+    for (const CharWidth w : kinds.width)
+        key += static_cast<char>('0' + static_cast<int>(w));
+    key += static_cast<char>('0' + static_cast<int>(kinds.kana));
+    auto found = made.find({key, held});
+    if (found == made.end())
+        found = made.emplace(std::pair{key, held},
+                             std::pair{KindMapper(kinds, held),
+                                       KindMapper(kinds, held, KindMapper::Vectors::Sse2)})
+                    .first;
+    return found->second;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,10 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       Encoding::Utf8}[in.ConsumeIntegralInRange(0, 2)];
     const std::string text = in.ConsumeRemainingBytesAsString();
 
-    const KindMapper mapper(kinds, held);
+    const auto& [mapper, sse2] = MappersOf(kinds, held);
     const std::string once = mapper.convert(text);
-    // Bytes passed many at a time give what reading every character gives.
+    // Bytes passed many at a time give what reading every character gives,
+    // with the widest vectors and with the 16-byte ones.
     Check(once == mapper.convertEachCharacter(text));
+    Check(once == sse2.convert(text));
     Check(once.size() <= text.size() * KindMapper::kMostGrowth);
     // Bytes behind that may be read (the text's own first ones) are never
     // taken into it.

@@ -257,36 +257,38 @@ TEST(CharKinds, PassingBytesAtOnceChangesNothing) {
                               "\xE0\xE3\xEF\xBC\xBD\xBE\xFC\xFD\x40\x41\x7F\x80\x9F\xA0"
                               "a0 ~";
     std::mt19937 rng(21);
-    for (const Encoding e : kHeld) {
-        for (const CharKinds& kinds : choices) {
-            const KindMapper mapper(kinds, e);
-            for (int round = 0; round < 400; ++round) {
-                std::string line(std::uniform_int_distribution<std::size_t>(0, 200)(rng), '\0');
-                for (std::size_t i = 0; i < line.size(); ++i) {
-                    const unsigned pick = std::uniform_int_distribution<unsigned>(0, 9)(rng);
-                    if (pick < 2)
-                        line[i] = static_cast<char>(rng());
-                    else if (pick < 4 && i > 0 && line[i - 1] != 'a')
-                        line[i] = line[i - 1]; // runs of one byte
-                    else
-                        line[i] = often[rng() % often.size()];
+    for (const auto vectors : {KindMapper::Vectors::Widest, KindMapper::Vectors::Sse2})
+        for (const Encoding e : kHeld) {
+            for (const CharKinds& kinds : choices) {
+                const KindMapper mapper(kinds, e, vectors);
+                for (int round = 0; round < 400; ++round) {
+                    std::string line(std::uniform_int_distribution<std::size_t>(0, 200)(rng), '\0');
+                    for (std::size_t i = 0; i < line.size(); ++i) {
+                        const unsigned pick = std::uniform_int_distribution<unsigned>(0, 9)(rng);
+                        if (pick < 2)
+                            line[i] = static_cast<char>(rng());
+                        else if (pick < 4 && i > 0 && line[i - 1] != 'a')
+                            line[i] = line[i - 1]; // runs of one byte
+                        else
+                            line[i] = often[rng() % often.size()];
+                    }
+                    const std::string expected = mapper.convertEachCharacter(line);
+                    ASSERT_EQ(mapper.convert(line), expected) << NameOf(e) << " round " << round;
+                    // With bytes behind the line that may be read (marks and
+                    // lead bytes among them), none is taken into it.
+                    std::string behind = line;
+                    for (std::size_t k = 0; k < KindMapper::kReadAhead; ++k)
+                        behind += often[rng() % often.size()];
+                    std::string out(line.size() * KindMapper::kMostGrowth + KindMapper::kSlack,
+                                    '\0');
+                    out.resize(static_cast<std::size_t>(
+                        mapper.convertTo(std::string_view(behind).substr(0, line.size()),
+                                         out.data(), KindMapper::kReadAhead) -
+                        out.data()));
+                    ASSERT_EQ(out, expected) << NameOf(e) << " round " << round;
                 }
-                const std::string expected = mapper.convertEachCharacter(line);
-                ASSERT_EQ(mapper.convert(line), expected) << NameOf(e) << " round " << round;
-                // With bytes behind the line that may be read (marks and
-                // lead bytes among them), none is taken into it.
-                std::string behind = line;
-                for (std::size_t k = 0; k < KindMapper::kReadAhead; ++k)
-                    behind += often[rng() % often.size()];
-                std::string out(line.size() * KindMapper::kMostGrowth + KindMapper::kSlack, '\0');
-                out.resize(static_cast<std::size_t>(
-                    mapper.convertTo(std::string_view(behind).substr(0, line.size()), out.data(),
-                                     KindMapper::kReadAhead) -
-                    out.data()));
-                ASSERT_EQ(out, expected) << NameOf(e) << " round " << round;
             }
         }
-    }
 }
 
 // Many lines in one pass, some of them in scope: the window's pass and the
