@@ -17,7 +17,8 @@ constexpr std::size_t kRunBytes = std::size_t{32} << 10;
 constexpr std::size_t kPad = 64;
 
 // Copies n bytes, k <= n <= 2k, as two overlapping moves of k bytes.
-template <std::size_t k> inline void PutOverlapping(char* to, const char* from, std::size_t n) {
+template <std::size_t k>
+[[gnu::always_inline]] inline void PutOverlapping(char* to, const char* from, std::size_t n) {
     char a[k], b[k];
     std::memcpy(a, from, k);
     std::memcpy(b, from + n - k, k);
@@ -27,7 +28,7 @@ template <std::size_t k> inline void PutOverlapping(char* to, const char* from, 
 
 // Copies n bytes without a call for the short pieces a line is made of:
 // two overlapping moves cover up to 64 bytes.
-inline char* Put(char* to, const char* from, std::size_t n) {
+[[gnu::always_inline]] inline char* Put(char* to, const char* from, std::size_t n) {
     if (n > 64)
         std::memcpy(to, from, n);
     else if (n > 32)
@@ -43,6 +44,22 @@ inline char* Put(char* to, const char* from, std::size_t n) {
         to[n / 2] = from[n / 2];
         to[n - 1] = from[n - 1];
     }
+    return to + n;
+}
+
+// Copies a line's prefix 16 bytes at a time from its start (the last 16
+// overlapping). Counting on has just written a byte or two into it; read in
+// these pieces rather than by Put()'s two moves through the stack, the copy
+// waits less for those writes (core_bench and scripts/bench: the full-width
+// and kanji passes took less processor time so).
+[[gnu::always_inline]] inline char* PutPrefix(char* to, const char* from, std::size_t n) {
+    if (n < 16)
+        return Put(to, from, n);
+    std::size_t k = 0;
+    for (; k + 16 <= n; k += 16)
+        std::memcpy(to + k, from + k, 16);
+    if (k < n)
+        std::memcpy(to + n - 16, from + n - 16, 16);
     return to + n;
 }
 
@@ -282,7 +299,7 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                 }
                 const std::string_view prefix = converter_.prefix();
                 tooWide |= converter_.prefixTooWide();
-                o = Put(o, prefix.data(), prefix.size());
+                o = PutPrefix(o, prefix.data(), prefix.size());
                 converter_.advance();
                 const char* from = kindedLine ? kindedLine : source + (own - runBegin);
                 std::size_t written = kindedLine ? kindedLength : length;

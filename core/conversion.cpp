@@ -167,6 +167,7 @@ void LineConverter::buildFormattedNumber() {
         numberLength_ = length;
     }
     std::memcpy(prefix_.data() + begin, number + bytes - length, length);
+    countOnes();
 }
 
 std::string_view LineConverter::withoutNumbering(std::string_view line) {
@@ -203,6 +204,7 @@ std::size_t LineConverter::numberingLength(std::string_view line) {
 
 void LineConverter::buildPrefix() {
     const ConversionSettings& s = settings_;
+    onesLeft_ = 0;
     if (s.SerialEnabled && !decimal_) {
         buildFormattedNumber();
         return;

@@ -220,6 +220,19 @@ private:
             return;
         }
         repeatLeft_ = settings_.SerialRepeat;
+        if (onesLeft_ > 0) {
+            // Only the last character changes: no more to ask.
+            --onesLeft_;
+            number_ += step_;
+            ones_ += static_cast<int>(step_);
+            char* const last = prefix_.data() + onesAt_;
+            const char* const ones = writer_.onesCharacter(ones_);
+            if (writer_.characterBytes() == 2)
+                std::memcpy(last, ones, 2);
+            else
+                std::memcpy(last, ones, 3);
+            return;
+        }
         const std::int64_t step = step_;
         const std::int64_t before = number_;
         const bool simple = decimal_ && number_ >= 0 && step >= 0 && step <= 1000;
@@ -231,8 +244,35 @@ private:
         }
         char* const digits = prefix_.data() + digitsBegin_;
         if (simple ? !AddToDecimal(digits, digitsLength_, static_cast<std::uint32_t>(step))
-                   : !digitsCount_ || !writer_.addInPlace(digits, digitsLength_, before, step))
+                   : !digitsCount_ || !(writer_.addInPlace(digits, digitsLength_, before, step) ||
+                                        growOnes(before)))
             buildPrefix();
+        else if (!decimal_)
+            countOnes();
+    }
+    // A kanji numeral of whole tens (三十, 百, 一万) counted on to its ones
+    // (三十一) grows by that character at its end, into the fill before it.
+    bool growOnes(std::int64_t before) {
+        const std::size_t size = writer_.characterBytes();
+        if (writer_.format() != NumberFormat::Kanji || before <= 0 || before % 10 != 0 ||
+            number_ <= before || number_ / 10 != before / 10 || !writer_.canWrite(number_) ||
+            fill_.size() != size || digitsBegin_ < settings_.HeadText.size() + size)
+            return false;
+        char* const digits = prefix_.data() + digitsBegin_;
+        std::memmove(digits - size, digits, digitsLength_ * size);
+        std::memcpy(digits - size + digitsLength_ * size,
+                    writer_.onesCharacter(static_cast<int>(number_ % 10)), size);
+        digitsBegin_ -= size;
+        ++digitsLength_;
+        return true;
+    }
+    // The steps ahead that change only the number's last character.
+    void countOnes() {
+        onesLeft_ = writer_.onesSteps(number_, step_);
+        if (onesLeft_ > 0) {
+            ones_ = static_cast<int>(number_ % 10);
+            onesAt_ = digitsBegin_ + (digitsLength_ - 1) * writer_.characterBytes();
+        }
     }
     // Head, padded number and after-serial text for the counter as it stands.
     void buildPrefix();
@@ -266,6 +306,9 @@ private:
     bool fillIsNumber_ = false;    // the fill is a character of the format's own
     std::size_t numberLength_ = 0; // fill and number within prefix_, after the head
     NumberWriter::Memo memo_;      // what the writer keeps from one number to the next
+    std::int64_t onesLeft_ = 0;    // steps ahead that change only the ones (onesSteps)
+    int ones_ = 0;                 // the ones of number_ then
+    std::size_t onesAt_ = 0;       // where its character lies in prefix_
 };
 
 // What a pass works on: the working lines and their selection, the undo

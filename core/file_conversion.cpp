@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
@@ -741,8 +742,7 @@ constexpr std::uint64_t kProgressStep = std::uint64_t{1} << 20;
 // (its CR and LF bytes bound its lines, and its size bounds those).
 bool NumbersCannotRunOut(FileOps& ops, const OptionState& options, const std::string& inputName,
                          const Input& input, Encoding encoding) {
-    const std::optional<std::uint64_t> first =
-        FirstUnwritableLine(ReadSettings(options), encoding);
+    const std::optional<std::uint64_t> first = FirstUnwritableLine(ReadSettings(options), encoding);
     if (!first)
         return true;
     if (!input.rereadable())
@@ -762,14 +762,21 @@ bool NumbersCannotRunOut(FileOps& ops, const OptionState& options, const std::st
         while ((n = ops.read(fd, chunk.data(), chunk.size())) > 0) {
             const char* const c = chunk.data();
             const auto m = static_cast<std::size_t>(n);
-            // Each byte against the next, branch-free so that it runs on
-            // whole vectors; a CR at the end of the chunk waits for the next.
+            // Each byte against the next; a CR at the end of the chunk
+            // waits for the next.
             bound += last == '\r' && c[0] != '\n';
             std::uint64_t ends = c[m - 1] == '\n';
-            for (std::size_t i = 0; i + 1 < m; ++i)
+            std::size_t i = 0;
+            // 64 bytes at a time, each with the byte behind it.
+            for (; i + 64 < m; i += 64) {
+                std::uint64_t cr = 0, lf = 0;
+                BreakMasks64(c + i, cr, lf);
+                const std::uint64_t lfBehind = lf >> 1 | std::uint64_t{c[i + 64] == '\n'} << 63;
                 ends +=
-                    static_cast<unsigned>(c[i] == '\n') |
-                    (static_cast<unsigned>(c[i] == '\r') & static_cast<unsigned>(c[i + 1] != '\n'));
+                    static_cast<std::uint64_t>(std::popcount(lf) + std::popcount(cr & ~lfBehind));
+            }
+            for (; i + 1 < m; ++i)
+                ends += (c[i] == '\n') | (c[i] == '\r' && c[i + 1] != '\n');
             bound += ends;
             last = c[m - 1];
         }

@@ -360,6 +360,19 @@ bool NumberWriter::addInPlace(char* bytes, std::size_t characters, std::int64_t 
            valueOf_[static_cast<unsigned char>(lastBytes[0])] != 0;
 }
 
+std::int64_t NumberWriter::onesSteps(std::int64_t number, std::int64_t step) const {
+    if (format_ != NumberFormat::Kanji || number <= 0 || !canWrite(number) || step == 0 ||
+        step < -8 || step > 8)
+        return 0;
+    const auto ones = number % 10;
+    if (ones == 0)
+        return 0;
+    std::int64_t steps = step > 0 ? (9 - ones) / step : (ones - 1) / -step;
+    while (steps > 0 && !canWrite(number + steps * step))
+        --steps;
+    return steps;
+}
+
 std::size_t NumberWriter::write(std::int64_t n, char* out, std::size_t& characters) const {
     char* const begin = out;
     if (!canWrite(n) || format_ == NumberFormat::Decimal) {

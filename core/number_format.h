@@ -115,6 +115,14 @@ public:
     // the number is written again.
     bool addInPlace(char* bytes, std::size_t characters, std::int64_t number,
                     std::int64_t step) const;
+    // How many steps of `step` after `number` change only its last
+    // character, in place as addInPlace() does: the ones of a kanji numeral
+    // (二十三 on to 二十九); 0 for the other formats. Each of them writes
+    // onesCharacter() of the ones it reaches.
+    std::int64_t onesSteps(std::int64_t number, std::int64_t step) const;
+    // The kanji digit 1-9: characterBytes() of these bytes.
+    const char* onesCharacter(int ones) const { return digitGlyphs_[ones].bytes.data(); }
+    std::size_t characterBytes() const { return characterBytes_; }
 
 private:
     // Whether a character of the format stands at `at` in `text`.
