@@ -50,7 +50,7 @@ template <std::size_t k>
 // Copies a line's prefix 16 bytes at a time from its start (the last 16
 // overlapping). Counting on has just written a byte or two into it; read in
 // these pieces rather than by Put()'s two moves through the stack, the copy
-// waits less for those writes (core_bench and scripts/bench: the full-width
+// waits less for those writes (rowsmith-cli at 10M lines: the full-width
 // and kanji passes took less processor time so).
 [[gnu::always_inline]] inline char* PutPrefix(char* to, const char* from, std::size_t n) {
     if (n < 16)
