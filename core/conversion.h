@@ -226,7 +226,7 @@ private:
             number_ += step_;
             ones_ += static_cast<int>(step_);
             char* const last = prefix_.data() + onesAt_;
-            const char* const ones = writer_.onesCharacter(ones_);
+            const char* const ones = writer_.kanjiDigit(ones_);
             if (writer_.characterBytes() == 2)
                 std::memcpy(last, ones, 2);
             else
@@ -245,7 +245,7 @@ private:
         char* const digits = prefix_.data() + digitsBegin_;
         if (simple ? !AddToDecimal(digits, digitsLength_, static_cast<std::uint32_t>(step))
                    : !digitsCount_ || !(writer_.addInPlace(digits, digitsLength_, before, step) ||
-                                        growOnes(before)))
+                                        growOnes(before) || carryOnes(before)))
             buildPrefix();
         else if (!decimal_)
             countOnes();
@@ -261,9 +261,41 @@ private:
         char* const digits = prefix_.data() + digitsBegin_;
         std::memmove(digits - size, digits, digitsLength_ * size);
         std::memcpy(digits - size + digitsLength_ * size,
-                    writer_.onesCharacter(static_cast<int>(number_ % 10)), size);
+                    writer_.kanjiDigit(static_cast<int>(number_ % 10)), size);
         digitsBegin_ -= size;
         ++digitsLength_;
+        return true;
+    }
+    // A kanji numeral counted on by one from its nine ones to whole tens:
+    // 〜九 to 〜十 and 〜十九 to 〜二十 in the same characters, 〜三十九 to
+    // 〜四十 one character shorter, the fill before it one longer.
+    bool carryOnes(std::int64_t before) {
+        const std::size_t size = writer_.characterBytes();
+        if (writer_.format() != NumberFormat::Kanji || before <= 0 || before % 10 != 9 ||
+            number_ != before + 1 || !writer_.canWrite(number_) || digitsLength_ < 1)
+            return false;
+        const int tens = static_cast<int>(before / 10 % 10);
+        char* const digits = prefix_.data() + digitsBegin_;
+        char* const end = digits + digitsLength_ * size;
+        if (tens == 0) {
+            std::memcpy(end - size, writer_.kanjiTen(), size);
+            return true;
+        }
+        if (tens == 1) {
+            std::memcpy(end - 2 * size, writer_.kanjiDigit(2), size);
+            std::memcpy(end - size, writer_.kanjiTen(), size);
+            return true;
+        }
+        if (tens == 9 || digitsLength_ < 3 || fill_.size() != size || settings_.SerialWidth <= 0 ||
+            prefixTooWide_)
+            return false;
+        // What stands before the tens moves one character on.
+        std::memmove(digits + size, digits, (digitsLength_ - 3) * size);
+        std::memcpy(digits, fill_.data(), size);
+        std::memcpy(end - 2 * size, writer_.kanjiDigit(tens + 1), size);
+        std::memcpy(end - size, writer_.kanjiTen(), size);
+        digitsBegin_ += size;
+        --digitsLength_;
         return true;
     }
     // The steps ahead that change only the number's last character.

@@ -118,10 +118,11 @@ public:
     // How many steps of `step` after `number` change only its last
     // character, in place as addInPlace() does: the ones of a kanji numeral
     // (二十三 on to 二十九); 0 for the other formats. Each of them writes
-    // onesCharacter() of the ones it reaches.
+    // kanjiDigit() of the ones it reaches.
     std::int64_t onesSteps(std::int64_t number, std::int64_t step) const;
-    // The kanji digit 1-9: characterBytes() of these bytes.
-    const char* onesCharacter(int ones) const { return digitGlyphs_[ones].bytes.data(); }
+    // The kanji digit 1-9, and 十: characterBytes() of these bytes.
+    const char* kanjiDigit(int digit) const { return digitGlyphs_[digit].bytes.data(); }
+    const char* kanjiTen() const { return unitGlyphs_[0].bytes.data(); }
     std::size_t characterBytes() const { return characterBytes_; }
 
 private:
