@@ -225,12 +225,7 @@ private:
             --onesLeft_;
             number_ += step_;
             ones_ += static_cast<int>(step_);
-            char* const last = prefix_.data() + onesAt_;
-            const char* const ones = writer_.kanjiDigit(ones_);
-            if (writer_.characterBytes() == 2)
-                std::memcpy(last, ones, 2);
-            else
-                std::memcpy(last, ones, 3);
+            PutKanji(prefix_.data() + onesAt_, writer_.kanjiDigit(ones_), writer_.characterBytes());
             return;
         }
         const std::int64_t step = step_;
@@ -259,9 +254,11 @@ private:
             fill_.size() != size || digitsBegin_ < settings_.HeadText.size() + size)
             return false;
         char* const digits = prefix_.data() + digitsBegin_;
-        std::memmove(digits - size, digits, digitsLength_ * size);
-        std::memcpy(digits - size + digitsLength_ * size,
-                    writer_.kanjiDigit(static_cast<int>(number_ % 10)), size);
+        // A character at a time: a few of them, moved without a call.
+        for (char* c = digits; c != digits + digitsLength_ * size; c += size)
+            PutKanji(c - size, c, size);
+        PutKanji(digits - size + digitsLength_ * size,
+                 writer_.kanjiDigit(static_cast<int>(number_ % 10)), size);
         digitsBegin_ -= size;
         ++digitsLength_;
         return true;
@@ -278,25 +275,35 @@ private:
         char* const digits = prefix_.data() + digitsBegin_;
         char* const end = digits + digitsLength_ * size;
         if (tens == 0) {
-            std::memcpy(end - size, writer_.kanjiTen(), size);
+            PutKanji(end - size, writer_.kanjiTen(), size);
             return true;
         }
         if (tens == 1) {
-            std::memcpy(end - 2 * size, writer_.kanjiDigit(2), size);
-            std::memcpy(end - size, writer_.kanjiTen(), size);
+            PutKanji(end - 2 * size, writer_.kanjiDigit(2), size);
+            PutKanji(end - size, writer_.kanjiTen(), size);
             return true;
         }
         if (tens == 9 || digitsLength_ < 3 || fill_.size() != size || settings_.SerialWidth <= 0 ||
             prefixTooWide_)
             return false;
-        // What stands before the tens moves one character on.
-        std::memmove(digits + size, digits, (digitsLength_ - 3) * size);
-        std::memcpy(digits, fill_.data(), size);
-        std::memcpy(end - 2 * size, writer_.kanjiDigit(tens + 1), size);
-        std::memcpy(end - size, writer_.kanjiTen(), size);
+        // What stands before the tens moves one character on, a character
+        // at a time from the last.
+        for (char* c = digits + (digitsLength_ - 3) * size; c != digits; c -= size)
+            PutKanji(c, c - size, size);
+        PutKanji(digits, fill_.data(), size);
+        PutKanji(end - 2 * size, writer_.kanjiDigit(tens + 1), size);
+        PutKanji(end - size, writer_.kanjiTen(), size);
         digitsBegin_ += size;
         --digitsLength_;
         return true;
+    }
+    // A kanji character of `size` bytes (two, or three in UTF-8), copied
+    // without a call.
+    static void PutKanji(char* to, const char* from, std::size_t size) {
+        if (size == 2)
+            std::memcpy(to, from, 2);
+        else
+            std::memcpy(to, from, 3);
     }
     // The steps ahead that change only the number's last character.
     void countOnes() {
