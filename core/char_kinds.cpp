@@ -211,6 +211,8 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held, Vectors vectors)
         triples_.clear();
         return;
     }
+    // The trail bytes of the two-byte characters that change.
+    std::array<bool, 256> pairTrails{};
     if (held_ == Encoding::ShiftJis) {
         for (unsigned b = 0; b < 256; ++b) {
             const char two[2] = {static_cast<char>(b), static_cast<char>(0x40)};
@@ -219,7 +221,7 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held, Vectors vectors)
             sjisTrail_[b] =
                 CharacterLength(held_, {std::array<char, 2>{'\x81', one[0]}.data(), 2}) == 2;
         }
-        std::array<bool, 256> pairLeads{}, pairTrails{};
+        std::array<bool, 256> pairLeads{};
         for (unsigned b = 0; b < 256; ++b) {
             for (unsigned b1 = 0; b1 < 256; ++b1) {
                 if (!(sjisLead_[b] && sjisTrail_[b1]))
@@ -247,10 +249,10 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held, Vectors vectors)
     trails_ = RangesOf(sjisTrail_, &trailsExact);
     sjisRangesExact_ = held_ == Encoding::ShiftJis && leadsExact && trailsExact;
     sjisWide_ = held_ == Encoding::ShiftJis && vectors == Vectors::Widest && WideReadable() &&
-                makeWideTables();
+                makeWideTables(pairTrails);
 }
 
-bool KindMapper::makeWideTables() {
+bool KindMapper::makeWideTables(const std::array<bool, 256>& pairTrails) {
     auto tables = std::make_shared<SjisKindTables>();
     // A character's entry as one or two bytes; false when it takes more.
     const auto bytesOfEntry = [&](std::uint16_t at, std::uint8_t& first, std::uint8_t& second) {
@@ -263,10 +265,8 @@ bool KindMapper::makeWideTables() {
     };
     for (unsigned b = 0; b < 256; ++b) {
         std::uint8_t& bits = tables->bits[b];
-        bits = static_cast<std::uint8_t>(sjisLead_[b] | sjisTrail_[b] << 1 | begins_[b] << 3);
-        for (unsigned lead = 0; lead < 256 && !(bits & 4); ++lead)
-            if (sjisLead_[lead] && sjisTrail_[b] && pairs_[lead << 8 | b] != 0)
-                bits |= 4;
+        bits = static_cast<std::uint8_t>(sjisLead_[b] | sjisTrail_[b] << 1 | pairTrails[b] << 2 |
+                                         begins_[b] << 3);
         if (voicedMark_.size() == 1 && static_cast<unsigned char>(voicedMark_[0]) == b)
             bits |= 64;
         if (semiVoicedMark_.size() == 1 && static_cast<unsigned char>(semiVoicedMark_[0]) == b)

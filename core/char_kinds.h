@@ -491,7 +491,7 @@ private:
     static bool WideReadable();
     // The tables, when every change fits them (each character becomes one
     // or two bytes); false when not.
-    bool makeWideTables();
+    bool makeWideTables(const std::array<bool, 256>& pairTrails);
     // Converts the line `p` (n bytes) from the character start `i` to its
     // end, the unchanged bytes from `kept` on first; reads no byte behind
     // it. Leaves `kept` and `i` at n.

@@ -170,6 +170,55 @@ void LineConverter::buildFormattedNumber() {
     countOnes();
 }
 
+bool LineConverter::growOnes(std::int64_t before) {
+    const std::size_t size = writer_.characterBytes();
+    if (writer_.format() != NumberFormat::Kanji || before <= 0 || before % 10 != 0 ||
+        number_ <= before || number_ / 10 != before / 10 || !writer_.canWrite(number_) ||
+        fill_.size() != size || digitsBegin_ < settings_.HeadText.size() + size)
+        return false;
+    char* const digits = prefix_.data() + digitsBegin_;
+    // A character at a time: a few of them, moved without a call.
+    for (char* c = digits; c != digits + digitsLength_ * size; c += size)
+        PutKanji(c - size, c, size);
+    PutKanji(digits - size + digitsLength_ * size,
+             writer_.kanjiDigit(static_cast<int>(number_ % 10)), size);
+    digitsBegin_ -= size;
+    ++digitsLength_;
+    return true;
+}
+
+bool LineConverter::carryOnes(std::int64_t before) {
+    const std::size_t size = writer_.characterBytes();
+    if (writer_.format() != NumberFormat::Kanji || before <= 0 || before % 10 != 9 ||
+        number_ != before + 1 || !writer_.canWrite(number_) || digitsLength_ < 1)
+        return false;
+    const int tens = static_cast<int>(before / 10 % 10);
+    char* const digits = prefix_.data() + digitsBegin_;
+    char* const end = digits + digitsLength_ * size;
+    if (tens == 0) {
+        PutKanji(end - size, writer_.kanjiTen(), size);
+        return true;
+    }
+    if (tens == 1) {
+        PutKanji(end - 2 * size, writer_.kanjiDigit(2), size);
+        PutKanji(end - size, writer_.kanjiTen(), size);
+        return true;
+    }
+    if (tens == 9 || digitsLength_ < 3 || fill_.size() != size || settings_.SerialWidth <= 0 ||
+        prefixTooWide_)
+        return false;
+    // What stands before the tens moves one character on, a character at a
+    // time from the last.
+    for (char* c = digits + (digitsLength_ - 3) * size; c != digits; c -= size)
+        PutKanji(c, c - size, size);
+    PutKanji(digits, fill_.data(), size);
+    PutKanji(end - 2 * size, writer_.kanjiDigit(tens + 1), size);
+    PutKanji(end - size, writer_.kanjiTen(), size);
+    digitsBegin_ += size;
+    --digitsLength_;
+    return true;
+}
+
 std::string_view LineConverter::withoutNumbering(std::string_view line) {
     const std::size_t begin = numberingLength(line);
     std::size_t end = line.size();

@@ -247,56 +247,11 @@ private:
     }
     // A kanji numeral of whole tens (三十, 百, 一万) counted on to its ones
     // (三十一) grows by that character at its end, into the fill before it.
-    bool growOnes(std::int64_t before) {
-        const std::size_t size = writer_.characterBytes();
-        if (writer_.format() != NumberFormat::Kanji || before <= 0 || before % 10 != 0 ||
-            number_ <= before || number_ / 10 != before / 10 || !writer_.canWrite(number_) ||
-            fill_.size() != size || digitsBegin_ < settings_.HeadText.size() + size)
-            return false;
-        char* const digits = prefix_.data() + digitsBegin_;
-        // A character at a time: a few of them, moved without a call.
-        for (char* c = digits; c != digits + digitsLength_ * size; c += size)
-            PutKanji(c - size, c, size);
-        PutKanji(digits - size + digitsLength_ * size,
-                 writer_.kanjiDigit(static_cast<int>(number_ % 10)), size);
-        digitsBegin_ -= size;
-        ++digitsLength_;
-        return true;
-    }
+    bool growOnes(std::int64_t before);
     // A kanji numeral counted on by one from its nine ones to whole tens:
     // 〜九 to 〜十 and 〜十九 to 〜二十 in the same characters, 〜三十九 to
     // 〜四十 one character shorter, the fill before it one longer.
-    bool carryOnes(std::int64_t before) {
-        const std::size_t size = writer_.characterBytes();
-        if (writer_.format() != NumberFormat::Kanji || before <= 0 || before % 10 != 9 ||
-            number_ != before + 1 || !writer_.canWrite(number_) || digitsLength_ < 1)
-            return false;
-        const int tens = static_cast<int>(before / 10 % 10);
-        char* const digits = prefix_.data() + digitsBegin_;
-        char* const end = digits + digitsLength_ * size;
-        if (tens == 0) {
-            PutKanji(end - size, writer_.kanjiTen(), size);
-            return true;
-        }
-        if (tens == 1) {
-            PutKanji(end - 2 * size, writer_.kanjiDigit(2), size);
-            PutKanji(end - size, writer_.kanjiTen(), size);
-            return true;
-        }
-        if (tens == 9 || digitsLength_ < 3 || fill_.size() != size || settings_.SerialWidth <= 0 ||
-            prefixTooWide_)
-            return false;
-        // What stands before the tens moves one character on, a character
-        // at a time from the last.
-        for (char* c = digits + (digitsLength_ - 3) * size; c != digits; c -= size)
-            PutKanji(c, c - size, size);
-        PutKanji(digits, fill_.data(), size);
-        PutKanji(end - 2 * size, writer_.kanjiDigit(tens + 1), size);
-        PutKanji(end - size, writer_.kanjiTen(), size);
-        digitsBegin_ += size;
-        --digitsLength_;
-        return true;
-    }
+    bool carryOnes(std::int64_t before);
     // A kanji character of `size` bytes (two, or three in UTF-8), copied
     // without a call.
     static void PutKanji(char* to, const char* from, std::size_t size) {
@@ -307,6 +262,8 @@ private:
     }
     // The steps ahead that change only the number's last character.
     void countOnes() {
+        if (writer_.format() != NumberFormat::Kanji)
+            return;
         onesLeft_ = writer_.onesSteps(number_, step_);
         if (onesLeft_ > 0) {
             ones_ = static_cast<int>(number_ % 10);
