@@ -297,9 +297,16 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                     own = static_cast<std::size_t>(kept.data() - text);
                     length = kept.size();
                 }
-                const std::string_view prefix = converter_.prefix();
+                const LineConverter::PrefixParts prefix = converter_.prefixParts();
                 tooWide |= converter_.prefixTooWide();
-                o = PutPrefix(o, prefix.data(), prefix.size());
+                PutPrefix(o, prefix.bytes.data(), prefix.bytes.size());
+                if (prefix.ones) {
+                    if (prefix.onesSize == 2)
+                        std::memcpy(o + prefix.onesAt, prefix.ones, 2);
+                    else
+                        std::memcpy(o + prefix.onesAt, prefix.ones, 3);
+                }
+                o += prefix.bytes.size();
                 converter_.advance();
                 const char* from = kindedLine ? kindedLine : source + (own - runBegin);
                 std::size_t written = kindedLine ? kindedLength : length;

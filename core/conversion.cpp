@@ -130,6 +130,8 @@ void LineConverter::setEncoding(Encoding held) {
     const ConversionSettings& s = settings_;
     writer_ = NumberWriter(s.SerialFormat, held);
     decimal_ = s.SerialFormat == NumberFormat::Decimal;
+    countsOnes_ =
+        s.SerialFormat == NumberFormat::Kanji || s.SerialFormat == NumberFormat::FullWidth;
     fill_ = s.SerialFillGiven ? std::string(1, s.SerialFill) : writer_.fill(s.SerialFill);
     fillIsNumber_ = !fill_.empty() && writer_.numberFollowedBy(fill_, {}) == fill_.size();
     fillRun_.clear();
@@ -181,7 +183,7 @@ bool LineConverter::growOnes(std::int64_t before) {
     for (char* c = digits; c != digits + digitsLength_ * size; c += size)
         PutKanji(c - size, c, size);
     PutKanji(digits - size + digitsLength_ * size,
-             writer_.kanjiDigit(static_cast<int>(number_ % 10)), size);
+             writer_.digit(static_cast<int>(number_ % 10)), size);
     digitsBegin_ -= size;
     ++digitsLength_;
     return true;
@@ -200,7 +202,7 @@ bool LineConverter::carryOnes(std::int64_t before) {
         return true;
     }
     if (tens == 1) {
-        PutKanji(end - 2 * size, writer_.kanjiDigit(2), size);
+        PutKanji(end - 2 * size, writer_.digit(2), size);
         PutKanji(end - size, writer_.kanjiTen(), size);
         return true;
     }
@@ -212,7 +214,7 @@ bool LineConverter::carryOnes(std::int64_t before) {
     for (char* c = digits + (digitsLength_ - 3) * size; c != digits; c -= size)
         PutKanji(c, c - size, size);
     PutKanji(digits, fill_.data(), size);
-    PutKanji(end - 2 * size, writer_.kanjiDigit(tens + 1), size);
+    PutKanji(end - 2 * size, writer_.digit(tens + 1), size);
     PutKanji(end - size, writer_.kanjiTen(), size);
     digitsBegin_ += size;
     --digitsLength_;
@@ -254,6 +256,7 @@ std::size_t LineConverter::numberingLength(std::string_view line) {
 void LineConverter::buildPrefix() {
     const ConversionSettings& s = settings_;
     onesLeft_ = 0;
+    onesStale_ = false;
     if (s.SerialEnabled && !decimal_) {
         buildFormattedNumber();
         return;

@@ -154,7 +154,26 @@ public:
     // goes in front of the next line in scope (head, number, after-serial
     // text) and whether its number is too wide, the tail, and the step to the
     // next line in scope.
-    std::string_view prefix() const { return prefix_; }
+    std::string_view prefix() {
+        settleOnes();
+        return prefix_;
+    }
+    // The same in pieces, for a writer that copies the prefix and then puts
+    // the number's last character over its copy: while only that character
+    // changes from line to line, it is not written into the prefix itself.
+    // (A copy read right after a write of two bytes into it waits for that
+    // write to land; this way every line does not.)
+    struct PrefixParts {
+        std::string_view bytes;
+        std::size_t onesAt = 0;         // where the last character goes in `bytes`
+        const char* ones = nullptr;     // its bytes; none when `bytes` hold it
+        std::size_t onesSize = 0;
+    };
+    PrefixParts prefixParts() const {
+        if (!onesStale_)
+            return {prefix_};
+        return {prefix_, onesAt_, writer_.digit(ones_), writer_.characterBytes()};
+    }
     bool prefixTooWide() const { return prefixTooWide_; }
     std::string_view tail() const { return settings_.TailText; }
     void advance() {
@@ -193,6 +212,7 @@ public:
 private:
     template <class Out> bool append(std::string_view line, Out& out, bool convertCase) {
         line = ownText(line);
+        settleOnes();
         const bool tooWide = prefixTooWide_;
         out.append(prefix_.data(), prefix_.size());
         advance();
@@ -221,13 +241,15 @@ private:
         }
         repeatLeft_ = settings_.SerialRepeat;
         if (onesLeft_ > 0) {
-            // Only the last character changes: no more to ask.
+            // Only the last character changes: no more to ask, and it goes
+            // into the prefix when that is read whole.
             --onesLeft_;
             number_ += step_;
             ones_ += static_cast<int>(step_);
-            PutKanji(prefix_.data() + onesAt_, writer_.kanjiDigit(ones_), writer_.characterBytes());
+            onesStale_ = true;
             return;
         }
+        settleOnes();
         const std::int64_t step = step_;
         const std::int64_t before = number_;
         const bool simple = decimal_ && number_ >= 0 && step >= 0 && step <= 1000;
@@ -252,17 +274,24 @@ private:
     // 〜九 to 〜十 and 〜十九 to 〜二十 in the same characters, 〜三十九 to
     // 〜四十 one character shorter, the fill before it one longer.
     bool carryOnes(std::int64_t before);
-    // A kanji character of `size` bytes (two, or three in UTF-8), copied
-    // without a call.
+    // A full-width or kanji character of `size` bytes (two, or three in
+    // UTF-8), copied without a call.
     static void PutKanji(char* to, const char* from, std::size_t size) {
         if (size == 2)
             std::memcpy(to, from, 2);
         else
             std::memcpy(to, from, 3);
     }
+    // The ones counted on since the prefix last took them, written into it.
+    void settleOnes() {
+        if (onesStale_) {
+            PutKanji(prefix_.data() + onesAt_, writer_.digit(ones_), writer_.characterBytes());
+            onesStale_ = false;
+        }
+    }
     // The steps ahead that change only the number's last character.
     void countOnes() {
-        if (writer_.format() != NumberFormat::Kanji)
+        if (!countsOnes_)
             return;
         onesLeft_ = writer_.onesSteps(number_, step_);
         if (onesLeft_ > 0) {
@@ -305,6 +334,8 @@ private:
     std::int64_t onesLeft_ = 0;    // steps ahead that change only the ones (onesSteps)
     int ones_ = 0;                 // the ones of number_ then
     std::size_t onesAt_ = 0;       // where its character lies in prefix_
+    bool onesStale_ = false;       // prefix_ does not hold ones_ yet (settleOnes)
+    bool countsOnes_ = false;      // the format has ones steps (full-width, kanji)
 };
 
 // What a pass works on: the working lines and their selection, the undo

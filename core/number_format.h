@@ -116,12 +116,14 @@ public:
     bool addInPlace(char* bytes, std::size_t characters, std::int64_t number,
                     std::int64_t step) const;
     // How many steps of `step` after `number` change only its last
-    // character, in place as addInPlace() does: the ones of a kanji numeral
-    // (二十三 on to 二十九); 0 for the other formats. Each of them writes
-    // kanjiDigit() of the ones it reaches.
+    // character, in place as addInPlace() does: the ones of full-width
+    // digits (１２ on to １９) and of a kanji numeral (二十三 on to 二十九);
+    // 0 for the other formats. Each of them writes digit() of the ones it
+    // reaches.
     std::int64_t onesSteps(std::int64_t number, std::int64_t step) const;
-    // The kanji digit 1-9, and 十: characterBytes() of these bytes.
-    const char* kanjiDigit(int digit) const { return digitGlyphs_[digit].bytes.data(); }
+    // The full-width or kanji digit 0-9, and 十: characterBytes() of these
+    // bytes.
+    const char* digit(int value) const { return digitGlyphs_[value].bytes.data(); }
     const char* kanjiTen() const { return unitGlyphs_[0].bytes.data(); }
     std::size_t characterBytes() const { return characterBytes_; }
 
