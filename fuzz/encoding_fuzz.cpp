@@ -24,15 +24,31 @@ namespace {
 
 // A scratch folder of this process, for the file read and the file written;
 // in memory where the system offers it, as a save flushes what it writes.
-const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string name = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/rowsmith-fuzz-XXXXXX"
-                                                           : "/tmp/rowsmith-fuzz-XXXXXX";
-        if (!::mkdtemp(name.data()))
+// It goes when the fuzzer ends.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        name_ = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/rowsmith-fuzz-XXXXXX"
+                                                : "/tmp/rowsmith-fuzz-XXXXXX";
+        if (!::mkdtemp(name_.data()))
             std::abort();
-        return name;
-    }();
-    return folder;
+    }
+    ~ScratchFolder() {
+        for (const char* file : {"/in.txt", "/out.txt"})
+            ::unlink((name_ + file).c_str());
+        ::rmdir(name_.c_str());
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+const std::string& Folder() {
+    static const ScratchFolder folder;
+    return folder.name();
 }
 
 } // namespace
