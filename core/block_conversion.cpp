@@ -48,10 +48,10 @@ template <std::size_t k>
 }
 
 // Copies a line's prefix 16 bytes at a time from its start (the last 16
-// overlapping). Counting on has just written a byte or two into it; read in
-// these pieces rather than by Put()'s two moves through the stack, the copy
-// waits less for those writes (rowsmith-cli at 10M lines: the full-width
-// and kanji passes took less processor time so).
+// overlapping). Counting on may have just written a byte or two into it
+// (decimal digits do, and other numbers when more than their last
+// characters change); read in these pieces rather than by Put()'s two moves
+// through the stack, the copy waits less for those writes.
 [[gnu::always_inline]] inline char* PutPrefix(char* to, const char* from, std::size_t n) {
     if (n < 16)
         return Put(to, from, n);
@@ -299,14 +299,18 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                 }
                 const LineConverter::PrefixParts prefix = converter_.prefixParts();
                 tooWide |= converter_.prefixTooWide();
-                PutPrefix(o, prefix.bytes.data(), prefix.bytes.size());
+                char* const start = o;
+                o = PutPrefix(o, prefix.front.data(), prefix.front.size());
                 if (prefix.ones) {
                     if (prefix.onesSize == 2)
-                        std::memcpy(o + prefix.onesAt, prefix.ones, 2);
+                        std::memcpy(start + prefix.onesAt, prefix.ones, 2);
                     else
-                        std::memcpy(o + prefix.onesAt, prefix.ones, 3);
+                        std::memcpy(start + prefix.onesAt, prefix.ones, 3);
                 }
-                o += prefix.bytes.size();
+                if (prefix.piece) {
+                    std::memcpy(o, prefix.piece, 16);
+                    o = Put(o + prefix.pieceSize, prefix.back.data(), prefix.back.size());
+                }
                 converter_.advance();
                 const char* from = kindedLine ? kindedLine : source + (own - runBegin);
                 std::size_t written = kindedLine ? kindedLength : length;

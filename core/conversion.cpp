@@ -130,8 +130,8 @@ void LineConverter::setEncoding(Encoding held) {
     const ConversionSettings& s = settings_;
     writer_ = NumberWriter(s.SerialFormat, held);
     decimal_ = s.SerialFormat == NumberFormat::Decimal;
-    countsOnes_ =
-        s.SerialFormat == NumberFormat::Kanji || s.SerialFormat == NumberFormat::FullWidth;
+    countsOnes_ = s.SerialFormat == NumberFormat::FullWidth;
+    kanjiFrontsOf_ = -1;
     fill_ = s.SerialFillGiven ? std::string(1, s.SerialFill) : writer_.fill(s.SerialFill);
     fillIsNumber_ = !fill_.empty() && writer_.numberFollowedBy(fill_, {}) == fill_.size();
     fillRun_.clear();
@@ -172,53 +172,22 @@ void LineConverter::buildFormattedNumber() {
     countOnes();
 }
 
-bool LineConverter::growOnes(std::int64_t before) {
-    const std::size_t size = writer_.characterBytes();
-    if (writer_.format() != NumberFormat::Kanji || before <= 0 || before % 10 != 0 ||
-        number_ <= before || number_ / 10 != before / 10 || !writer_.canWrite(number_) ||
-        fill_.size() != size || digitsBegin_ < settings_.HeadText.size() + size)
-        return false;
-    char* const digits = prefix_.data() + digitsBegin_;
-    // A character at a time: a few of them, moved without a call.
-    for (char* c = digits; c != digits + digitsLength_ * size; c += size)
-        PutKanji(c - size, c, size);
-    PutKanji(digits - size + digitsLength_ * size,
-             writer_.digit(static_cast<int>(number_ % 10)), size);
-    digitsBegin_ -= size;
-    ++digitsLength_;
-    return true;
-}
-
-bool LineConverter::carryOnes(std::int64_t before) {
-    const std::size_t size = writer_.characterBytes();
-    if (writer_.format() != NumberFormat::Kanji || before <= 0 || before % 10 != 9 ||
-        number_ != before + 1 || !writer_.canWrite(number_) || digitsLength_ < 1)
-        return false;
-    const int tens = static_cast<int>(before / 10 % 10);
-    char* const digits = prefix_.data() + digitsBegin_;
-    char* const end = digits + digitsLength_ * size;
-    if (tens == 0) {
-        PutKanji(end - size, writer_.kanjiTen(), size);
-        return true;
+void LineConverter::buildKanjiFronts(std::int64_t hundreds) {
+    const ConversionSettings& s = settings_;
+    const std::size_t width = static_cast<std::size_t>(std::max(s.SerialWidth, 0));
+    char number[NumberWriter::kMostBytes];
+    std::size_t characters = 0;
+    const std::size_t bytes =
+        hundreds > 0 ? writer_.write(hundreds * 100, number, characters, memo_) : 0;
+    for (std::size_t low = 0; low < kanjiFronts_.size(); ++low) {
+        std::string& front = kanjiFronts_[low];
+        front.assign(s.HeadText);
+        for (std::size_t k = characters + low; k < width; ++k)
+            front.append(fill_);
+        front.append(number, bytes);
     }
-    if (tens == 1) {
-        PutKanji(end - 2 * size, writer_.digit(2), size);
-        PutKanji(end - size, writer_.kanjiTen(), size);
-        return true;
-    }
-    if (tens == 9 || digitsLength_ < 3 || fill_.size() != size || settings_.SerialWidth <= 0 ||
-        prefixTooWide_)
-        return false;
-    // What stands before the tens moves one character on, a character at a
-    // time from the last.
-    for (char* c = digits + (digitsLength_ - 3) * size; c != digits; c -= size)
-        PutKanji(c, c - size, size);
-    PutKanji(digits, fill_.data(), size);
-    PutKanji(end - 2 * size, writer_.digit(tens + 1), size);
-    PutKanji(end - size, writer_.kanjiTen(), size);
-    digitsBegin_ += size;
-    --digitsLength_;
-    return true;
+    kanjiFrontsOf_ = hundreds;
+    kanjiHundredsCharacters_ = characters;
 }
 
 std::string_view LineConverter::withoutNumbering(std::string_view line) {
@@ -257,6 +226,16 @@ void LineConverter::buildPrefix() {
     const ConversionSettings& s = settings_;
     onesLeft_ = 0;
     onesStale_ = false;
+    kanjiLow_ = -1;
+    if (s.SerialEnabled && s.SerialFormat == NumberFormat::Kanji && number_ >= 1 &&
+        writer_.canWrite(number_)) {
+        // In parts; what is written whole next writes the after-serial
+        // text again.
+        setKanjiParts();
+        digitsCount_ = false;
+        numberLength_ = static_cast<std::size_t>(-1);
+        return;
+    }
     if (s.SerialEnabled && !decimal_) {
         buildFormattedNumber();
         return;

@@ -4,7 +4,10 @@
 // selection is kept across the rewrite.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -155,24 +158,35 @@ public:
     // text) and whether its number is too wide, the tail, and the step to the
     // next line in scope.
     std::string_view prefix() {
-        settleOnes();
+        settle();
         return prefix_;
     }
-    // The same in pieces, for a writer that copies the prefix and then puts
-    // the number's last character over its copy: while only that character
-    // changes from line to line, it is not written into the prefix itself.
-    // (A copy read right after a write of two bytes into it waits for that
-    // write to land; this way every line does not.)
+    // The same in parts, for a writer that places the bytes itself: `front`,
+    // with the `onesSize` bytes of `ones` over it at `onesAt` (the last
+    // character of full-width digits); or `front`, then the `pieceSize`
+    // bytes of `piece` (sixteen may be read), then `back` (the tens and ones
+    // of a kanji numeral, and the after-serial text). The characters that
+    // change from line to line are not written into a prefix read whole
+    // right after: a copy read right after a write of a few bytes into it
+    // waits for that write to land.
     struct PrefixParts {
-        std::string_view bytes;
-        std::size_t onesAt = 0;         // where the last character goes in `bytes`
-        const char* ones = nullptr;     // its bytes; none when `bytes` hold it
+        std::string_view front;
+        const char* ones = nullptr;
+        std::size_t onesAt = 0;
         std::size_t onesSize = 0;
+        const char* piece = nullptr;
+        std::size_t pieceSize = 0;
+        std::string_view back = {};
     };
     PrefixParts prefixParts() const {
-        if (!onesStale_)
-            return {prefix_};
-        return {prefix_, onesAt_, writer_.digit(ones_), writer_.characterBytes()};
+        if (kanjiLow_ >= 0) {
+            const NumberWriter::KanjiLow low = writer_.kanjiLow(kanjiLow_);
+            return {kanjiFronts_[low.characters], nullptr, 0, 0, low.bytes, low.size,
+                    settings_.AfterSerialText};
+        }
+        if (onesStale_)
+            return {prefix_, writer_.digit(ones_), onesAt_, writer_.characterBytes()};
+        return {prefix_};
     }
     bool prefixTooWide() const { return prefixTooWide_; }
     std::string_view tail() const { return settings_.TailText; }
@@ -212,7 +226,7 @@ public:
 private:
     template <class Out> bool append(std::string_view line, Out& out, bool convertCase) {
         line = ownText(line);
-        settleOnes();
+        settle();
         const bool tooWide = prefixTooWide_;
         out.append(prefix_.data(), prefix_.size());
         advance();
@@ -249,7 +263,9 @@ private:
             onesStale_ = true;
             return;
         }
-        settleOnes();
+        if (kanjiLow_ >= 0 && nextKanji())
+            return;
+        settle();
         const std::int64_t step = step_;
         const std::int64_t before = number_;
         const bool simple = decimal_ && number_ >= 0 && step >= 0 && step <= 1000;
@@ -261,32 +277,46 @@ private:
         }
         char* const digits = prefix_.data() + digitsBegin_;
         if (simple ? !AddToDecimal(digits, digitsLength_, static_cast<std::uint32_t>(step))
-                   : !digitsCount_ || !(writer_.addInPlace(digits, digitsLength_, before, step) ||
-                                        growOnes(before) || carryOnes(before)))
+                   : !digitsCount_ || !writer_.addInPlace(digits, digitsLength_, before, step))
             buildPrefix();
         else if (!decimal_)
             countOnes();
     }
-    // A kanji numeral of whole tens (三十, 百, 一万) counted on to its ones
-    // (三十一) grows by that character at its end, into the fill before it.
-    bool growOnes(std::int64_t before);
-    // A kanji numeral counted on by one from its nine ones to whole tens:
-    // 〜九 to 〜十 and 〜十九 to 〜二十 in the same characters, 〜三十九 to
-    // 〜四十 one character shorter, the fill before it one longer.
-    bool carryOnes(std::int64_t before);
-    // A full-width or kanji character of `size` bytes (two, or three in
-    // UTF-8), copied without a call.
-    static void PutKanji(char* to, const char* from, std::size_t size) {
-        if (size == 2)
-            std::memcpy(to, from, 2);
-        else
-            std::memcpy(to, from, 3);
+    // A kanji numeral counted on in its parts (kanjiLow_): its tens and
+    // ones, and its whole hundreds once in a hundred numbers. False when the
+    // next number is none a kanji numeral writes so (nothing changed then).
+    bool nextKanji() {
+        std::int64_t next = 0;
+        if (__builtin_add_overflow(number_, step_, &next) || next < 1 || !writer_.canWrite(next))
+            return false;
+        number_ = next;
+        setKanjiParts();
+        return true;
     }
-    // The ones counted on since the prefix last took them, written into it.
-    void settleOnes() {
+    // The parts of number_ (from 1 up, one the format writes), the front of
+    // its whole hundreds built when they changed.
+    void setKanjiParts() {
+        if (number_ / 100 != kanjiFrontsOf_)
+            buildKanjiFronts(number_ / 100);
+        kanjiLow_ = static_cast<int>(number_ % 100);
+        const std::size_t width = static_cast<std::size_t>(std::max(settings_.SerialWidth, 0));
+        prefixTooWide_ =
+            width > 0 && kanjiHundredsCharacters_ + writer_.kanjiLow(kanjiLow_).characters > width;
+        kanjiComposed_ = false;
+    }
+    void buildKanjiFronts(std::int64_t hundreds);
+    // prefix_ made to hold what prefixParts() gives, when it does not.
+    void settle() {
         if (onesStale_) {
-            PutKanji(prefix_.data() + onesAt_, writer_.digit(ones_), writer_.characterBytes());
+            const std::size_t size = writer_.characterBytes();
+            std::memcpy(prefix_.data() + onesAt_, writer_.digit(ones_), size);
             onesStale_ = false;
+        } else if (kanjiLow_ >= 0 && !kanjiComposed_) {
+            const PrefixParts parts = prefixParts();
+            prefix_.assign(parts.front);
+            prefix_.append(parts.piece, parts.pieceSize);
+            prefix_.append(parts.back);
+            kanjiComposed_ = true;
         }
     }
     // The steps ahead that change only the number's last character.
@@ -334,8 +364,16 @@ private:
     std::int64_t onesLeft_ = 0;    // steps ahead that change only the ones (onesSteps)
     int ones_ = 0;                 // the ones of number_ then
     std::size_t onesAt_ = 0;       // where its character lies in prefix_
-    bool onesStale_ = false;       // prefix_ does not hold ones_ yet (settleOnes)
-    bool countsOnes_ = false;      // the format has ones steps (full-width, kanji)
+    bool onesStale_ = false;       // prefix_ does not hold ones_ yet (settle)
+    bool countsOnes_ = false;      // the format has ones steps (full-width)
+    // A kanji numeral from 1 up in parts: number_ % 100 (-1: prefix_ holds
+    // the number, in any format), and for each count of characters (0 to 3)
+    // that its tens and ones take, the head, the fill and its whole hundreds.
+    int kanjiLow_ = -1;
+    std::array<std::string, 4> kanjiFronts_;
+    std::int64_t kanjiFrontsOf_ = -1;         // the hundreds they hold
+    std::size_t kanjiHundredsCharacters_ = 0; // their characters
+    bool kanjiComposed_ = false;              // prefix_ holds the parts
 };
 
 // What a pass works on: the working lines and their selection, the undo

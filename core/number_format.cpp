@@ -361,17 +361,11 @@ bool NumberWriter::addInPlace(char* bytes, std::size_t characters, std::int64_t 
 }
 
 std::int64_t NumberWriter::onesSteps(std::int64_t number, std::int64_t step) const {
-    // A kanji numeral has no character for ones of 0 (三十); full-width
-    // digits do (３０).
-    const bool kanji = format_ == NumberFormat::Kanji;
-    if ((!kanji && (format_ != NumberFormat::FullWidth || !inPlace_)) || number < 0 ||
-        !canWrite(number) || step == 0 || step < -9 || step > 9)
+    if (format_ != NumberFormat::FullWidth || !inPlace_ || number < 0 || !canWrite(number) ||
+        step == 0 || step < -9 || step > 9)
         return 0;
     const auto ones = number % 10;
-    const std::int64_t lowest = kanji ? 1 : 0;
-    if (ones < lowest)
-        return 0;
-    std::int64_t steps = step > 0 ? (9 - ones) / step : (ones - lowest) / -step;
+    std::int64_t steps = step > 0 ? (9 - ones) / step : ones / -step;
     while (steps > 0 && !canWrite(number + steps * step))
         --steps;
     return steps;

@@ -117,14 +117,25 @@ public:
                     std::int64_t step) const;
     // How many steps of `step` after `number` change only its last
     // character, in place as addInPlace() does: the ones of full-width
-    // digits (１２ on to １９) and of a kanji numeral (二十三 on to 二十九);
-    // 0 for the other formats. Each of them writes digit() of the ones it
-    // reaches.
+    // digits (１２ on to １９); 0 for the other formats. Each of them writes
+    // digit() of the ones it reaches.
     std::int64_t onesSteps(std::int64_t number, std::int64_t step) const;
-    // The full-width or kanji digit 0-9, and 十: characterBytes() of these
-    // bytes.
+    // The full-width digit 0-9: characterBytes() of these bytes, and four
+    // bytes may be read.
     const char* digit(int value) const { return digitGlyphs_[value].bytes.data(); }
-    const char* kanjiTen() const { return unitGlyphs_[0].bytes.data(); }
+    // A kanji numeral from 1 up is the numeral of its whole hundreds (none
+    // below 100) and then its tens and ones: 一万二千三百 and 四十五. The
+    // tens and ones 0 to 99 (nothing, 一, 十, 四十五): `size` bytes of
+    // `characters` characters, and sixteen bytes may be read.
+    struct KanjiLow {
+        const char* bytes;
+        std::size_t size;
+        std::size_t characters;
+    };
+    KanjiLow kanjiLow(int value) const {
+        const Piece& piece = kanjiPieces_[static_cast<std::size_t>(100 + value)];
+        return {piece.bytes.data(), piece.size, piece.characters};
+    }
     std::size_t characterBytes() const { return characterBytes_; }
 
 private:
