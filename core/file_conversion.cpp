@@ -737,6 +737,21 @@ TextFormat FindFormat(const FileConversionJob& job, Input& input, std::vector<ch
 // The byte count of progress reports between two calls of the hook, at least.
 constexpr std::uint64_t kProgressStep = std::uint64_t{1} << 20;
 
+// The lines that end in the 64-byte blocks at the start of `c` (each with
+// the byte behind it, of `m` in all), from `i` on; `i` is left after them.
+// The processor's own population count where it has one.
+[[gnu::target_clones("popcnt", "default")]] std::uint64_t
+CountLineEnds64(const char* c, std::size_t m, std::size_t& i) {
+    std::uint64_t ends = 0;
+    for (; i + 64 < m; i += 64) {
+        std::uint64_t cr = 0, lf = 0;
+        BreakMasks64(c + i, cr, lf);
+        const std::uint64_t lfBehind = lf >> 1 | std::uint64_t{c[i + 64] == '\n'} << 63;
+        ends += static_cast<std::uint64_t>(std::popcount(lf) + std::popcount(cr & ~lfBehind));
+    }
+    return ends;
+}
+
 // Whether no line of the input can get a number its format cannot write:
 // numbers that never run out, or a named file with fewer lines than it takes
 // (its CR and LF bytes bound its lines, and its size bounds those).
@@ -767,14 +782,7 @@ bool NumbersCannotRunOut(FileOps& ops, const OptionState& options, const std::st
             bound += last == '\r' && c[0] != '\n';
             std::uint64_t ends = c[m - 1] == '\n';
             std::size_t i = 0;
-            // 64 bytes at a time, each with the byte behind it.
-            for (; i + 64 < m; i += 64) {
-                std::uint64_t cr = 0, lf = 0;
-                BreakMasks64(c + i, cr, lf);
-                const std::uint64_t lfBehind = lf >> 1 | std::uint64_t{c[i + 64] == '\n'} << 63;
-                ends +=
-                    static_cast<std::uint64_t>(std::popcount(lf) + std::popcount(cr & ~lfBehind));
-            }
+            ends += CountLineEnds64(c, m, i);
             for (; i + 1 < m; ++i)
                 ends += (c[i] == '\n') | (c[i] == '\r' && c[i + 1] != '\n');
             bound += ends;
