@@ -513,8 +513,19 @@ std::size_t NumberWriter::numberFollowedBy(std::string_view text, std::string_vi
     // stands does not wait for the bytes of this one), then its longest part
     // that `after` follows; the first byte of `after` tells most apart.
     std::size_t run = 0;
-    while (characterAt(text, run))
-        run += characterBytes_;
+    if (characterBytes_ == 2) {
+        // A pair of bytes is one of the format's characters by one bit.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const std::uint64_t* pairs = twoBytes_.data();
+        for (; text.size() - run >= 2; run += 2) {
+            const unsigned pair = unsigned{bytes[run]} << 8 | bytes[run + 1];
+            if ((pairs[pair >> 6] >> (pair & 63) & 1) == 0)
+                break;
+        }
+    } else {
+        while (characterAt(text, run))
+            run += characterBytes_;
+    }
     for (std::size_t end = run; end > 0; end -= characterBytes_)
         if (after.empty() ||
             (end < text.size() && text[end] == after.front() && HoldsAt(text, end, after)))
