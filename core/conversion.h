@@ -267,7 +267,6 @@ private:
             return;
         settle();
         const std::int64_t step = step_;
-        const std::int64_t before = number_;
         const bool simple = decimal_ && number_ >= 0 && step >= 0 && step <= 1000;
         if (__builtin_add_overflow(number_, step, &number_)) {
             number_ = step > 0 ? std::numeric_limits<std::int64_t>::max()
@@ -277,7 +276,7 @@ private:
         }
         char* const digits = prefix_.data() + digitsBegin_;
         if (simple ? !AddToDecimal(digits, digitsLength_, static_cast<std::uint32_t>(step))
-                   : !digitsCount_ || !writer_.addInPlace(digits, digitsLength_, before, step))
+                   : !digitsCount_ || !writer_.addInPlace(digits, digitsLength_, step))
             buildPrefix();
         else if (!decimal_)
             countOnes();

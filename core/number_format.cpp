@@ -262,11 +262,6 @@ NumberWriter::NumberWriter(NumberFormat format, Encoding held)
     case NumberFormat::LowerHex:
         countWith(std::string_view("0123456789abcdef"), 0);
         break;
-    case NumberFormat::Kanji:
-        // Its characters all take one size: the last one's place follows
-        // from the count of characters.
-        inPlace_ = true;
-        break;
     default:
         break;
     }
@@ -300,26 +295,9 @@ template <class Glyphs> void NumberWriter::countWith(const Glyphs& glyphs, int l
     lowest_ = lowest;
 }
 
-bool NumberWriter::addInPlace(char* bytes, std::size_t characters, std::int64_t number,
-                              std::int64_t step) const {
+bool NumberWriter::addInPlace(char* bytes, std::size_t characters, std::int64_t step) const {
     if (!inPlace_ || characters == 0)
         return false;
-    if (format_ == NumberFormat::Kanji) {
-        // 二十三 to 二十四: when the ones are 1 to 9 before and after and
-        // the tens and above stay, the last character is the ones' digit.
-        const std::int64_t sum = number + step;
-        if (number <= 0 || sum <= 0 || !canWrite(number) || !canWrite(sum))
-            return false;
-        const auto from = static_cast<std::uint32_t>(number);
-        const auto to = static_cast<std::uint32_t>(sum);
-        if (from % 10 == 0 || to % 10 == 0 || from / 10 != to / 10)
-            return false;
-        const Glyph& digit = digitGlyphs_[to % 10];
-        char* const last = bytes + (characters - 1) * characterBytes_;
-        for (std::size_t i = 0; i < characterBytes_; ++i)
-            last[i] = digit.bytes[i];
-        return true;
-    }
     const bool up = step >= 0;
     const auto base = static_cast<std::uint64_t>(base_);
     const int highest = lowest_ + base_ - 1;
@@ -495,11 +473,9 @@ bool NumberWriter::characterAt(std::string_view text, std::size_t at) const {
         return false;
     if (size == 1) // the byte is the character
         return true;
-    if (size == 2) {
-        const unsigned pair =
-            static_cast<unsigned char>(text[at]) << 8 | static_cast<unsigned char>(text[at + 1]);
-        return (twoBytes_[pair >> 6] >> (pair & 63) & 1) != 0;
-    }
+    if (size == 2)
+        return isPair(static_cast<unsigned char>(text[at]),
+                      static_cast<unsigned char>(text[at + 1]));
     const std::uint32_t packed = Packed(text.data() + at, size, text.size() - at);
     const auto last = static_cast<unsigned char>(text[at + size - 1]);
     for (std::size_t k = readableFrom_[last]; k < readableFrom_[last + 1]; ++k)
@@ -514,14 +490,10 @@ std::size_t NumberWriter::numberFollowedBy(std::string_view text, std::string_vi
     // that `after` follows; the first byte of `after` tells most apart.
     std::size_t run = 0;
     if (characterBytes_ == 2) {
-        // A pair of bytes is one of the format's characters by one bit.
+        // In a loop of its own: the bits of pairs tell all.
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        const std::uint64_t* pairs = twoBytes_.data();
-        for (; text.size() - run >= 2; run += 2) {
-            const unsigned pair = unsigned{bytes[run]} << 8 | bytes[run + 1];
-            if ((pairs[pair >> 6] >> (pair & 63) & 1) == 0)
-                break;
-        }
+        while (text.size() - run >= 2 && isPair(bytes[run], bytes[run + 1]))
+            run += 2;
     } else {
         while (characterAt(text, run))
             run += characterBytes_;

@@ -103,18 +103,15 @@ public:
     // Counting on where a number stands: for the formats whose numbers are
     // digits of one base (half-width and full-width digits, letters,
     // hexadecimal) when each digit is a character of one size that differs
-    // from the others in its last byte only, and for kanji numerals whose
-    // characters all take one size, while only their ones change.
+    // from the others in its last byte only. (Kanji numerals count on in
+    // parts: kanjiLow().)
     bool countsInPlace() const { return inPlace_; }
-    // Adds `step` (negative counts down) to `number`, which write() put at
-    // `bytes` in `characters` characters: digits carry as on paper; a kanji
-    // numeral changes its last character when its ones go from one of 一 to
-    // 九 to another and nothing else changes. False when the sum is written
-    // otherwise (another number of characters, another kanji character,
+    // Adds `step` (negative counts down) to the number that write() put at
+    // `bytes` in `characters` characters: digits carry as on paper. False
+    // when the sum is written otherwise (another number of characters,
     // outside the format): the bytes are then no longer to be trusted and
     // the number is written again.
-    bool addInPlace(char* bytes, std::size_t characters, std::int64_t number,
-                    std::int64_t step) const;
+    bool addInPlace(char* bytes, std::size_t characters, std::int64_t step) const;
     // How many steps of `step` after `number` change only its last
     // character, in place as addInPlace() does: the ones of full-width
     // digits (１２ on to １９); 0 for the other formats. Each of them writes
@@ -141,6 +138,12 @@ public:
 private:
     // Whether a character of the format stands at `at` in `text`.
     bool characterAt(std::string_view text, std::size_t at) const;
+    // Whether the two bytes `first` and `second` are one character of the
+    // format (of two bytes).
+    bool isPair(unsigned char first, unsigned char second) const {
+        const unsigned pair = unsigned{first} << 8 | second;
+        return (twoBytes_[pair >> 6] >> (pair & 63) & 1) != 0;
+    }
     // A four-digit group of a kanji numeral at `out`, its characters added.
     char* putKanjiGroup(std::uint32_t group, char* out, std::size_t& characters) const {
         for (const Piece* piece : {&kanjiPieces_[group / 100], &kanjiPieces_[100 + group % 100]}) {
