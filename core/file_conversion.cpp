@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
@@ -15,6 +14,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -32,6 +32,7 @@
 #include "core/codec.h"
 #include "core/errors.h"
 #include "core/format_detector.h"
+#include "core/line_count.h"
 #include "core/line_splitter.h"
 #include "core/text_file.h"
 
@@ -296,20 +297,41 @@ private:
     std::string encoded_;
 };
 
-// Standard output held back until the conversion has ended: a number that
-// cannot be written is found while converting, and then nothing is written.
-class HeldOutput : public Output {
+// Standard output held back until it is known that nothing can fail for a
+// number its format cannot write, which is found while converting. A little
+// is held without asking; past that the first write asks `mayWrite` (which
+// may wait for its answer) and then writes through, or holds everything to
+// the end when told no or when there is none to ask.
+class GatedOutput : public Output {
 public:
-    explicit HeldOutput(std::unique_ptr<Output> inner) : inner_(std::move(inner)) {}
-    void write(std::string_view bytes) override { held_.append(bytes); }
+    GatedOutput(std::unique_ptr<Output> inner, std::function<bool()> mayWrite)
+        : inner_(std::move(inner)), mayWrite_(std::move(mayWrite)) {}
+    void write(std::string_view bytes) override {
+        if (!asked_ && held_.size() + bytes.size() > kHeldUnasked) {
+            asked_ = true;
+            open_ = mayWrite_ && mayWrite_();
+            if (open_) {
+                inner_->write(held_);
+                held_ = {};
+            }
+        }
+        if (open_)
+            inner_->write(bytes);
+        else
+            held_.append(bytes);
+    }
     void finish() override {
         inner_->write(held_);
         inner_->finish();
     }
 
 private:
+    static constexpr std::size_t kHeldUnasked = 4096;
     std::unique_ptr<Output> inner_;
+    std::function<bool()> mayWrite_;
     std::string held_;
+    bool asked_ = false;
+    bool open_ = false;
 };
 
 // The lines --match picks, for lines held in `encoding`; none without it.
@@ -737,63 +759,28 @@ TextFormat FindFormat(const FileConversionJob& job, Input& input, std::vector<ch
 // The byte count of progress reports between two calls of the hook, at least.
 constexpr std::uint64_t kProgressStep = std::uint64_t{1} << 20;
 
-// The lines that end in the 64-byte blocks at the start of `c` (each with
-// the byte behind it, of `m` in all), from `i` on; `i` is left after them.
-// The processor's own population count where it has one.
-[[gnu::target_clones("popcnt", "default")]] std::uint64_t
-CountLineEnds64(const char* c, std::size_t m, std::size_t& i) {
-    std::uint64_t ends = 0;
-    for (; i + 64 < m; i += 64) {
-        std::uint64_t cr = 0, lf = 0;
-        BreakMasks64(c + i, cr, lf);
-        const std::uint64_t lfBehind = lf >> 1 | std::uint64_t{c[i + 64] == '\n'} << 63;
-        ends += static_cast<std::uint64_t>(std::popcount(lf) + std::popcount(cr & ~lfBehind));
-    }
-    return ends;
-}
-
-// Whether no line of the input can get a number its format cannot write:
-// numbers that never run out, or a named file with fewer lines than it takes
-// (its CR and LF bytes bound its lines, and its size bounds those).
-bool NumbersCannotRunOut(FileOps& ops, const OptionState& options, const std::string& inputName,
-                         const Input& input, Encoding encoding) {
+// Whether standard output has to be held back for a number its format
+// cannot write (see GatedOutput), and what tells it that it may write: for a
+// named file, its lines, counted aside meanwhile, being too few to get one;
+// nothing for standard input, which is held to the end. Not held when the
+// numbers never run out or the size of the file bounds its lines well enough.
+std::optional<std::function<bool()>>
+NumbersMayRunOut(FileOps& ops, const OptionState& options, const std::string& inputName,
+                 const Input& input, Encoding encoding,
+                 std::future<std::optional<std::uint64_t>>& lineCount) {
     const std::optional<std::uint64_t> first = FirstUnwritableLine(ReadSettings(options), encoding);
     if (!first)
-        return true;
+        return std::nullopt;
     if (!input.rereadable())
-        return false;
-    const int fd = ops.open(inputName.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
+        return std::function<bool()>();
     struct stat st {};
-    std::uint64_t bound = ops.fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) + 1 : 0;
-    if (bound == 0 || bound > *first) {
-        // A line ends at each LF, at each CR not followed by an LF, and at
-        // the end when the last byte is no break.
-        std::vector<char> chunk(kReadChunk);
-        bound = 0;
-        char last = '\n';
-        ssize_t n = 0;
-        while ((n = ops.read(fd, chunk.data(), chunk.size())) > 0) {
-            const char* const c = chunk.data();
-            const auto m = static_cast<std::size_t>(n);
-            // Each byte against the next; a CR at the end of the chunk
-            // waits for the next.
-            bound += last == '\r' && c[0] != '\n';
-            std::uint64_t ends = c[m - 1] == '\n';
-            std::size_t i = 0;
-            ends += CountLineEnds64(c, m, i);
-            for (; i + 1 < m; ++i)
-                ends += (c[i] == '\n') | (c[i] == '\r' && c[i + 1] != '\n');
-            bound += ends;
-            last = c[m - 1];
-        }
-        bound += last != '\n';
-        if (n < 0)
-            bound = std::numeric_limits<std::uint64_t>::max();
-    }
-    ops.close(fd);
-    return bound <= *first;
+    if (ops.stat(inputName.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < *first)
+        return std::nullopt;
+    lineCount = CountFileLinesAside(ops, inputName);
+    return [&lineCount, first = *first] {
+        const std::optional<std::uint64_t> lines = lineCount.get();
+        return lines && *lines <= first;
+    };
 }
 
 } // namespace
@@ -816,16 +803,18 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     Input input(ops, inputName, io.standardInput);
     const bool standardInput = inputName.empty() || inputName == "-";
     OptionState options = job.options;
+    // Before the output, which may wait for it.
+    std::future<std::optional<std::uint64_t>> lineCount;
     std::unique_ptr<Output> output;
-    // Standard output waits for the end when a line may get a number its
-    // format cannot write: then nothing is to be written.
-    bool holdOutput = false;
+    // Standard output is held back when a line may get a number its format
+    // cannot write: then nothing is to be written.
+    std::optional<std::function<bool()>> holdOutput;
     const auto openOutput = [&] {
         if (!outputName.empty())
             output = std::make_unique<FileOutput>(ops, outputName);
         else if (holdOutput)
-            output = std::make_unique<HeldOutput>(
-                std::make_unique<StandardOutput>(ops, io.standardOutput));
+            output = std::make_unique<GatedOutput>(
+                std::make_unique<StandardOutput>(ops, io.standardOutput), *holdOutput);
         else
             output = std::make_unique<StandardOutput>(ops, io.standardOutput);
         if (io.outputOpened)
@@ -866,8 +855,8 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     const TextFormat format = FindFormat(job, input, ahead, goAhead);
     if (job.encodeTexts)
         job.encodeTexts(options, HeldEncoding(format.encoding));
-    holdOutput =
-        outputName.empty() && !NumbersCannotRunOut(ops, options, inputName, input, format.encoding);
+    if (outputName.empty())
+        holdOutput = NumbersMayRunOut(ops, options, inputName, input, format.encoding, lineCount);
     if (io.progress && !io.progress(0, input.size()))
         throw FileConversionCancelled();
     if (!output)

@@ -1,5 +1,8 @@
 // The system calls that reading and writing files go through. Tests hand in
 // their own to make a call fail (a full disk, a failed rename) on purpose.
+// A conversion that may run out of numbers counts its input's lines on a
+// thread of its own (core/line_count.h): open, read and close may then be
+// called from two threads at once.
 #pragma once
 
 #include <sys/stat.h>

@@ -608,6 +608,56 @@ TEST(CliStreaming, BlocksOfAnySizeGiveTheSameBytes) {
     }
 }
 
+// A named file in which a line would get a number its format cannot write
+// leaves standard output empty, however early the blocks before that line
+// are converted; with one line fewer it is written whole. Circled numbers in
+// Shift-JIS end at 20: with --repeat 3, at the 60th line.
+TEST(CliStreaming, AFileThatRunsOutOfNumbersWritesNothing) {
+    const std::string text(100, 'x');
+    TempDir dir;
+    for (const std::string_view lineBreak : {"\r\n", "\n", "\r"}) {
+        for (const bool breakAtEnd : {true, false}) {
+            for (const int lines : {60, 61}) {
+                SCOPED_TRACE(::testing::Message()
+                             << lines << " lines, " << testing::PrintToString(lineBreak)
+                             << (breakAtEnd ? " after each" : " between"));
+                std::string input;
+                for (int i = 0; i < lines; ++i)
+                    input += text + std::string(lineBreak);
+                if (!breakAtEnd)
+                    input.resize(input.size() - lineBreak.size());
+                const std::string in = dir.file("in.txt");
+                WriteFile(in, input);
+                const int outFd =
+                    ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                rowsmith::cli::Io io;
+                io.standardOutput = outFd;
+                io.blockBytes = 64;
+                std::string diagnostics;
+                io.diagnostics = [&](std::string_view t) { diagnostics += t; };
+                const std::vector<std::string_view> args = {
+                    "--serial", "--start",    "1",     "--format", "circled", "--repeat",
+                    "3",        "--encoding", "cp932", "--eol",    "keep",    in};
+                const int code = rowsmith::cli::Run(args, io);
+                ::close(outFd);
+                const std::string out = ReadFile(dir.file("out"));
+                if (lines == 60) {
+                    EXPECT_EQ(code, 0) << diagnostics;
+                    EXPECT_EQ(out.size(), input.size() + 60 * 2);
+                    EXPECT_TRUE(out.ends_with("\x87\x53" + text +
+                                              (breakAtEnd ? std::string(lineBreak) : "")));
+                } else {
+                    EXPECT_EQ(code, 1);
+                    EXPECT_EQ(out.size(), 0u);
+                    EXPECT_NE(diagnostics.find("61 行目に付く番号 21 は丸数字では書けません"),
+                              std::string::npos)
+                        << diagnostics;
+                }
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Help and version go to standard output.
 

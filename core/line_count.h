@@ -1,0 +1,38 @@
+// The number of lines in a file, by the reading rules of a text file: a line
+// ends at each LF, at each CR not followed by an LF, and at the end when the
+// last byte is no break.
+#pragma once
+
+#include <cstdint>
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/file_ops.h"
+
+namespace rowsmith {
+
+// Counts the lines of bytes given piece by piece, in order.
+class LineCounter {
+public:
+    void add(std::string_view piece);
+    std::uint64_t lines() const { return ends_ + (last_ != '\n'); }
+
+private:
+    // The breaks whose end is known: a CR at the very end waits for the
+    // byte after it.
+    std::uint64_t ends_ = 0;
+    char last_ = '\n';
+};
+
+// The lines of the file at `path`, read to its end; none when it cannot be
+// read.
+std::optional<std::uint64_t> CountFileLines(FileOps& ops, const char* path);
+
+// The same, counted on a thread of its own (or, when no thread can be had,
+// when the answer is asked for): `ops` is then called from two threads at
+// once. The future waits for the thread when it goes.
+std::future<std::optional<std::uint64_t>> CountFileLinesAside(FileOps& ops, std::string path);
+
+} // namespace rowsmith
