@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <new>
 #include <system_error>
 #include <vector>
 
