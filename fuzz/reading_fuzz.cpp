@@ -1,12 +1,14 @@
 // The reading rules: splitting in pieces gives the lines of splitting at once,
 // with the same breaks whether or not they are asked for; each line followed
 // by its break gives the text back; and writing those lines with CR LF and
-// reading them again gives them back.
+// reading them again gives them back. Counting lines in the same pieces
+// gives their number.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/line_count.h"
 #include "core/line_list.h"
 #include "core/line_splitter.h"
 
@@ -34,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> pieces, endedPieces;
     std::vector<LineEnd> pieceEnds;
     LineSplitter splitter, telling;
+    LineCounter counter;
     auto onLine = [&](std::string_view line) { pieces.emplace_back(line); };
     auto onEnded = [&](std::string_view line, LineEnd end) {
         endedPieces.emplace_back(line);
@@ -42,10 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at < text.size(); at += cut) {
         splitter.feed(text.substr(at, cut), onLine);
         telling.feed(text.substr(at, cut), onEnded);
+        counter.add(text.substr(at, cut));
     }
     splitter.finish(onLine);
     telling.finish(onEnded);
-    if (pieces != whole.toVector() || endedPieces != pieces || pieceEnds != ends)
+    if (pieces != whole.toVector() || endedPieces != pieces || pieceEnds != ends ||
+        counter.lines() != whole.size())
         __builtin_trap();
 
     LineList again;
