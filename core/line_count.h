@@ -1,6 +1,6 @@
-// The number of lines in a file, by the reading rules of a text file: a line
-// ends at each LF, at each CR not followed by an LF, and at the end when the
-// last byte is no break.
+// The number of lines LineSplitter (core/line_splitter.h) reads in a text,
+// counted without splitting it: a line ends at each LF, at each CR not
+// followed by an LF, and at the end when the last byte is no break.
 #pragma once
 
 #include <cstdint>
