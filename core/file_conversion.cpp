@@ -765,9 +765,9 @@ constexpr std::uint64_t kProgressStep = std::uint64_t{1} << 20;
 // nothing for standard input, which is held to the end. Not held when the
 // numbers never run out or the size of the file bounds its lines well enough.
 std::optional<std::function<bool()>>
-NumbersMayRunOut(FileOps& ops, const OptionState& options, const std::string& inputName,
-                 const Input& input, Encoding encoding,
-                 std::future<std::optional<std::uint64_t>>& lineCount) {
+OutputGate(FileOps& ops, const OptionState& options, const std::string& inputName,
+           const Input& input, Encoding encoding,
+           std::future<std::optional<std::uint64_t>>& lineCount) {
     const std::optional<std::uint64_t> first = FirstUnwritableLine(ReadSettings(options), encoding);
     if (!first)
         return std::nullopt;
@@ -856,7 +856,7 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     if (job.encodeTexts)
         job.encodeTexts(options, HeldEncoding(format.encoding));
     if (outputName.empty())
-        holdOutput = NumbersMayRunOut(ops, options, inputName, input, format.encoding, lineCount);
+        holdOutput = OutputGate(ops, options, inputName, input, format.encoding, lineCount);
     if (io.progress && !io.progress(0, input.size()))
         throw FileConversionCancelled();
     if (!output)
