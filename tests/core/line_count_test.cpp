@@ -55,7 +55,7 @@ TEST(LineCount, AgreesWithTheSplitterHoweverTheBytesArePieced) {
     }
 }
 
-// Reads fail with EIO once `failAfter` reads have been made.
+// Reads fail with EIO once `failAfter` of them have been made.
 struct FailingReadOps : FileOps {
     explicit FailingReadOps(int failAfter) : left(failAfter) {}
     ssize_t read(int fd, void* buffer, size_t count) override {
@@ -70,9 +70,8 @@ struct FailingReadOps : FileOps {
 
 using LineCountFile = TempDir;
 
-// A file is read to its end in reads of its own size (a CR LF astride two
-// of them); one that cannot be opened or read has no count, on this thread
-// or aside.
+// A file is read to its end, 128 KiB at a time (a CR LF astride two reads);
+// one that cannot be opened or read has no count, on this thread or aside.
 TEST_F(LineCountFile, CountsTheWholeFileOrNothing) {
     std::string text;
     for (const std::string& t : Texts())
