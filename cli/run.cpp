@@ -117,11 +117,11 @@ int Run(std::span<const std::string_view> args, const Io& io) {
         const CommandLine cl = ParseCommandLine(args);
         switch (cl.action) {
         case CommandLine::Action::Help:
-            WriteAll(*io.files, io.standardOutput, UsageText(), "standard output");
+            WriteAll(*io.files, io.standardOutput, UsageText(), {});
             return kExitOk;
         case CommandLine::Action::Version:
             WriteAll(*io.files, io.standardOutput,
-                     std::string(kProgram) + " " + ROWSMITH_VERSION + "\n", "standard output");
+                     std::string(kProgram) + " " + ROWSMITH_VERSION + "\n", {});
             return kExitOk;
         case CommandLine::Action::Convert:
             return cl.inPlace.empty() ? Convert(cl, io) : ConvertInPlace(cl, io);

@@ -45,10 +45,6 @@ constexpr std::size_t kReadChunk = std::size_t{1} << 17;
 // to this size; the rest waits in an unlinked temporary file.
 constexpr std::size_t kHoldInMemory = std::size_t{8} << 20;
 
-std::string Reason(int error) {
-    return std::generic_category().message(error);
-}
-
 std::string Quoted(std::string_view text) {
     std::string q = "'";
     q.append(text);
@@ -103,6 +99,26 @@ private:
     int lastError_ = 0;
 };
 
+// Why `fileName` could not be made or put in place, `error` the last
+// system error on the way: read-only where the file is, or where its file
+// system is; not a file where it is something else.
+FileFailure CreateFailure(FileOps& ops, const std::string& fileName, int error) {
+    struct stat st {};
+    const bool exists = ops.stat(fileName.c_str(), &st) == 0;
+    if (!exists && error == 0 && errno != ENOENT)
+        error = errno; // a loop of links, a file where a folder should be
+    if (exists) {
+        if (!S_ISREG(st.st_mode))
+            return {FailureKind::NotRegularFile, fileName, error};
+        if ((st.st_mode & 0222) == 0 || error == EROFS ||
+            (ops.access(fileName.c_str(), W_OK) != 0 && errno == EROFS))
+            return {FailureKind::ReadOnly, fileName, error};
+    }
+    if (error == EROFS)
+        return {FailureKind::ReadOnly, fileName, error};
+    return {FailureKind::CannotCreate, fileName, error};
+}
+
 class Output {
 public:
     virtual ~Output() = default;
@@ -114,7 +130,7 @@ public:
 class StandardOutput : public Output {
 public:
     StandardOutput(FileOps& ops, int fd) : ops_(ops), fd_(fd) {}
-    void write(std::string_view bytes) override { WriteAll(ops_, fd_, bytes, "standard output"); }
+    void write(std::string_view bytes) override { WriteAll(ops_, fd_, bytes, {}); }
     void finish() override {}
 
 private:
@@ -140,11 +156,12 @@ private:
     template <class Step> void guarded(Step step) {
         try {
             step();
-        } catch (const Error& e) {
+        } catch (const WriteError&) {
             writer_.reset();
-            const int error = ops_.lastError();
-            throw FileConversionError("cannot write " + Quoted(fileName_) + ": " +
-                                      (error != 0 ? Reason(error) : std::string(e.what())));
+            throw FileConversionError({FailureKind::CannotWrite, fileName_, ops_.lastError()});
+        } catch (const Error&) {
+            writer_.reset();
+            throw FileConversionError(CreateFailure(ops_, fileName_, ops_.lastError()));
         }
     }
 
@@ -162,9 +179,10 @@ public:
             return;
         }
         name_ = Quoted(input);
+        file_ = input;
         fd_ = ops_.open(input.c_str(), O_RDONLY | O_CLOEXEC, 0);
         if (fd_ < 0)
-            throw FileConversionError("cannot open " + name_ + ": " + Reason(errno));
+            throw FileConversionError({FailureKind::CannotOpen, file_, errno});
         owned_ = true;
         struct stat st {};
         regularFile_ = ops_.fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
@@ -181,13 +199,15 @@ public:
     Input& operator=(const Input&) = delete;
 
     const std::string& name() const { return name_; }
+    // As the user named it; empty for standard input.
+    const std::string& file() const { return file_; }
     // The size of a regular file when it was opened; 0 for anything else.
     std::uint64_t size() const { return size_; }
     // A file that can be read twice (for finding its encoding first).
     bool rereadable() const { return regularFile_; }
     void rewind() {
         if (::lseek(fd_, 0, SEEK_SET) != 0)
-            throw FileConversionError("cannot read " + name_ + ": " + Reason(errno));
+            throw FileConversionError({FailureKind::CannotRead, file_, errno});
     }
     // Reads until `buffer` is full or the input ends; the bytes read.
     std::size_t fill(std::span<char> buffer) {
@@ -205,19 +225,19 @@ public:
     // back come first.
     std::size_t read(std::span<char> buffer) {
         if (replaying_) {
-            if (const std::size_t n = readFrom(heldBack_, buffer, "its temporary file"))
+            if (const std::size_t n = readFrom(heldBack_, buffer, FailureKind::NoTemporaryFile))
                 return n;
             replaying_ = false;
             ops_.close(std::exchange(heldBack_, -1));
         }
-        return readFrom(fd_, buffer, "");
+        return readFrom(fd_, buffer, FailureKind::CannotRead);
     }
 
     // Keeps bytes already read in an unlinked temporary file (in $TMPDIR, or
     // /tmp), to be read again after replayHeldBack().
     void holdBack(std::string_view bytes) {
         makeHoldingFile();
-        WriteAll(ops_, heldBack_, bytes, name_ + "'s temporary file");
+        WriteTemporary(bytes);
     }
     void makeHoldingFile() {
         if (heldBack_ < 0)
@@ -229,20 +249,31 @@ public:
         if (heldBack_ < 0)
             return;
         if (ops_.lseek(heldBack_, 0, SEEK_SET) != 0)
-            throw FileConversionError("cannot read " + name_ +
-                                      "'s temporary file: " + Reason(errno));
+            throw FileConversionError({FailureKind::NoTemporaryFile, file_, errno});
         replaying_ = true;
     }
 
 private:
-    std::size_t readFrom(int fd, std::span<char> buffer, std::string_view what) {
+    // `kind`: what a failure is, reading the input or its temporary file.
+    std::size_t readFrom(int fd, std::span<char> buffer, FailureKind kind) {
         while (true) {
             const ssize_t n = ops_.read(fd, buffer.data(), buffer.size());
             if (n >= 0)
                 return static_cast<std::size_t>(n);
             if (errno != EINTR)
-                throw FileConversionError("cannot read " + name_ + (what.empty() ? "" : "'s ") +
-                                          std::string(what) + ": " + Reason(errno));
+                throw FileConversionError({kind, file_, errno});
+        }
+    }
+
+    void WriteTemporary(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ops_.write(heldBack_, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw FileConversionError(
+                    {FailureKind::NoTemporaryFile, file_, n < 0 ? errno : ENOSPC});
+            bytes.remove_prefix(static_cast<std::size_t>(n));
         }
     }
 
@@ -258,9 +289,7 @@ private:
                 ops_.unlink(name.c_str());
         }
         if (fd < 0)
-            throw FileConversionError("cannot hold " + name_ +
-                                      " back until its encoding is found: no temporary file in " +
-                                      Quoted(folder) + ": " + Reason(errno));
+            throw FileConversionError({FailureKind::NoTemporaryFile, file_, errno, folder});
         return fd;
     }
 
@@ -270,6 +299,7 @@ private:
     bool regularFile_ = false;
     std::uint64_t size_ = 0;
     std::string name_;
+    std::string file_;
     int heldBack_ = -1;
     bool replaying_ = false;
 };
@@ -277,14 +307,14 @@ private:
 // The output of a UTF-16 file: the lines come as UTF-8 and go out as UTF-16.
 class Utf16Output : public Output {
 public:
-    Utf16Output(Output& inner, Encoding encoding)
-        : inner_(inner), encoding_(encoding), encoder_(IconvName(encoding), "UTF-8") {}
+    Utf16Output(Output& inner, Encoding encoding, std::string outputName)
+        : inner_(inner), encoding_(encoding), encoder_(IconvName(encoding), "UTF-8"),
+          outputName_(std::move(outputName)) {}
     void write(std::string_view bytes) override {
         encoded_.clear();
         if (!encoder_.convert(bytes, encoded_))
-            throw FileConversionError(
-                "a line holds bytes that are no UTF-8 and cannot be written as " +
-                std::string(EncodingName(encoding_)));
+            throw FileConversionError({FailureKind::NotWritableAsUtf16, outputName_, 0,
+                                       std::string(EncodingName(encoding_))});
         inner_.write(encoded_);
     }
     void finish() override { inner_.finish(); }
@@ -293,6 +323,7 @@ private:
     Output& inner_;
     Encoding encoding_;
     Transcoder encoder_;
+    std::string outputName_;
     std::string encoded_;
 };
 
@@ -647,9 +678,9 @@ private:
     std::vector<std::thread> workers_; // last: they use everything above
 };
 
-std::string NotValid(const Input& input, Encoding encoding, std::string_view why) {
-    return "cannot read " + input.name() + ": it is not valid " +
-           std::string(EncodingName(encoding)) + " (" + std::string(why) + ")";
+FileConversionError NotValid(const Input& input, Encoding encoding, EncodingFault fault) {
+    return FileConversionError({FailureKind::NotValidEncoding, input.file(), 0,
+                                std::string(EncodingName(encoding)), fault});
 }
 
 // How many bytes at the start of `bytes` are ASCII.
@@ -697,7 +728,7 @@ TextFormat FindFormat(const FileConversionJob& job, Input& input, std::vector<ch
                 break;
             ignored.clear();
             if (utf16 && !utf16->convert(bytes, ignored))
-                throw FileConversionError(NotValid(input, utf16Encoding, "a lone surrogate"));
+                throw NotValid(input, utf16Encoding, EncodingFault::LoneSurrogate);
         }
         input.rewind();
         chunk.resize(input.fill(chunk));
@@ -705,7 +736,7 @@ TextFormat FindFormat(const FileConversionJob& job, Input& input, std::vector<ch
         const TextFormat format =
             job.encoding ? TextFormat{*job.encoding, false} : detector.result();
         if (utf16 && !utf16->finished())
-            throw FileConversionError(NotValid(input, utf16Encoding, "an odd byte count"));
+            throw NotValid(input, utf16Encoding, EncodingFault::OddByteCount);
         if (!job.encoding)
             return format;
     } else if (!job.encoding) {
@@ -784,14 +815,14 @@ OutputGate(FileOps& ops, const OptionState& options, const std::string& inputNam
 
 } // namespace
 
-void WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view name) {
+void WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view file) {
     while (!bytes.empty()) {
         const ssize_t n = ops.write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw FileConversionError("cannot write " + std::string(name) + ": " +
-                                      (n < 0 ? Reason(errno) : std::string("nothing was written")));
+            throw FileConversionError(
+                {FailureKind::CannotWrite, std::string(file), n < 0 ? errno : 0});
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -866,7 +897,7 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     if (!mark.empty())
         output->write(mark);
     if (IsUtf16(format.encoding)) {
-        utf16Output.emplace(*output, format.encoding);
+        utf16Output.emplace(*output, format.encoding, outputName);
         utf16Input.emplace("UTF-8", IconvName(format.encoding));
     }
     Output& lineOutput = utf16Output ? static_cast<Output&>(*utf16Output) : *output;
@@ -881,7 +912,7 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
             return stream->feed(bytes);
         text.clear();
         if (!utf16Input->convert(std::string_view(bytes.data(), bytes.size()), text))
-            throw FileConversionError(NotValid(input, format.encoding, "a lone surrogate"));
+            throw NotValid(input, format.encoding, EncodingFault::LoneSurrogate);
         stream->feed(std::span<char>(text.data(), text.size()));
     };
     feed(std::span<char>(ahead).subspan(mark.size()));
@@ -900,7 +931,7 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
         }
     }
     if (utf16Input && !utf16Input->finished())
-        throw FileConversionError(NotValid(input, format.encoding, "an odd byte count"));
+        throw NotValid(input, format.encoding, EncodingFault::OddByteCount);
     stream->finish();
     output->finish();
     return {format, stream->linesInScope()};
@@ -941,27 +972,25 @@ bool ConvertFiles(std::span<const std::string> files, const std::string& folder,
             started(i);
         FileOutcome outcome;
         outcome.target = TargetOf(file, folder);
-        const auto fail = [&](const std::string& why) {
+        const auto fail = [&](FailureKind kind, const std::string& name) {
             outcome.status = FileOutcome::Status::Failed;
-            outcome.failure = std::make_exception_ptr(FileConversionError(why));
+            outcome.failure = std::make_exception_ptr(FileConversionError({kind, name}));
         };
         // A name that cannot be looked at is left to the conversion, which
         // says why it cannot open it.
         struct stat st {};
         if (io.files->stat(file.c_str(), &st) == 0) {
             if (!S_ISREG(st.st_mode))
-                fail("cannot open " + Quoted(file) + ": not a regular file");
+                fail(FailureKind::NotRegularFile, file);
             else if (!converted.emplace(st.st_dev, st.st_ino).second)
                 outcome.status = FileOutcome::Status::AlreadyConverted;
         }
         if (outcome.status == FileOutcome::Status::Converted && !folder.empty()) {
             if (const std::optional<FileId> id = idOf(outcome.target)) {
                 if (sources.contains(*id))
-                    fail("cannot write " + Quoted(outcome.target) +
-                         ": it is one of the files converted");
+                    fail(FailureKind::TargetIsSource, outcome.target);
                 else if (written.contains(*id))
-                    fail("cannot write " + Quoted(outcome.target) +
-                         ": another file of the same name was written there");
+                    fail(FailureKind::TargetWrittenThisRun, outcome.target);
             }
         }
         if (outcome.status == FileOutcome::Status::Converted) {

@@ -20,6 +20,7 @@
 
 #include "conversion.h"
 #include "encoding.h"
+#include "file_failure.h"
 #include "file_ops.h"
 #include "line_matcher.h"
 #include "line_selection.h"
@@ -27,12 +28,6 @@
 #include "progress.h"
 
 namespace rowsmith {
-
-// A file could not be read or written; the message names it and the reason.
-class FileConversionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The progress hook asked to stop: the file under way stays as it was.
 class FileConversionCancelled : public std::exception {
@@ -127,7 +122,8 @@ std::string TargetOf(const std::string& file, const std::string& folder);
 // The message of a failure thrown by ConvertFile.
 std::string FailureText(const std::exception_ptr& failure);
 
-// Writes all of `bytes` to `fd`; throws FileConversionError naming `name`.
-void WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view name);
+// Writes all of `bytes` to `fd`; throws FileConversionError (CannotWrite)
+// naming `file` (empty: standard output).
+void WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view file);
 
 } // namespace rowsmith

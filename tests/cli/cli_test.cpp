@@ -808,7 +808,8 @@ TEST(CliOutputFile, TargetsTheSaveMustRespect) {
         EXPECT_EQ(o.code, t.code);
         if (t.code != 0) {
             EXPECT_TRUE(
-                o.err.starts_with("rowsmith-cli: cannot write '" + dir.file("out.txt") + "': "))
+                o.err.starts_with("rowsmith-cli: cannot write '" + dir.file("out.txt") + "': ") ||
+                o.err.starts_with("rowsmith-cli: cannot create '" + dir.file("out.txt") + "': "))
                 << o.err;
         }
         EXPECT_EQ(dir.entries(), before);
@@ -1179,7 +1180,7 @@ TEST(CliInPlace, EachFileOnceAndNoFifo) {
                                   dir.file("one.txt"), dir.file("three.txt")},
                                  "/dev/null", dir.file("stdout"), dir.file("stderr"));
     EXPECT_EQ(o.code, 1);
-    EXPECT_EQ(o.err, "rowsmith-cli: cannot open '" + dir.file("fifo") + "': not a regular file\n");
+    EXPECT_EQ(o.err, "rowsmith-cli: cannot convert '" + dir.file("fifo") + "': not a regular file\n");
     EXPECT_EQ(ReadFile(dir.file("one.txt")), "0a\r\n1b\r\n");
     EXPECT_EQ(ReadFile(dir.file("hard.txt")), "0c\r\n");
     EXPECT_EQ(fs::hard_link_count(dir.file("two.txt")), 2u);
@@ -1223,7 +1224,7 @@ TEST(CliInPlace, UnwritableFileIsNamedAndKept) {
     std::vector<std::string_view> args = {"--case", "upper", "--in-place"};
     args.insert(args.end(), files.begin(), files.end());
     EXPECT_EQ(rowsmith::cli::Run(args, io), rowsmith::cli::kExitIoFailure);
-    EXPECT_EQ(diagnostics, "rowsmith-cli: cannot write '" + files[1] + "': Permission denied\n");
+    EXPECT_EQ(diagnostics, "rowsmith-cli: cannot create '" + files[1] + "': Permission denied\n");
     EXPECT_EQ(ReadFile(files[0]), "Q\r\nR\r\n");
     EXPECT_EQ(ReadFile(files[1]), "q\nr");
     EXPECT_EQ(ReadFile(files[2]), "Q\r\nR\r\n");
@@ -1462,9 +1463,8 @@ TEST(CliEncodings, NoTemporaryFileForStandardInputIsAnError) {
     for (const ProgramRun* run : {&toStdout, &toFile}) {
         EXPECT_EQ(run->outcome.code, 1);
         EXPECT_EQ(run->outcome.out, "");
-        EXPECT_EQ(run->outcome.err, "rowsmith-cli: cannot hold standard input back until its "
-                                    "encoding is found: no temporary file in "
-                                    "'/nonexistent/rowsmith': No such file or directory\n");
+        EXPECT_EQ(run->outcome.err, "rowsmith-cli: cannot hold standard input back: no temporary "
+                                    "file in '/nonexistent/rowsmith': No such file or directory\n");
     }
     EXPECT_EQ(ReadFile(dir.file("out.txt")), "old");
     EXPECT_EQ(dir.entries(), std::set<std::string>{"out.txt"});

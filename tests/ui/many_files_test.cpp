@@ -139,7 +139,7 @@ TEST(ManyFiles, EachFileAsTheBatchCommandMakesItWithFailuresNamed) {
     EXPECT_EQ(win.contents("a"), win.contents("b"));
     EXPECT_EQ(table["ShiftJis-crlf.txt"][0], "Shift_JIS");
     EXPECT_EQ(table["Utf16BE-lf.txt"][1], std::to_string(encoded_text::kSentences.size()));
-    EXPECT_EQ(table["fifo.txt"][2].rfind("失敗: cannot open", 0), 0u) << table["fifo.txt"][2];
+    EXPECT_EQ(table["fifo.txt"][2].rfind("失敗: cannot convert", 0), 0u) << table["fifo.txt"][2];
     EXPECT_EQ(table["read-only.txt"][2].rfind("失敗: cannot write", 0), 0u);
     EXPECT_EQ(Utf8(summary), "14 個のうち 12 個を変換、2 個が失敗。");
     // Asked once, before anything was written.
