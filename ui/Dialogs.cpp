@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "SelectLinesDialog.h"
 
@@ -101,6 +104,31 @@ void QtDialogs::message(QWidget* parent, const QString& caption, const QString& 
 bool QtDialogs::askYesNo(QWidget* parent, const QString& caption, const QString& text) {
     YesNoBox box(caption, text, parent);
     return box.exec() == QMessageBox::Yes;
+}
+
+int QtDialogs::askChoice(QWidget* parent, const QString& caption, const QString& text,
+                         const QStringList& buttons) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::NoButton, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    std::vector<QPushButton*> pressed;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const bool last = i + 1 == buttons.size();
+        pressed.push_back(box.addButton(
+            buttons[i], last ? QMessageBox::RejectRole
+                             : (i == 0 ? QMessageBox::AcceptRole : QMessageBox::ActionRole)));
+    }
+    if (pressed.empty())
+        return -1;
+    box.setEscapeButton(pressed.back());
+    box.setDefaultButton(pressed.back());
+    box.exec();
+    const auto chosen = std::find(pressed.begin(), pressed.end(), box.clickedButton());
+    return chosen == pressed.end() ? static_cast<int>(pressed.size()) - 1
+                                   : static_cast<int>(chosen - pressed.begin());
+}
+
+int Dialogs::askChoice(QWidget*, const QString&, const QString&, const QStringList& buttons) {
+    return static_cast<int>(buttons.size()) - 1;
 }
 
 void QtDialogs::exceptionDialog(QWidget* parent, const QString& caption, const QString& text) {

@@ -55,6 +55,12 @@ public:
     // A question with the buttons Yes and No, no icon; true for Yes. Only the
     // two buttons answer it: Escape and closing the box do nothing.
     virtual bool askYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A question answered by one of `buttons` (captions with their "&"
+    // shortcuts; at least one), no icon; the index of the button pressed.
+    // The last button is the safe answer: Escape, closing the box and Enter
+    // at first press it (so do doubles that do not answer it).
+    virtual int askChoice(QWidget* parent, const QString& caption, const QString& text,
+                          const QStringList& buttons);
     // The exception dialog: one OK button and the stop icon.
     virtual void exceptionDialog(QWidget* parent, const QString& caption, const QString& text) = 0;
     // The open dialog: takes the name of a file that does not exist as long
@@ -84,6 +90,8 @@ class QtDialogs : public Dialogs {
 public:
     void message(QWidget* parent, const QString& caption, const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    int askChoice(QWidget* parent, const QString& caption, const QString& text,
+                  const QStringList& buttons) override;
     void exceptionDialog(QWidget* parent, const QString& caption, const QString& text) override;
     std::optional<QString> openFileName(QWidget* parent,
                                         const FileDialogSettings& settings) override;

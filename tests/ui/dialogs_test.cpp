@@ -288,6 +288,58 @@ TEST(QuestionBox, OnlyYesOrNoAnswers) {
     }
 }
 
+// The real question of three answers: its buttons as given, the last one
+// the default and the one Escape and closing the box press; each button
+// answers with its place.
+TEST(QuestionBox, ThreeAnswersTheLastOneSafe) {
+    const QStringList captions = {QStringLiteral("上書き(&O)"), QStringLiteral("スキップ(&S)"),
+                                  QStringLiteral("中止(&C)")};
+    struct Case {
+        const char* act;
+        std::function<void(QMessageBox*)> answer;
+        int expected;
+    };
+    const auto buttonNamed = [&](QMessageBox* box, const QString& caption) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == caption)
+                return button;
+        }
+        return static_cast<QAbstractButton*>(nullptr);
+    };
+    const Case cases[] = {
+        {"上書き", [&](QMessageBox* box) { buttonNamed(box, captions[0])->click(); }, 0},
+        {"スキップ", [&](QMessageBox* box) { buttonNamed(box, captions[1])->click(); }, 1},
+        {"中止", [&](QMessageBox* box) { buttonNamed(box, captions[2])->click(); }, 2},
+        {"Escape",
+         [](QMessageBox* box) {
+             QWidget* focused = QApplication::focusWidget();
+             QTest::keyClick(focused && box->isAncestorOf(focused) ? focused : box, Qt::Key_Escape);
+         },
+         2},
+        {"close", [](QMessageBox* box) { box->windowHandle()->close(); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.act);
+        QtDialogs dialogs;
+        ModalScript script({[&](QWidget* top) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("複数のファイルに適用"));
+            EXPECT_EQ(box->text(), QStringLiteral("上書きしますか？"));
+            EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+            ASSERT_EQ(box->buttons().size(), 3);
+            for (const QString& caption : captions)
+                EXPECT_NE(buttonNamed(box, caption), nullptr) << caption.toStdString();
+            EXPECT_EQ(box->defaultButton(), buttonNamed(box, captions[2]));
+            c.answer(box);
+        }});
+        const int answer = dialogs.askChoice(nullptr, QStringLiteral("複数のファイルに適用"),
+                                             QStringLiteral("上書きしますか？"), captions);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(answer, c.expected);
+    }
+}
+
 // The dialog "行の選択": its controls with their captions, the settings it
 // opens with, the text box only for a text or a pattern, "選択" only with
 // something to look for, and what each button answers.

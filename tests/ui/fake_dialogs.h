@@ -20,7 +20,10 @@ struct DialogLog {
         QString text;    // the name a file dialog offered
     };
     std::vector<Entry> shown;
-    std::deque<bool> answers;                   // for askYesNo, in order; No when none left
+    std::deque<bool> answers; // for askYesNo, in order; No when none left
+    // For askChoice (logged as a Question), the index of the button pressed,
+    // in order; the last button (the safe one) when none left.
+    std::deque<int> picks;
     std::deque<std::optional<QString>> choices; // for the file dialogs; cancel when none left
     // For the open dialog of many files (logged as Open); cancel when none left.
     std::deque<QStringList> fileLists;
@@ -51,6 +54,11 @@ public:
     bool askYesNo(QWidget*, const QString& caption, const QString& text) override {
         log_->shown.push_back({DialogLog::Kind::Question, caption, text});
         return Next(log_->answers).value_or(false);
+    }
+    int askChoice(QWidget*, const QString& caption, const QString& text,
+                  const QStringList& buttons) override {
+        log_->shown.push_back({DialogLog::Kind::Question, caption, text});
+        return Next(log_->picks).value_or(static_cast<int>(buttons.size()) - 1);
     }
     void exceptionDialog(QWidget*, const QString& caption, const QString& text) override {
         log_->shown.push_back({DialogLog::Kind::Exception, caption, text});
