@@ -4,6 +4,12 @@
 // pass and grabs the window from the display.
 //
 //   rowsmith_screenshot OUTPUT.png
+//   rowsmith_screenshot --many-files OUTPUT.png
+//
+// The second picture is of the whole screen with the dialog
+// "複数のファイルに適用" after a run over the sample and a read-only copy of
+// it, its failure shown; run on a screen of 640 x 480 it shows whether
+// the dialog fits one.
 //
 // Needs a real display: scripts/screenshot runs it under Xvfb. The window is
 // driven as the window tests drive it, with their dialog answers.
@@ -13,9 +19,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <stdexcept>
@@ -23,6 +33,7 @@
 #include <string_view>
 
 #include "AppSetup.h"
+#include "ManyFiles.h"
 #include "core/codec.h"
 #include "window_helpers.h"
 
@@ -106,17 +117,60 @@ void MakeScreenshot(const QString& output) {
         throw std::runtime_error("cannot save the picture to " + output.toStdString());
 }
 
+void MakeManyFilesScreenshot(const QString& output) {
+    const QTemporaryDir dir;
+    if (!dir.isValid())
+        throw std::runtime_error("cannot make a temporary folder");
+    const QString sample = WriteSample(dir);
+    const QString readOnly = dir.filePath(QStringLiteral("読み取り専用.txt"));
+    QFile::copy(sample, readOnly);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    const ShownForm w;
+    TMainForm& form = *w.form;
+    if (!QTest::qWaitForWindowExposed(&form))
+        throw std::runtime_error("the window did not appear on the display");
+    w.click("CheckBoxT1");
+    w.click("RadioButtonH1");
+    w.log->answers.push_back(true);
+    QPixmap picture;
+    // Acts on the dialog once it is up (it runs modally).
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ManyFilesDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        watch.stop();
+        dialog->addFiles({sample, readOnly});
+        QSignalSpy ended(dialog, &ManyFilesDialog::runEnded);
+        Find<QPushButton>(*dialog, "StartButton")->click();
+        if (ended.wait(60'000)) {
+            Find<QTableWidget>(*dialog, "ResultTable")->setFocus();
+            QTest::qWait(300);
+            picture = dialog->screen()->grabWindow(0);
+        }
+        dialog->reject();
+    });
+    watch.start(50);
+    Find<QAction>(form, "ManyFiles1")->trigger();
+    if (picture.isNull() || !picture.save(output, "PNG"))
+        throw std::runtime_error("cannot save the picture to " + output.toStdString());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: rowsmith_screenshot OUTPUT.png\n", stderr);
+    const bool manyFiles = argc == 3 && std::string_view(argv[1]) == "--many-files";
+    if (argc != 2 && !manyFiles) {
+        std::fputs("usage: rowsmith_screenshot [--many-files] OUTPUT.png\n", stderr);
         return 2;
     }
     SetUpApplication(app);
     try {
-        MakeScreenshot(QString::fromLocal8Bit(argv[1]));
+        if (manyFiles)
+            MakeManyFilesScreenshot(QString::fromLocal8Bit(argv[2]));
+        else
+            MakeScreenshot(QString::fromLocal8Bit(argv[1]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rowsmith_screenshot: %s\n", e.what());
         return 1;

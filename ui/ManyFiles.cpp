@@ -1,5 +1,7 @@
 #include "ManyFiles.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,10 +15,12 @@
 #include <array>
 #include <exception>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "ExceptionGuard.h"
+#include "FailureText.h"
 #include "core/errors.h"
 #include "core/line_matcher.h"
 #include "core/messages.h"
@@ -53,6 +57,8 @@ ManyFilesDialog::ManyFilesDialog(ManyFilesSource source, Dialogs& dialogs, QWidg
       dialogs_(dialogs) {
     ui->setupUi(this);
     ui->ResultTable->setWordWrap(false);
+    // Tab goes on to the next control; the arrows move within the table.
+    ui->ResultTable->setTabKeyNavigation(false);
     ui->ResultTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     ui->ResultTable->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     connect(ui->AddButton, &QPushButton::clicked, this, &ManyFilesDialog::AddClick);
@@ -65,6 +71,18 @@ ManyFilesDialog::ManyFilesDialog(ManyFilesSource source, Dialogs& dialogs, QWidg
     connect(ui->StartButton, &QPushButton::clicked, this, &ManyFilesDialog::StartClick);
     connect(ui->StopButton, &QPushButton::clicked, this, &ManyFilesDialog::requestStop);
     connect(ui->CloseButton, &QPushButton::clicked, this, &ManyFilesDialog::reject);
+    // The whole result of the current row, wherever the column cuts it.
+    connect(ui->ResultTable, &QTableWidget::currentCellChanged, this, &ManyFilesDialog::ShowDetail);
+    connect(ui->ResultTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->row() == ui->ResultTable->currentRow())
+            ShowDetail();
+    });
+    // A run's results are of the list it ran over.
+    connect(ui->FileList->model(), &QAbstractItemModel::rowsInserted, this,
+            &ManyFilesDialog::ClearResults);
+    connect(ui->FileList->model(), &QAbstractItemModel::rowsRemoved, this,
+            &ManyFilesDialog::ClearResults);
+    connect(ui->FilterEdit, &QLineEdit::textEdited, this, &ManyFilesDialog::ClearResults);
     TargetChange();
     ShowJob();
 }
@@ -179,6 +197,7 @@ void ManyFilesDialog::ShowJob() {
     ui->LabelJob->setText(
         QStringLiteral("「変換開始」の設定で — 範囲: %1 / 文字コード: %2 / 改行: %3")
             .arg(scope, encoding, LineBreakName(source_.lineBreak)));
+    FitWrapped(ui->LabelJob);
 }
 
 rowsmith::FileConversionJob ManyFilesDialog::MakeJob() const {
@@ -260,9 +279,27 @@ void ManyFilesDialog::StartClick() {
                 .arg(names.size())))
         return;
 
+    std::vector<bool> skip(static_cast<std::size_t>(names.size()), false);
+    if (!folder.empty()) {
+        const std::optional<std::vector<bool>> asked = AskReplace(names, folder);
+        if (!asked)
+            return;
+        skip = *asked;
+    }
+
     running_.clear();
     for (const QString& name : names)
         running_.push_back(QFile::encodeName(name).toStdString());
+    skip_ = std::move(skip);
+    rows_.clear();
+    given_.clear();
+    for (std::size_t row = 0; row < running_.size(); ++row) {
+        if (!skip_[row]) {
+            rows_.push_back(row);
+            given_.push_back(running_[row]);
+        }
+    }
+    ui->ResultTable->setRowCount(0);
     ui->ResultTable->setRowCount(static_cast<int>(names.size()));
     for (int row = 0; row < names.size(); ++row) {
         auto* file = new QTableWidgetItem(QFileInfo(names[row]).fileName());
@@ -270,9 +307,16 @@ void ManyFilesDialog::StartClick() {
         ui->ResultTable->setItem(row, 0, file);
         for (int column = 1; column < 4; ++column)
             ui->ResultTable->setItem(row, column, new QTableWidgetItem());
-        ui->ResultTable->item(row, 3)->setText(QStringLiteral("待機中"));
+        if (skip_[static_cast<std::size_t>(row)])
+            SetResult(row,
+                      QStringLiteral(
+                          "スキップしました。保存先のフォルダーに同じ名前のファイルがあります。"));
+        else
+            SetResult(row, QStringLiteral("待機中"));
     }
+    ui->ResultTable->setCurrentCell(0, 0);
     converted_ = failed_ = begun_ = 0;
+    skipped_ = static_cast<std::size_t>(std::count(skip_.begin(), skip_.end(), true));
     warnings_.clear();
     stop_ = false;
     ui->ProgressBar->setValue(0);
@@ -299,16 +343,18 @@ void ManyFilesDialog::StartClick() {
         };
         bool finished = false;
         try {
+            // The engine is given the files not skipped; the window speaks
+            // of rows.
             finished = rowsmith::ConvertFiles(
-                running_, folder, job, io,
+                given_, folder, job, io,
                 [&](std::size_t index) {
-                    current = index;
+                    current = rows_[index];
                     if (fileStarted_)
-                        fileStarted_(index);
-                    post([this, index] { FileBegun(index); });
+                        fileStarted_(current);
+                    post([this, row = current] { FileBegun(row); });
                 },
                 [&](std::size_t index, const rowsmith::FileOutcome& outcome) {
-                    post([this, index, outcome] { FileDone(index, outcome); });
+                    post([this, row = rows_[index], outcome] { FileDone(row, outcome); });
                 });
         } catch (...) {
             // Only a failure outside any file (out of memory) reaches here.
@@ -331,7 +377,7 @@ void ManyFilesDialog::SetRunning(bool running) {
 
 void ManyFilesDialog::FileBegun(std::size_t index) {
     begun_ = index + 1;
-    ui->ResultTable->item(static_cast<int>(index), 3)->setText(QStringLiteral("変換中..."));
+    SetResult(static_cast<int>(index), QStringLiteral("変換中..."));
     ui->ResultTable->scrollToItem(ui->ResultTable->item(static_cast<int>(index), 0));
     Progressed(index, 0);
 }
@@ -346,33 +392,119 @@ void ManyFilesDialog::FileDone(std::size_t index, const rowsmith::FileOutcome& o
     const int row = static_cast<int>(index);
     using Status = rowsmith::FileOutcome::Status;
     switch (outcome.status) {
-    case Status::Converted:
+    case Status::Converted: {
         ++converted_;
         ui->ResultTable->item(row, 1)->setText(
             QString::fromStdString(rowsmith::FormatName(outcome.result.format)));
         ui->ResultTable->item(row, 2)->setText(QString::number(outcome.result.linesConverted));
-        ui->ResultTable->item(row, 3)->setText(
-            outcome.target == running_[index]
-                ? QStringLiteral("変換しました")
-                : QStringLiteral("変換しました → %1")
-                      .arg(QFile::decodeName(outcome.target.c_str())));
+        QString text = outcome.target == running_[index]
+                           ? QStringLiteral("変換しました。")
+                           : QStringLiteral("変換しました。書き込み先: %1")
+                                 .arg(QFile::decodeName(outcome.target.c_str()));
         if (const auto warning = warnings_.find(index); warning != warnings_.end())
-            ui->ResultTable->item(row, 3)->setText(
-                ui->ResultTable->item(row, 3)->text() +
-                QStringLiteral(" (%1)").arg(FromUtf8(rowsmith::MessageFor(warning->second).text)));
-        break;
-    case Status::AlreadyConverted:
-        ui->ResultTable->item(row, 3)->setText(QStringLiteral("同じファイルを変換済み"));
-        break;
-    case Status::Failed:
-        ++failed_;
-        ui->ResultTable->item(row, 3)->setText(
-            QStringLiteral("失敗: %1").arg(FromUtf8(rowsmith::FailureText(outcome.failure))));
+            text +=
+                QStringLiteral(" (%1)").arg(FromUtf8(rowsmith::MessageFor(warning->second).text));
+        SetResult(row, text);
         break;
     }
-    // The whole text where the column cuts it short.
-    ui->ResultTable->item(row, 3)->setToolTip(ui->ResultTable->item(row, 3)->text());
+    case Status::AlreadyConverted:
+        SetResult(row, QStringLiteral("同じファイルを変換済みです。"));
+        break;
+    case Status::Failed: {
+        ++failed_;
+        // The row names its file: a failure of that file says "このファイル".
+        SetResult(row,
+                  QStringLiteral("失敗: %1").arg(FailureText(outcome.failure, running_[index])),
+                  QStringLiteral("失敗: %1").arg(FailureText(outcome.failure)));
+        break;
+    }
+    }
     Progressed(index + 1, 0);
+}
+
+void ManyFilesDialog::SetResult(int row, const QString& text, const QString& detail) {
+    QTableWidgetItem* result = ui->ResultTable->item(row, 3);
+    // The whole text where the column cuts it short.
+    result->setToolTip(text);
+    result->setData(Qt::UserRole, detail.isEmpty()
+                                      ? QStringLiteral("%1: %2").arg(
+                                            ui->ResultTable->item(row, 0)->toolTip(), text)
+                                      : detail);
+    result->setText(text);
+}
+
+void ManyFilesDialog::ShowDetail() {
+    const int row = ui->ResultTable->currentRow();
+    QTableWidgetItem* result = row < 0 ? nullptr : ui->ResultTable->item(row, 3);
+    ui->ResultDetail->setText(result ? result->data(Qt::UserRole).toString() : QString());
+    ui->ResultDetail->setCursorPosition(0);
+}
+
+void ManyFilesDialog::ClearResults() {
+    if (running())
+        return;
+    ui->ResultTable->setRowCount(0);
+    ui->ResultDetail->clear();
+    ui->LabelSummary->clear();
+    FitWrapped(ui->LabelSummary);
+    ui->ProgressBar->setValue(0);
+}
+
+void ManyFilesDialog::FitWrapped(QLabel* label) {
+    // The layout's minimum counts one line of a label that wraps; at the
+    // dialog's narrowest it may take more, which would then be taken from
+    // the controls around it.
+    label->setMinimumHeight(0);
+    const QMargins margins = layout()->contentsMargins();
+    const int width = layout()->minimumSize().width() - margins.left() - margins.right();
+    label->setMinimumHeight(label->text().isEmpty() ? 0 : label->heightForWidth(width));
+}
+
+std::optional<std::vector<bool>> ManyFilesDialog::AskReplace(const QStringList& names,
+                                                             const std::string& folder) {
+    using FileId = std::pair<dev_t, ino_t>;
+    std::vector<std::string> files;
+    std::set<FileId> sources;
+    for (const QString& name : names) {
+        files.push_back(QFile::encodeName(name).toStdString());
+        struct stat st {};
+        if (::stat(files.back().c_str(), &st) == 0)
+            sources.emplace(st.st_dev, st.st_ino);
+    }
+    // A target there that is no file of the list would be replaced; one
+    // that is, the run refuses to write. Anything but a regular file is
+    // refused before its target is looked at.
+    std::vector<bool> replaces(files.size(), false);
+    std::set<std::string> targets;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        struct stat source {};
+        if (::stat(files[i].c_str(), &source) != 0 || !S_ISREG(source.st_mode))
+            continue;
+        const std::string target = rowsmith::TargetOf(files[i], folder);
+        struct stat there {};
+        if (::lstat(target.c_str(), &there) != 0)
+            continue;
+        struct stat followed {};
+        if (::stat(target.c_str(), &followed) == 0 &&
+            sources.contains(FileId{followed.st_dev, followed.st_ino}))
+            continue;
+        replaces[i] = true;
+        targets.insert(target);
+    }
+    if (targets.empty())
+        return replaces;
+    const int choice = dialogs_.askChoice(
+        this, kTitle,
+        QStringLiteral("保存先のフォルダー %1 には、書き込むファイルと同じ名前のファイルが %2 "
+                       "個あります。上書きしますか？")
+            .arg(ui->TargetFolderEdit->text())
+            .arg(targets.size()),
+        {QStringLiteral("上書き(&O)"), QStringLiteral("スキップ(&S)"), QStringLiteral("中止(&C)")});
+    if (choice == 0)
+        return std::vector<bool>(files.size(), false);
+    if (choice == 1)
+        return replaces;
+    return std::nullopt;
 }
 
 void ManyFilesDialog::RunEnded(bool finished) {
@@ -384,26 +516,30 @@ void ManyFilesDialog::RunEnded(bool finished) {
     } else {
         // The file under way stays as it was; those after it were not begun.
         for (std::size_t i = begun_ == 0 ? 0 : begun_ - 1; i < total; ++i) {
-            QTableWidgetItem* result = ui->ResultTable->item(static_cast<int>(i), 3);
-            if (i + 1 == begun_)
-                result->setText(QStringLiteral("中止しました (元のまま)"));
-            else
-                result->setText(QStringLiteral("未処理"));
+            if (skip_[i])
+                continue;
+            SetResult(static_cast<int>(i), i + 1 == begun_
+                                               ? QStringLiteral("中止しました。元のままです。")
+                                               : QStringLiteral("未処理です。"));
         }
     }
-    const std::size_t left = total - converted_ - failed_;
+    const std::size_t left = total - converted_ - failed_ - skipped_;
     QString summary = QStringLiteral("%1 個のうち %2 個を変換、%3 個が失敗")
                           .arg(total)
                           .arg(converted_)
                           .arg(failed_);
+    if (skipped_ > 0)
+        summary += QStringLiteral("、%1 個をスキップ").arg(skipped_);
     if (!finished)
         summary += QStringLiteral("、中止により %1 個は元のまま").arg(left);
     else if (left > 0)
         summary += QStringLiteral("、%1 個は重複").arg(left);
     ui->LabelSummary->setText(summary + QStringLiteral("。"));
-    // The first file that failed is shown.
+    FitWrapped(ui->LabelSummary);
+    // The first file that failed is shown, its result whole below the table.
     for (int row = 0; row < ui->ResultTable->rowCount(); ++row) {
         if (ui->ResultTable->item(row, 3)->text().startsWith(QStringLiteral("失敗"))) {
+            ui->ResultTable->setCurrentCell(row, 0);
             ui->ResultTable->scrollToItem(ui->ResultTable->item(row, 0));
             break;
         }

@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,7 @@ class ManyFilesDialog;
 }
 
 class QDragEnterEvent;
+class QLabel;
 class QDropEvent;
 
 // What the dialog takes from the window when it opens.
@@ -82,6 +85,18 @@ private:
     void TargetFolderClick();
     void StartClick();
     void TargetChange();
+    // Into a folder: asks once what to do with the files there that the run
+    // would replace. Nothing when the run is not to start; otherwise, for each
+    // of `names`, whether it is skipped.
+    std::optional<std::vector<bool>> AskReplace(const QStringList& names,
+                                                const std::string& folder);
+    // The results of the last run go once the list they were of changes.
+    void ClearResults();
+    // The row's result in the table and, whole, in the field below it.
+    void SetResult(int row, const QString& text, const QString& detail = {});
+    void ShowDetail();
+    // Room for all the lines of a label that wraps, at the dialog's narrowest.
+    void FitWrapped(QLabel* label);
     // Builds the engine's job from the window's state; throws what a pass
     // would throw for settings that no file can take.
     rowsmith::FileConversionJob MakeJob() const;
@@ -98,8 +113,13 @@ private:
     Dialogs& dialogs_;
     // The names as the engine takes them, one per row of the table.
     std::vector<std::string> running_;
+    // The row of each file the engine is given (the files not skipped).
+    std::vector<std::size_t> rows_;
+    std::vector<std::string> given_;
+    std::vector<bool> skip_; // by row: left as it was, its target not replaced
     std::size_t converted_ = 0;
     std::size_t failed_ = 0;
+    std::size_t skipped_ = 0;
     std::size_t begun_ = 0;
     // The warnings of the files done, by index.
     std::map<std::size_t, rowsmith::ErrorKind> warnings_;

@@ -1,31 +1,39 @@
-// "複数のファイルに適用" through the real window and dialog: the files come out
-// as `rowsmith-cli --in-place` with the same options makes them of copies,
-// failures are named in the table, a stop leaves the file under way as it
-// was, and into a folder the sources stay as they were.
+// "複数のファイルに適用" through the real window and dialog: small files in
+// every encoding come out as the bytes written here, failures are named in
+// Japanese in the table, a stop leaves the file under way as it was, into a
+// folder the sources stay as they were and the files there are replaced,
+// skipped or left as asked. The dialog fits a screen of 640 x 480 and is
+// worked by keyboard.
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ManyFiles.h"
 #include "modal_script.h"
 #include "tests/support/encoded_text.h"
 #include "tests/support/many_files.h"
-#include "tests/support/run_program.h"
 #include "window_helpers.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +43,59 @@ namespace {
 std::string Utf8(const QString& text) {
     return text.toStdString();
 }
+
+// The characters of the fixtures byte for byte in each encoding, from its
+// code table: ア (its Shift-JIS trail byte is "A", which must not change
+// case), 日本, 語, and 【 and 】, the texts put at each end of a line.
+struct Coded {
+    enum class Ascii { Bytes, Utf16LE, Utf16BE };
+    const char* name;
+    std::string bom, a, nihon, go, open, close;
+    Ascii wide = Ascii::Bytes;
+
+    // ASCII text as the encoding writes it.
+    std::string ascii(std::string_view text) const {
+        std::string bytes;
+        for (const char c : text) {
+            if (wide == Ascii::Utf16BE)
+                bytes += '\0';
+            bytes += c;
+            if (wide == Ascii::Utf16LE)
+                bytes += '\0';
+        }
+        return bytes;
+    }
+    // "アAb日本" and "abc語", each ended by CR LF.
+    std::string input() const {
+        return bom + a + ascii("Ab") + nihon + ascii("\r\n") + ascii("abc") + go + ascii("\r\n");
+    }
+    // Every line converted: letters swapped, 【 and 】 at the ends, LF.
+    std::string converted() const {
+        return bom + open + a + ascii("aB") + nihon + close + ascii("\n") + open + ascii("ABC") +
+               go + close + ascii("\n");
+    }
+    // Only the line that "[a-z]{3}" picks converted; every line ends with LF.
+    std::string matched() const {
+        return bom + a + ascii("Ab") + nihon + ascii("\n") + open + ascii("ABC") + go + close +
+               ascii("\n");
+    }
+};
+
+const Coded kCoded[] = {
+    {"ShiftJis", "", "\x83\x41", "\x93\xFA\x96\x7B", "\x8C\xEA", "\x81\x79", "\x81\x7A"},
+    {"EucJp", "", "\xA5\xA2", "\xC6\xFC\xCB\xDC", "\xB8\xEC", "\xA1\xDA", "\xA1\xDB"},
+    {"Utf8", "", "\xE3\x82\xA2", "\xE6\x97\xA5\xE6\x9C\xAC", "\xE8\xAA\x9E", "\xE3\x80\x90",
+     "\xE3\x80\x91"},
+    {"Utf8Bom", "\xEF\xBB\xBF", "\xE3\x82\xA2", "\xE6\x97\xA5\xE6\x9C\xAC", "\xE8\xAA\x9E",
+     "\xE3\x80\x90", "\xE3\x80\x91"},
+    {"Utf16LE", "\xFF\xFE", "\xA2\x30", "\xE5\x65\x2C\x67", "\x9E\x8A", "\x10\x30", "\x11\x30",
+     Coded::Ascii::Utf16LE},
+    {"Utf16BE", "\xFE\xFF", "\x30\xA2", "\x65\xE5\x67\x2C", "\x8A\x9E", "\x30\x10", "\x30\x11",
+     Coded::Ascii::Utf16BE},
+};
+
+// Not converted either way: no run of three small letters, nothing to swap.
+const std::string kReadOnlyBytes = "RO 1\r\n";
 
 struct Window {
     QTemporaryDir dir;
@@ -52,14 +113,9 @@ struct Window {
     std::map<std::string, std::string> contents(const std::string& folder) const {
         return many_files::Contents(path(folder));
     }
-    // The batch command with `options` over every file of `folder`.
-    void runCli(std::vector<std::string> options, const std::string& folder) const {
-        options.insert(options.begin(), ROWSMITH_CLI_PATH);
-        options.push_back("--in-place");
-        for (const std::string& file : filesIn(folder))
-            options.push_back(file);
-        EXPECT_EQ(run_program::Run(options), 1); // the files that fail are named
-    }
+    // Into `folder` (made): a fixture file per encoding, "<name>.txt", with
+    // CR LF.
+    void makeFixtures(const std::string& folder) const;
 
     void click(const char* name) const { w.click(name); }
     void type(const char* edit, const char* text) const {
@@ -93,6 +149,15 @@ struct Window {
     }
 };
 
+void Window::makeFixtures(const std::string& folder) const {
+    fs::create_directories(path(folder));
+    for (const Coded& coded : kCoded)
+        many_files::WriteFile(path(folder + "/" + coded.name + ".txt"), coded.input());
+    many_files::WriteFile(path(folder + "/read-only.txt"), kReadOnlyBytes);
+    fs::permissions(path(folder + "/read-only.txt"), fs::perms::owner_read);
+    ASSERT_EQ(::mkfifo(path(folder + "/fifo.txt").c_str(), 0600), 0);
+}
+
 // Presses "開始" and waits for the run to end.
 void Start(ManyFilesDialog& dialog) {
     QSignalSpy ended(&dialog, &ManyFilesDialog::runEnded);
@@ -116,13 +181,12 @@ std::map<std::string, std::vector<std::string>> Table(const ManyFilesDialog& dia
 const std::vector<std::string> kCliOptions = {"--case", "swap", "--head", "【",
                                               "--tail", "】",   "--eol",  "lf"};
 
-TEST(ManyFiles, EachFileAsTheBatchCommandMakesItWithFailuresNamed) {
+TEST(ManyFiles, EachFileAsWrittenHereWithFailuresNamed) {
     Window win;
-    win.makeFiles("a");
-    win.makeFiles("b");
+    win.makeFixtures("a");
     win.setOptions();
     std::map<std::string, std::vector<std::string>> table;
-    QString summary;
+    QString summary, detail;
     win.withDialog([&](ManyFilesDialog& dialog) {
         QStringList names;
         for (const std::string& file : win.filesIn("a"))
@@ -134,14 +198,23 @@ TEST(ManyFiles, EachFileAsTheBatchCommandMakesItWithFailuresNamed) {
         Start(dialog);
         table = Table(dialog);
         summary = Find<QLabel>(dialog, "LabelSummary")->text();
+        detail = Find<QLineEdit>(dialog, "ResultDetail")->text();
     });
-    win.runCli(kCliOptions, "b");
-    EXPECT_EQ(win.contents("a"), win.contents("b"));
-    EXPECT_EQ(table["ShiftJis-crlf.txt"][0], "Shift_JIS");
-    EXPECT_EQ(table["Utf16BE-lf.txt"][1], std::to_string(encoded_text::kSentences.size()));
-    EXPECT_EQ(table["fifo.txt"][2].rfind("失敗: cannot convert", 0), 0u) << table["fifo.txt"][2];
-    EXPECT_EQ(table["read-only.txt"][2].rfind("失敗: cannot write", 0), 0u);
-    EXPECT_EQ(Utf8(summary), "14 個のうち 12 個を変換、2 個が失敗。");
+    std::map<std::string, std::string> expected = {{"read-only.txt", kReadOnlyBytes},
+                                                   {"fifo.txt", "FIFO"}};
+    for (const Coded& coded : kCoded)
+        expected[std::string(coded.name) + ".txt"] = coded.converted();
+    EXPECT_EQ(win.contents("a"), expected);
+    EXPECT_EQ(table["ShiftJis.txt"],
+              (std::vector<std::string>{"Shift_JIS", "2", "変換しました。"}));
+    EXPECT_EQ(table["Utf16BE.txt"][1], "2");
+    EXPECT_EQ(table["fifo.txt"][2],
+              "失敗: このファイルは通常のファイルではないため、変換しません。");
+    EXPECT_EQ(table["read-only.txt"][2], "失敗: このファイルに書き込めません。読み取り専用です。");
+    EXPECT_EQ(Utf8(summary), "8 個のうち 6 個を変換、2 個が失敗。");
+    // The first failure is the current row, its result whole below the table.
+    EXPECT_EQ(Utf8(detail), "失敗: ファイル " + win.path("a/fifo.txt") +
+                                " は通常のファイルではないため、変換しません。");
     // Asked once, before anything was written.
     const auto questions =
         std::count_if(win.w.log->shown.begin(), win.w.log->shown.end(),
@@ -180,16 +253,16 @@ TEST(ManyFiles, StopLeavesTheFileUnderWayAndTheRestAsTheyWere) {
     EXPECT_EQ(after.at("EucJp-lf.txt"), before.at("EucJp-lf.txt"));
     EXPECT_EQ(after.at("Utf8-lf.txt"), before.at("Utf8-lf.txt"));
     EXPECT_EQ(after.size(), before.size());
-    EXPECT_EQ(table["EucJp-lf.txt"][2], "中止しました (元のまま)");
-    EXPECT_EQ(table["Utf8-lf.txt"][2], "未処理");
+    EXPECT_EQ(table["EucJp-lf.txt"][2], "中止しました。元のままです。");
+    EXPECT_EQ(table["Utf8-lf.txt"][2], "未処理です。");
 }
 
 // Into a folder, over the lines "行の選択" last looked for: the sources stay
-// as they were, the files written are the batch command's with --match.
+// as they were, the files written have only the lines the rule picks
+// converted.
 TEST(ManyFiles, IntoAFolderOverTheLinesOfTheLastSelection) {
     Window win;
-    win.makeFiles("a");
-    win.makeFiles("b");
+    win.makeFixtures("a");
     fs::create_directory(win.path("out"));
     win.setOptions();
     // The settings tried last count, whether or not they selected lines.
@@ -203,7 +276,7 @@ TEST(ManyFiles, IntoAFolderOverTheLinesOfTheLastSelection) {
         win.w.log->choices.push_back(QString::fromStdString(win.path("a")));
         Find<QPushButton>(dialog, "FolderButton")->click();
         // The name filter "*.txt" takes them all but the FIFO.
-        EXPECT_EQ(dialog.files().size(), 13);
+        EXPECT_EQ(dialog.files().size(), 7);
         win.w.log->choices.push_back(QString::fromStdString(win.path("out")));
         Find<QPushButton>(dialog, "TargetFolderButton")->click();
         EXPECT_TRUE(Find<QRadioButton>(dialog, "RadioButtonFolder")->isChecked());
@@ -211,17 +284,109 @@ TEST(ManyFiles, IntoAFolderOverTheLinesOfTheLastSelection) {
         Start(dialog);
     });
     EXPECT_EQ(win.contents("a"), sources);
-    std::vector<std::string> options = kCliOptions;
-    options.insert(options.end(), {"--match", "[a-z]{3}"});
-    win.runCli(options, "b");
-    std::map<std::string, std::string> expected = win.contents("b");
-    expected.erase("fifo.txt");
-    expected.erase("read-only.txt");
-    std::map<std::string, std::string> written = win.contents("out");
-    EXPECT_EQ(written.count("read-only.txt"), 1u); // a new file, not the source
-    written.erase("read-only.txt");
-    EXPECT_EQ(written, expected);
+    // A new file for the read-only one, not the source; no line of it picked.
+    std::map<std::string, std::string> expected = {{"read-only.txt", "RO 1\n"}};
+    for (const Coded& coded : kCoded)
+        expected[std::string(coded.name) + ".txt"] = coded.matched();
+    EXPECT_EQ(win.contents("out"), expected);
     // No question: nothing is overwritten.
+    for (const DialogLog::Entry& entry : win.w.log->shown)
+        EXPECT_NE(entry.kind, DialogLog::Kind::Question);
+}
+
+// Into a folder that holds a file of the same name as one to be written:
+// asked once how many would be replaced, then replaced, skipped (and told
+// so) or nothing started, as answered.
+TEST(ManyFiles, FilesInTheFolderAreReplacedSkippedOrLeftAsAnswered) {
+    const Coded& sjis = kCoded[0];
+    const Coded& utf8 = kCoded[2];
+    struct Case {
+        const char* answer;
+        int pick;
+        std::map<std::string, std::string> out;
+        const char* utf8Result; // nothing: no run
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"上書き",
+         0,
+         {{"ShiftJis.txt", sjis.converted()},
+          {"Utf8.txt", utf8.converted()},
+          {"other.txt", "keep\n"}},
+         "変換しました。書き込み先: ",
+         "2 個のうち 2 個を変換、0 個が失敗。"},
+        {"スキップ",
+         1,
+         {{"ShiftJis.txt", sjis.converted()}, {"Utf8.txt", "old\n"}, {"other.txt", "keep\n"}},
+         "スキップしました。保存先のフォルダーに同じ名前のファイルがあります。",
+         "2 個のうち 1 個を変換、0 個が失敗、1 個をスキップ。"},
+        {"中止", 2, {{"Utf8.txt", "old\n"}, {"other.txt", "keep\n"}}, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Window win;
+        fs::create_directory(win.path("a"));
+        fs::create_directory(win.path("out"));
+        many_files::WriteFile(win.path("a/ShiftJis.txt"), sjis.input());
+        many_files::WriteFile(win.path("a/Utf8.txt"), utf8.input());
+        many_files::WriteFile(win.path("out/Utf8.txt"), "old\n");
+        many_files::WriteFile(win.path("out/other.txt"), "keep\n");
+        win.setOptions();
+        const std::map<std::string, std::string> sources = win.contents("a");
+        std::map<std::string, std::vector<std::string>> table;
+        QString summary;
+        win.withDialog([&](ManyFilesDialog& dialog) {
+            dialog.addFiles({QString::fromStdString(win.path("a/ShiftJis.txt")),
+                             QString::fromStdString(win.path("a/Utf8.txt"))});
+            win.w.log->choices.push_back(QString::fromStdString(win.path("out")));
+            Find<QPushButton>(dialog, "TargetFolderButton")->click();
+            win.w.log->picks.push_back(c.pick);
+            if (c.utf8Result) {
+                Start(dialog);
+            } else {
+                Find<QPushButton>(dialog, "StartButton")->click();
+                EXPECT_FALSE(dialog.running());
+            }
+            table = Table(dialog);
+            summary = Find<QLabel>(dialog, "LabelSummary")->text();
+        });
+        EXPECT_EQ(win.contents("out"), c.out);
+        EXPECT_EQ(win.contents("a"), sources);
+        std::vector<std::string> questions;
+        for (const DialogLog::Entry& entry : win.w.log->shown) {
+            if (entry.kind == DialogLog::Kind::Question)
+                questions.push_back(Utf8(entry.text));
+        }
+        EXPECT_EQ(questions,
+                  std::vector<std::string>{"保存先のフォルダー " + win.path("out") +
+                                           " には、書き込むファイルと同じ名前のファイルが "
+                                           "1 個あります。上書きしますか？"});
+        if (!c.utf8Result) {
+            EXPECT_TRUE(table.empty());
+            continue;
+        }
+        EXPECT_EQ(table["Utf8.txt"][2].rfind(c.utf8Result, 0), 0u) << table["Utf8.txt"][2];
+        EXPECT_EQ(Utf8(summary), c.summary);
+    }
+}
+
+// The folder the files are in as the target: none of them would be
+// replaced (each is refused), so nothing is asked.
+TEST(ManyFiles, IntoTheirOwnFolderNothingIsAskedAndEachIsRefused) {
+    Window win;
+    fs::create_directory(win.path("a"));
+    many_files::WriteFile(win.path("a/Utf8.txt"), kCoded[2].input());
+    std::map<std::string, std::vector<std::string>> table;
+    win.withDialog([&](ManyFilesDialog& dialog) {
+        dialog.addFiles({QString::fromStdString(win.path("a/Utf8.txt"))});
+        win.w.log->choices.push_back(QString::fromStdString(win.path("a")));
+        Find<QPushButton>(dialog, "TargetFolderButton")->click();
+        Start(dialog);
+        table = Table(dialog);
+    });
+    EXPECT_EQ(win.contents("a").at("Utf8.txt"), kCoded[2].input());
+    EXPECT_EQ(table["Utf8.txt"][2],
+              "失敗: このファイルは変換するファイルの一つのため、書き込みません。");
     for (const DialogLog::Entry& entry : win.w.log->shown)
         EXPECT_NE(entry.kind, DialogLog::Kind::Question);
 }
@@ -307,6 +472,127 @@ TEST(ManyFiles, APatternThatDoesNotCompileStartsNothing) {
     ASSERT_EQ(win.w.log->shown.size(), shownBefore + 1);
     EXPECT_EQ(win.w.log->shown.back().kind, DialogLog::Kind::Exception);
     EXPECT_EQ(many_files::Contents(win.path("")).at("one.txt"), "abc\r\n");
+}
+
+// On a screen of 640 x 480, with room for a frame (a title bar and borders):
+// the dialog fits as it opens and at its smallest, where its buttons are
+// whole and the table, not they, has given way.
+TEST(ManyFiles, FitsAScreenOf640By480) {
+    constexpr int kWidth = 640 - 2 * 8;
+    constexpr int kHeight = 480 - 40;
+    Window win;
+    win.withDialog([&](ManyFilesDialog& dialog) {
+        EXPECT_LE(dialog.width(), kWidth);
+        EXPECT_LE(dialog.height(), kHeight);
+        const QSize smallest = dialog.minimumSizeHint().expandedTo(dialog.minimumSize());
+        EXPECT_LE(smallest.width(), kWidth);
+        EXPECT_LE(smallest.height(), kHeight);
+        dialog.resize(smallest);
+        QApplication::processEvents();
+        for (const char* name : {"StartButton", "StopButton", "CloseButton", "AddButton",
+                                 "TargetFolderButton", "ResultDetail"}) {
+            auto* control = Find<QWidget>(dialog, name);
+            const QRect place(control->mapTo(&dialog, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(dialog.rect().contains(place)) << name;
+            EXPECT_GE(control->height(), control->minimumSizeHint().height()) << name;
+        }
+        EXPECT_GT(Find<QWidget>(dialog, "ResultTable")->height(), 40);
+    });
+}
+
+// By keyboard: the arrows move through the results, the field below shows
+// the current row's whole result, and Tab leaves the table.
+TEST(ManyFiles, TheResultsByKeyboard) {
+    Window win;
+    fs::create_directory(win.path("a"));
+    many_files::WriteFile(win.path("a/ShiftJis.txt"), kCoded[0].input());
+    many_files::WriteFile(win.path("a/read-only.txt"), kReadOnlyBytes);
+    fs::permissions(win.path("a/read-only.txt"), fs::perms::owner_read);
+    win.withDialog([&](ManyFilesDialog& dialog) {
+        dialog.addFiles({QString::fromStdString(win.path("a/ShiftJis.txt")),
+                         QString::fromStdString(win.path("a/read-only.txt"))});
+        win.w.log->answers.push_back(true);
+        Start(dialog);
+        auto* table = Find<QTableWidget>(dialog, "ResultTable");
+        auto* detail = Find<QLineEdit>(dialog, "ResultDetail");
+        EXPECT_FALSE(table->tabKeyNavigation());
+        EXPECT_TRUE(detail->isReadOnly());
+        EXPECT_NE(detail->focusPolicy() & Qt::TabFocus, 0);
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(table->currentRow(), 0);
+        EXPECT_EQ(Utf8(detail->text()), win.path("a/ShiftJis.txt") + ": 変換しました。");
+        QTest::keyClick(table, Qt::Key_Down);
+        EXPECT_EQ(table->currentRow(), 1);
+        EXPECT_EQ(Utf8(detail->text()), "失敗: ファイル " + win.path("a/read-only.txt") +
+                                            " に書き込めません。読み取り専用です。");
+        QTest::keyClick(table, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), detail);
+        EXPECT_EQ(table->currentRow(), 1);
+    });
+}
+
+// The results of a run go once the list changes: a file added, a folder
+// added, a file removed, the name filter edited.
+TEST(ManyFiles, ResultsGoWhenTheListChanges) {
+    Window win;
+    fs::create_directory(win.path("a"));
+    fs::create_directory(win.path("b"));
+    many_files::WriteFile(win.path("a/ShiftJis.txt"), kCoded[0].input());
+    many_files::WriteFile(win.path("b/Utf8.txt"), kCoded[2].input());
+    struct Case {
+        const char* change;
+        std::function<void(ManyFilesDialog&)> act;
+    };
+    const Case cases[] = {
+        {"add",
+         [&](ManyFilesDialog& dialog) {
+             win.w.log->fileLists.push_back({QString::fromStdString(win.path("b/Utf8.txt"))});
+             Find<QPushButton>(dialog, "AddButton")->click();
+         }},
+        {"folder",
+         [&](ManyFilesDialog& dialog) {
+             win.w.log->choices.push_back(QString::fromStdString(win.path("b")));
+             Find<QPushButton>(dialog, "FolderButton")->click();
+         }},
+        {"remove",
+         [&](ManyFilesDialog& dialog) {
+             dialog.addFiles({QString::fromStdString(win.path("b/Utf8.txt"))});
+             // Added before the run: only the removal changes the list.
+             Find<QListWidget>(dialog, "FileList")->setCurrentRow(1);
+         }},
+        {"filter",
+         [&](ManyFilesDialog& dialog) {
+             QTest::keyClicks(Find<QLineEdit>(dialog, "FilterEdit"), "x");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        win.withDialog([&](ManyFilesDialog& dialog) {
+            auto* table = Find<QTableWidget>(dialog, "ResultTable");
+            auto* summary = Find<QLabel>(dialog, "LabelSummary");
+            auto* progress = Find<QProgressBar>(dialog, "ProgressBar");
+            auto* detail = Find<QLineEdit>(dialog, "ResultDetail");
+            dialog.addFiles({QString::fromStdString(win.path("a/ShiftJis.txt"))});
+            const bool removing = std::string(c.change) == "remove";
+            if (removing)
+                c.act(dialog);
+            win.w.log->answers.push_back(true);
+            Start(dialog);
+            ASSERT_GT(table->rowCount(), 0);
+            EXPECT_FALSE(summary->text().isEmpty());
+            EXPECT_EQ(progress->value(), progress->maximum());
+            EXPECT_FALSE(detail->text().isEmpty());
+            if (removing)
+                Find<QPushButton>(dialog, "RemoveButton")->click();
+            else
+                c.act(dialog);
+            EXPECT_EQ(table->rowCount(), 0);
+            EXPECT_TRUE(summary->text().isEmpty());
+            EXPECT_EQ(progress->value(), 0);
+            EXPECT_TRUE(detail->text().isEmpty());
+        });
+    }
 }
 
 } // namespace
