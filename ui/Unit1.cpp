@@ -16,8 +16,8 @@
 #include <QWindow>
 
 #include "ChangeMarks.h"
-#include "CharKinds.h"
 #include "CommandLineCopy.h"
+#include "CharKinds.h"
 #include "ExceptionGuard.h"
 #include "FieldAccessible.h"
 #include "FillCharacterValidator.h"
@@ -25,9 +25,9 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "LongWork.h"
+#include "PassHistory.h"
 #include "ManyFiles.h"
 #include "NumberFormat.h"
-#include "PassHistory.h"
 #include "SelectLines.h"
 #include "StartNumberValidator.h"
 #include "Unit2.h"
@@ -379,9 +379,8 @@ void TMainForm::Button1Click() {
     bool undoEnabled = ui->Undo1->isEnabled();
     LongWork work(this);
     rowsmith::RunConversion(
-        options,
-        {lines, selection, *UndoList, Modified, undoEnabled, History->history(),
-         FileFormat.encoding},
+        options, {lines, selection, *UndoList, Modified, undoEnabled, History->history(),
+                  FileFormat.encoding},
         [this, &work](rowsmith::ErrorKind kind) {
             work.withNormalCursor([&] { ShowErrorMessage(kind, false); });
         },
