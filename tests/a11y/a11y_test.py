@@ -326,6 +326,9 @@ def main():
             check(wait_for(lambda: dialog_named(title) is None, "the dialog closed"),
                   "Escape closes " + title)
 
+        check(pyatspi.findDescendant(app, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                     and a.name.startswith("書式")) is not None,
+              "a button named 書式")
         visit_dialog("ButtonK1", "文字種変換", ["英字", "ひらがな・カタカナ", "OK", "キャンセル"])
         visit_dialog("ButtonN1", "連番の書式", ["OK", "キャンセル"])
         visit_dialog("ManyFiles1", "複数のファイルに適用", [])
