@@ -24,7 +24,16 @@ EditHistory::EditHistory(HistoryBound bound, Listener listener)
 void EditHistory::clear() {
     steps_.clear();
     applied_ = 0;
+    shown_ = saved_ = nextState_++;
     tell();
+}
+
+void EditHistory::markSaved() {
+    saved_ = shown_;
+}
+
+void EditHistory::markReplaced() {
+    shown_ = nextState_++;
 }
 
 void EditHistory::makeRoom(const LineList& lines, std::uint64_t bytes) {
@@ -35,7 +44,10 @@ void EditHistory::makeRoom(const LineList& lines, std::uint64_t bytes) {
 
 void EditHistory::pass(const LineList& before, const LineList& after) {
     dropTakenBack();
-    steps_.push_back({before, after});
+    // `before` is a copy of the lines shown.
+    const std::uint64_t afterState = nextState_++;
+    steps_.push_back({before, after, shown_, afterState});
+    shown_ = afterState;
     applied_ = steps_.size();
     trim(after, 0, 1);
     tell();
@@ -44,7 +56,7 @@ void EditHistory::pass(const LineList& before, const LineList& after) {
 void EditHistory::failedPass(const LineList& lines) {
     dropTakenBack();
     if (applied_ > 0) {
-        steps_.push_back({lines, lines});
+        steps_.push_back({lines, lines, shown_, shown_});
         applied_ = steps_.size();
     }
     tell();
@@ -54,6 +66,7 @@ const LineList& EditHistory::undo() {
     if (!canUndo())
         throw std::logic_error("nothing to take back");
     --applied_;
+    shown_ = steps_[applied_].beforeState;
     tell();
     return steps_[applied_].before;
 }
@@ -62,6 +75,7 @@ const LineList& EditHistory::redo() {
     if (!canRedo())
         throw std::logic_error("nothing to apply again");
     ++applied_;
+    shown_ = steps_[applied_ - 1].afterState;
     tell();
     return steps_[applied_ - 1].after;
 }

@@ -8,6 +8,12 @@
 // of the file. The steps are kept while the bytes that they alone hold stay
 // within a bound; past it the oldest go first, but the last pass always stays,
 // so that it can always be taken back.
+//
+// The history also knows which of the lines it can give are those last opened
+// or saved, so that undo and redo can tell whether they leave the file's lines
+// behind: each state of the lines (as opened, after each pass, or copied in
+// from elsewhere) has a number of its own, and a state reached again has the
+// same one. No lines are compared.
 #pragma once
 
 #include <cstddef>
@@ -38,7 +44,8 @@ public:
 
     explicit EditHistory(HistoryBound bound = {}, Listener listener = {});
 
-    // Nothing to take back or apply again (a file was opened).
+    // Nothing to take back or apply again (a file was opened): the lines shown
+    // are those last opened.
     void clear();
     // A pass over `lines` is about to write about `bytes` of new lines and
     // index: the steps taken back go, and the oldest steps while the bytes
@@ -67,6 +74,20 @@ public:
     // when canRedo().
     const LineList& redo();
 
+    // The lines shown were just saved.
+    void markSaved();
+    // The lines shown were replaced by others than the steps give (the
+    // comparison lines copied over them): until the next pass, undo or redo
+    // they are a state of their own. A pass over them takes them as its
+    // lines before.
+    void markReplaced();
+    // Whether the lines shown are those last opened or saved: the same state
+    // reached again, by undo and redo or through passes that stopped, with no
+    // other lines between. Lines that came out equal another way (a pass that
+    // changed nothing, undone lines copied back from the comparison pane)
+    // count as others.
+    bool atSaved() const { return shown_ == saved_; }
+
     // Steps kept, and how many of them are applied (the others were taken back).
     std::size_t steps() const { return steps_.size(); }
     std::size_t applied() const { return applied_; }
@@ -82,6 +103,9 @@ private:
     struct Step {
         LineList before;
         LineList after;
+        // The states of `before` and `after` (equal for a pass that stopped).
+        std::uint64_t beforeState;
+        std::uint64_t afterState;
     };
 
     // The lines the steps have reached.
@@ -96,6 +120,11 @@ private:
     Listener listener_;
     std::deque<Step> steps_;
     std::size_t applied_ = 0;
+    // The state of the lines shown, of those last opened or saved, and the
+    // number of the next new state.
+    std::uint64_t shown_ = 0;
+    std::uint64_t saved_ = 0;
+    std::uint64_t nextState_ = 1;
 };
 
 } // namespace rowsmith

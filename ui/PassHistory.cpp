@@ -13,12 +13,16 @@ PassHistory::PassHistory(QAction* undo, QAction* redo, LinePane* working, QObjec
     history_.clear();
 }
 
-void PassHistory::undo() {
-    if (history_.canUndo())
-        Pane::Assign(working_, history_.undo());
+void PassHistory::undo(bool& modified) {
+    if (!history_.canUndo())
+        return;
+    Pane::Assign(working_, history_.undo());
+    modified = modified || !history_.atSaved();
 }
 
-void PassHistory::redo() {
-    if (history_.canRedo())
-        Pane::Assign(working_, history_.redo());
+void PassHistory::redo(bool& modified) {
+    if (!history_.canRedo())
+        return;
+    Pane::Assign(working_, history_.redo());
+    modified = modified || !history_.atSaved();
 }

@@ -1,7 +1,9 @@
 // The history behind "変換取り消し(&U)" and "変換やり直し(&R)": undo takes
 // back the passes one after another, back to the lines as opened, and redo
 // applies again what undo took back, until the next pass. Each item is
-// enabled only while it can act; neither changes Modified.
+// enabled only while it can act. Either sets Modified when it leaves lines
+// other than those last opened or saved, and leaves it as it is otherwise
+// (after a pass, undone back to the lines as opened, it stays set).
 #pragma once
 
 #include <QObject>
@@ -23,11 +25,16 @@ public:
     // What a pass records its step in.
     rowsmith::EditHistory* history() { return &history_; }
     // The working pane becomes the lines before the last pass applied, or
-    // those after the pass taken back last.
-    void undo();
-    void redo();
+    // those after the pass taken back last; `modified` is set when they are
+    // not the lines last opened or saved.
+    void undo(bool& modified);
+    void redo(bool& modified);
     // A file was opened: nothing to take back or apply again.
     void clear() { history_.clear(); }
+    // The working lines were saved.
+    void saved() { history_.markSaved(); }
+    // The working lines were replaced by the comparison lines.
+    void replaced() { history_.markReplaced(); }
     // The bound from the next pass on.
     void setBound(rowsmith::HistoryBound bound) { history_.setBound(bound); }
 

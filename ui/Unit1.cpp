@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QUrl>
@@ -44,7 +45,11 @@ namespace {
 constexpr char kTextFileFilter[] = "テキストファイル(*.TXT)|*.TXT|すべてのファイル(*.*)|*.*";
 
 constexpr int kFontPixels = 12;
-constexpr QSize kMinimumOuterSize(640, 480);
+// The window's outer size, frame included, when it opens and at its smallest,
+// and the client area below the menu bar at that size under the frame the
+// layout was drawn for.
+constexpr QSize kOuterSize(640, 480);
+constexpr QSize kClientSize(632, 434);
 
 // Typed text in the encoding the lines are held in. A character the encoding
 // cannot hold stops the command before anything changes; the message names
@@ -89,6 +94,13 @@ public:
 };
 
 } // namespace
+
+QSize MainWindowSize(const QMargins& frame, int menuBarHeight) {
+    if (frame.isNull())
+        return {kClientSize.width(), kClientSize.height() + menuBarHeight};
+    return {kOuterSize.width() - frame.left() - frame.right(),
+            kOuterSize.height() - frame.top() - frame.bottom()};
+}
 
 TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>()),
@@ -157,6 +169,11 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     ui->PageControl1->setCurrentWidget(ui->TabSheet1);
     // A file dropped from a file manager opens as the open command opens it.
     setAcceptDrops(true);
+    // The start size before the frame is known; FitToFrame makes it the
+    // outer size once it is.
+    startSize_ = MainWindowSize(QMargins(), menuBar()->sizeHint().height());
+    setMinimumSize(startSize_);
+    resize(startSize_);
 
     RunGuarded(*dialogs_, [this] { FormCreate(); });
 }
@@ -198,18 +215,24 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    KeepOuterMinimumSize();
+    FitToFrame();
 }
 
 void TMainForm::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    KeepOuterMinimumSize();
+    FitToFrame();
 }
 
-void TMainForm::KeepOuterMinimumSize() {
+void TMainForm::FitToFrame() {
+    // The window manager tells the frame once the window is on the screen (a
+    // move follows); until the user sizes the window it keeps the start size.
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    setMinimumSize(kMinimumOuterSize.width() - frame.left() - frame.right(),
-                   kMinimumOuterSize.height() - frame.top() - frame.bottom());
+    const QSize fitting = MainWindowSize(frame, menuBar()->height());
+    setMinimumSize(fitting);
+    if (size() == startSize_ && fitting != startSize_) {
+        startSize_ = fitting;
+        resize(fitting);
+    }
 }
 
 void TMainForm::ShowErrorMessage(rowsmith::ErrorKind Kind, bool CloseAfter) {
@@ -325,18 +348,20 @@ void TMainForm::Save1Click() {
                         FileFormat, ChosenLineBreak(), rowsmith::FileOps::System(), progress);
     FilePath = SaveDialog1.FileName();
     Modified = false;
+    History->saved();
 }
 
 void TMainForm::Undo1Click() {
-    History->undo();
+    History->undo(Modified);
 }
 
 void TMainForm::Redo1Click() {
-    History->redo();
+    History->redo(Modified);
 }
 
 void TMainForm::N2Click() {
     Pane::Assign(ui->ListBox1, ComparisonLines());
+    History->replaced();
 }
 
 void TMainForm::H1Click() {

@@ -95,8 +95,9 @@ private:
     // Binds `handler` to `button` becoming the chosen button of its group.
     void BindChosen(QRadioButton* button, Handler handler);
     void SetUpPanes();
-    // The minimum size is the outer size of the window, frame included.
-    void KeepOuterMinimumSize();
+    // The start size and the minimum size under the window's frame, as far as
+    // it is known (MainWindowSize).
+    void FitToFrame();
 
     void ShowErrorMessage(rowsmith::ErrorKind Kind, bool CloseAfter);
     // The close prompt's question when a conversion is unsaved, before the
@@ -141,7 +142,15 @@ private:
     // The passes to take back and apply again (a child of the window).
     PassHistory* History = nullptr;
     NumberFormatChoice* numberFormat_ = nullptr; // owned by its button
+    // The size the window opened at, until the user sizes it.
+    QSize startSize_;
 };
+
+// The size of the window itself (menu bar and client area) at its start and
+// smallest: the outer size 640 x 480 less `frame`; where the platform puts no
+// frame around it (no window manager, the offscreen platform) the client area
+// the layout was drawn for, 632 x 434, below a menu bar `menuBarHeight` high.
+QSize MainWindowSize(const QMargins& frame, int menuBarHeight);
 
 // The one main window of the program, set by the program entry.
 extern TMainForm* MainForm;

@@ -3,12 +3,39 @@
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QToolButton>
 
 #include <algorithm>
 
+namespace {
+
+// A frame in the highlight colour along the edges of its parent, above the
+// arrows, letting the mouse through to them.
+class FocusFrame : public QWidget {
+public:
+    explicit FocusFrame(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("focusFrame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        constexpr int kWidth = 2;
+        painter.setPen(QPen(palette().color(QPalette::Highlight), kWidth));
+        painter.drawRect(
+            QRectF(rect()).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0));
+    }
+};
+
+} // namespace
+
 UpDown::UpDown(QWidget* parent)
-    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)),
+      focusFrame_(new FocusFrame(this)) {
     const auto setUpArrow = [this](QToolButton* button, Qt::ArrowType arrow, const char* name,
                                    const QString& spoken, int steps) {
         button->setObjectName(QString::fromLatin1(name));
@@ -20,7 +47,9 @@ UpDown::UpDown(QWidget* parent)
     };
     setUpArrow(up_, Qt::UpArrow, "up", QStringLiteral("増やす"), 1);
     setUpArrow(down_, Qt::DownArrow, "down", QStringLiteral("減らす"), -1);
-    setFocusPolicy(Qt::NoFocus);
+    // A stop of its own in the tab order; the partner edit is read-only and
+    // none.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void UpDown::setMinimum(int value) {
@@ -92,17 +121,55 @@ bool UpDown::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+int UpDown::StepsOfKey(const QKeyEvent& key) {
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return 0;
+    switch (key.key()) {
+    case Qt::Key_Up:
+        return 1;
+    case Qt::Key_Down:
+        return -1;
+    case Qt::Key_PageUp:
+        return 10;
+    case Qt::Key_PageDown:
+        return -10;
+    default:
+        return 0;
+    }
+}
+
 bool UpDown::eventFilter(QObject* watched, QEvent* event) {
     // The event type first: the edit sends other events while it is being
     // destroyed, when it can no longer be looked at as an edit.
     if (event->type() == QEvent::KeyPress && watched == buddy_ && arrowKeys_ && isEnabled()) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            stepBy(key->key() == Qt::Key_Up ? 1 : -1);
+        if (const int steps = StepsOfKey(*key); steps != 0) {
+            stepBy(steps);
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void UpDown::keyPressEvent(QKeyEvent* event) {
+    const int steps = StepsOfKey(*event);
+    if (steps == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    stepBy(steps);
+    event->accept();
+}
+
+void UpDown::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    focusFrame_->raise();
+    focusFrame_->show();
+}
+
+void UpDown::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    focusFrame_->hide();
 }
 
 void UpDown::resizeEvent(QResizeEvent* event) {
@@ -110,6 +177,7 @@ void UpDown::resizeEvent(QResizeEvent* event) {
     const int upper = height() / 2;
     up_->setGeometry(0, 0, width(), upper);
     down_->setGeometry(0, upper, width(), height() - upper);
+    focusFrame_->setGeometry(rect());
 }
 
 void UpDown::showPosition() {

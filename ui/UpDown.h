@@ -1,14 +1,16 @@
 // A vertical pair of arrows that steps a whole number within a range and
 // writes it, as plain decimal text, into a partner edit placed to its left.
-// Up and Down pressed in the partner edit step it like the arrows. Screen
-// readers see it as a spin button (FieldAccessible.h), its arrows named
-// "増やす" and "減らす".
+// It takes the focus by Tab (a frame in the highlight colour shows it); Up and
+// Down step it like the arrows, Page Up and Page Down by ten increments, both
+// while it has the focus and in the partner edit. Screen readers see it as a
+// spin button (FieldAccessible.h), its arrows named "増やす" and "減らす".
 #pragma once
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
+class QKeyEvent;
 class QToolButton;
 
 class UpDown : public QWidget {
@@ -48,6 +50,9 @@ public:
 
     // One arrow click: `steps` increments up (positive) or down (negative).
     void stepBy(int steps);
+    // The increments a key steps by: Up 1, Down -1, Page Up 10, Page Down
+    // -10; 0 for any other key, and for any key with Shift, Ctrl or Alt.
+    static int StepsOfKey(const QKeyEvent& key);
 
     QSize sizeHint() const override;
 
@@ -57,6 +62,9 @@ signals:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -65,6 +73,7 @@ private:
 
     QToolButton* up_;
     QToolButton* down_;
+    QWidget* focusFrame_; // over the arrows, shown while the up-down has the focus
     QPointer<QLineEdit> buddy_;
     QString associate_;
     int minimum_ = 0;

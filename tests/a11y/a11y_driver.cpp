@@ -4,13 +4,17 @@
 // once it is done ("error LINE" when it cannot be done):
 //   focus NAME   focus moves to the control NAME as Tab moves it
 //   key KEYS     KEYS (a QKeySequence such as "Ctrl+A") pressed in the focused control
+//                (in the dialog up, when the focus is not in it)
 //   click NAME   a mouse click on the button NAME, its option page shown first
+//   open NAME    the same click, or the menu item NAME chosen, once the answer is
+//                out: a dialog it opens is up while the next lines are read
 //   quit         the program ends
 // It prints "ready" once the window is shown, active and holds the file.
 #include <QApplication>
 #include <QKeySequence>
 #include <QSocketNotifier>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <iostream>
@@ -38,6 +42,9 @@ bool Do(const ShownForm& w, const std::string& line) {
     if (verb == "key") {
         const QKeySequence keys(QString::fromStdString(rest));
         QWidget* focused = QApplication::focusWidget();
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog && (!focused || focused->window() != dialog))
+            focused = dialog;
         if (keys.isEmpty() || !focused)
             return false;
         const QKeyCombination combination = keys[0];
@@ -46,6 +53,20 @@ bool Do(const ShownForm& w, const std::string& line) {
     }
     if (verb == "click") {
         w.click(rest);
+        return true;
+    }
+    if (verb == "open") {
+        const QString name = QString::fromStdString(rest);
+        auto* action = w.form->findChild<QAction*>(name);
+        auto* button = w.form->findChild<QAbstractButton*>(name);
+        if (!action && !button)
+            return false;
+        QTimer::singleShot(0, w.form.get(), [&w, action, rest] {
+            if (action)
+                action->trigger();
+            else
+                w.click(rest);
+        });
         return true;
     }
     if (verb == "quit") {

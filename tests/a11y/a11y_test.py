@@ -7,7 +7,8 @@ Run by a11y_test.sh on a private session bus under Xvfb. Writes a 5-line
 Shift-JIS file, starts DRIVER on it (the real main window, driven by the
 commands it reads) and reads the window as Orca would: the panes' names,
 rows and selection, the selection events, the lines a pass changed, the
-names of the fields. Every wait is for a condition, with a generous limit.
+names of the fields, Tab onto an up-down, the character-kind switch, the
+dialogs 文字種変換, 連番の書式 and 複数のファイルに適用, and redo. Every wait is for a condition, with a generous limit.
 Exits 77 when the accessibility bus cannot be reached.
 """
 import os
@@ -185,6 +186,19 @@ def main():
             return 1
         app = application()
 
+        # No window manager here, so no frame: the window is the client area
+        # the layout was drawn for, 632 x 434, below its menu bar.
+        frame = app[0]
+        bar = pyatspi.findDescendant(frame, lambda a: a.getRole() == pyatspi.ROLE_MENU_BAR)
+        if frame is not None and bar is not None:
+            outer = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            menu = bar.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            check((outer.width, outer.height - menu.height) == (632, 434),
+                  "the window 632 x 434 below its menu bar: %d x %d, menu bar %d high"
+                  % (outer.width, outer.height, menu.height))
+        else:
+            check(False, "the window and its menu bar on the bus")
+
         # The panes: named lists of their rows, their hints kept.
         panes = {}
         for name in (COMPARISON, WORKING):
@@ -266,6 +280,79 @@ def main():
                 value = f.queryValue()
                 check((value.currentValue, value.minimumValue, value.maximumValue) == (1, 1, 100),
                       "%s: value 1 of 1 to 100" % f.name)
+
+        # Tab from the chosen digit-alignment button: the width's up-down is
+        # disabled with "桁合わせなし", so the step's is next; Page Up steps it.
+        driver.do("click CheckBoxT2")
+        driver.do("focus RadioButtonR1")
+        driver.do("key Tab")
+        step_focused = lambda: (events.focused() or (None,) * 5)[2:4] == (
+            pyatspi.ROLE_SPIN_BUTTON, "増加数")
+        check(wait_for(step_focused, "the step's up-down focused"),
+              "Tab reaches the spin button 増加数: %r" % (events.focused(),))
+        driver.do("key PgUp")
+        step = find(app, pyatspi.ROLE_SPIN_BUTTON, "増加数")
+        check(step is not None and wait_for(lambda: step.queryValue().currentValue == 11,
+                                            "the step at 11"),
+              "Page Up takes 増加数 to 11")
+
+        # The character-kind switch and the line that says what is chosen.
+        check(find(app, pyatspi.ROLE_CHECK_BOX, "文字種変換を有効にする") is not None,
+              "a check box named 文字種変換を有効にする")
+        check(find(app, pyatspi.ROLE_LABEL, "変換なし") is not None,
+              "the kinds' summary line 変換なし")
+
+        def dialog_named(title):
+            return find(app, pyatspi.ROLE_DIALOG, title)
+
+        def visit_dialog(opener, title, names):
+            """Opens a dialog, reads it, closes it by Escape."""
+            driver.do("open " + opener)
+            if not wait_for(lambda: dialog_named(title) is not None, "the dialog " + title):
+                check(False, "%s opens the dialog %s" % (opener, title))
+                return
+            dialog = dialog_named(title)
+            check(True, "%s opens the dialog %s" % (opener, title))
+            buttons = pyatspi.findAllDescendants(
+                dialog, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+            check(buttons and all(b.name for b in buttons),
+                  "%s: its buttons named: %s" % (title, [b.name for b in buttons]))
+            unnamed = [f.getRoleName() for f in fields(dialog) if not f.name]
+            check(not unnamed, "%s: every field named: unnamed %s" % (title, unnamed))
+            seen = {a.name for a in pyatspi.findAllDescendants(dialog, lambda a: True)}
+            for name in names:
+                check(name in seen, "%s: %s reached" % (title, name))
+            driver.do("key Escape")
+            check(wait_for(lambda: dialog_named(title) is None, "the dialog closed"),
+                  "Escape closes " + title)
+
+        check(pyatspi.findDescendant(app, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                     and a.name.startswith("書式")) is not None,
+              "a button named 書式")
+        visit_dialog("ButtonK1", "文字種変換", ["英字", "ひらがな・カタカナ", "OK", "キャンセル"])
+        visit_dialog("ButtonN1", "連番の書式", ["OK", "キャンセル"])
+        visit_dialog("ManyFiles1", "複数のファイルに適用", [])
+
+        # Redo: off until an undo, then it applies the pass again.
+        redo = pyatspi.findDescendant(
+            app, lambda a: a.getRole() == pyatspi.ROLE_MENU_ITEM and "やり直し" in a.name,
+            breadth_first=True)
+        check(redo is not None, "a menu item for redo (やり直し)")
+        if redo is not None:
+            enabled = lambda: redo.getState().contains(pyatspi.STATE_ENABLED)
+            check(not enabled(), "redo is off before an undo")
+            driver.do("open Undo1")
+            check(wait_for(lambda: working[0].name == LINES[0], "the pass taken back"),
+                  "undo takes the pass back")
+            check(wait_for(enabled, "redo enabled"), "redo is on after an undo")
+            action = redo.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+            if names:
+                action.doAction(0)
+                check(wait_for(lambda: working[0].name == "APPLE りんご", "the pass again"),
+                      "redo, chosen through its action, applies the pass again")
+            else:
+                check(False, "redo has an action")
     finally:
         driver.close()
     if failures:

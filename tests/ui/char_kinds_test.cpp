@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,13 +66,21 @@ TEST(CharKindsWindow, DialogSwitchSummaryAndPass) {
         EXPECT_EQ(w.operator()<QPushButton>("ButtonK1")->text().toStdString(), "設定(&K)...");
         EXPECT_EQ(Text(w("LabelK1")), "変換なし");
         EXPECT_FALSE(sign->isVisibleTo(w.form.get()));
-        // By Tab after the page's radio buttons, the button next.
+        // By Tab after the page's radio buttons (disabled here, so passed
+        // over), the button next.
         EXPECT_EQ(w("RadioButtonH3")->nextInFocusChain(), box);
-        EXPECT_EQ(box->nextInFocusChain(), w("ButtonK1"));
+        w.form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+        w("CheckBoxT1")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w("ButtonK1"));
 
-        // Cancel leaves the choice; OK takes it.
+        // Cancel leaves the choice; OK takes it. Space on the button opens
+        // the dialog.
         ModalScript cancel({Answer({1, 1, 1, 1, 2, 0}, "ButtonCancel")});
-        w.operator()<QPushButton>("ButtonK1")->click();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         EXPECT_TRUE(cancel.done());
         EXPECT_EQ(Text(w("LabelK1")), "変換なし");
         ModalScript ok({Answer({1, 1, 1, 1, 2, 2}, "ButtonOK")});
@@ -96,26 +105,59 @@ TEST(CharKindsWindow, DialogSwitchSummaryAndPass) {
     }
 }
 
-// The dialog by keyboard alone: Tab goes through its boxes in order, arrows
-// choose, Return is OK.
+// The dialog by keyboard alone: Tab goes through its boxes in order, Down
+// and Up choose in the box with the focus, Return is OK.
 TEST(CharKindsWindow, DialogByKeyboard) {
     CharKindsDialog dialog;
     dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    QWidget* focus = dialog.findChild<QComboBox*>(QStringLiteral("ComboBoxW1"));
-    focus->setFocus();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.findChild<QComboBox*>(QStringLiteral("ComboBoxW1"))->setFocus(Qt::TabFocusReason);
+    const auto press = [](Qt::Key key, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(QApplication::focusWidget(), key);
+    };
     std::vector<std::string> order;
     for (int i = 0; i < 8; ++i) {
-        order.push_back(focus->objectName().toStdString());
-        focus = focus->nextInFocusChain();
-        while (!(focus->focusPolicy() & Qt::TabFocus))
-            focus = focus->nextInFocusChain();
+        order.push_back(QApplication::focusWidget()->objectName().toStdString());
+        press(Qt::Key_Tab);
     }
     EXPECT_EQ(order,
               (std::vector<std::string>{"ComboBoxW1", "ComboBoxW2", "ComboBoxW3", "ComboBoxW4",
                                         "ComboBoxW5", "ComboBoxK1", "ButtonOK", "ButtonCancel"}));
+    // Round again to the first box: 英字.
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("ComboBoxW1"));
+
+    press(Qt::Key_Down);    // 英字: 半角にする
+    press(Qt::Key_Tab, 2);  // 記号
+    press(Qt::Key_Down, 3); // 全角にする, the last: stays
+    press(Qt::Key_Tab, 2);  // カタカナ
+    press(Qt::Key_Down, 2);
+    press(Qt::Key_Up);      // 半角にする
+    press(Qt::Key_Tab);     // ひらがな・カタカナ
+    press(Qt::Key_Down, 2); // ひらがなにする
+    press(Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    rowsmith::CharKinds expected;
+    expected.width = {rowsmith::CharWidth::Half, rowsmith::CharWidth::Keep,
+                      rowsmith::CharWidth::Full, rowsmith::CharWidth::Keep,
+                      rowsmith::CharWidth::Half};
+    expected.kana = rowsmith::KanaRule::Hiragana;
+    EXPECT_EQ(dialog.kinds(), expected);
+    EXPECT_EQ(KindsSummary(dialog.kinds()).toStdString(),
+              "英字・カナ→半角、記号→全角、カタカナ→ひらがな");
+
+    // Set from outside, shown again; Escape leaves it, as Cancel does.
     rowsmith::CharKinds kinds;
     kinds.width[2] = rowsmith::CharWidth::Full;
     dialog.setKinds(kinds);
     EXPECT_EQ(dialog.kinds(), kinds);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.findChild<QComboBox*>(QStringLiteral("ComboBoxW1"))->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
 }

@@ -1,7 +1,7 @@
 // "変換取り消し(&U)" and "変換やり直し(&R)" in the real window: passes taken
 // back one after another and applied again, the items enabled only while they
-// can act, Modified as undo leaves it, a new history on open, the same one
-// after a save.
+// can act, Modified and the close prompt as undo and redo leave them, a new
+// history on open, the same one after a save.
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
@@ -52,10 +52,21 @@ struct Window {
     Lines lines(const char* pane) const {
         return Pane::ModelOf(w.operator()<LinePane>(pane))->lines().toVector();
     }
+    // The lines of the file last opened or saved, as they are on disk.
+    Lines fileLines() const {
+        const std::string bytes = readFile(lastFile);
+        Lines lines;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t end = bytes.find("\r\n", at);
+            lines.push_back(bytes.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    }
 
     // One command: an item of the menu, the conversion button, or a pass that
     // stops (the fill character empty).
-    void run(const std::string& command) const {
+    void run(const std::string& command) {
         if (command == "pass") {
             w.click("Button1");
         } else if (command == "fail") {
@@ -69,14 +80,18 @@ struct Window {
             // (The save prompt, when it comes, is answered No.)
             w.log->choices.push_back(path("in.txt"));
             action("Open1")->trigger();
+            lastFile = "in.txt";
         } else if (command == "save") {
             w.log->choices.push_back(path("out.txt"));
             action("Save1")->trigger();
+            lastFile = "out.txt";
         } else {
             action(command.c_str())->trigger();
         }
         QApplication::processEvents();
     }
+
+    const char* lastFile = "in.txt";
 };
 
 struct Step {
@@ -113,11 +128,30 @@ TEST(History, SequencesOfCommands) {
           {"pass", twice, true, false, true},
           {"Undo1", once, true, true, true},
           {"Undo1", opened, false, true, true}}},
-        {"save keeps the history, and undo and redo leave Modified at 0",
+        {"undo after a save leaves the saved lines: Modified",
          {{"pass", once, true, false, true},
           {"save", once, true, false, false},
-          {"Undo1", opened, false, true, false},
-          {"Redo1", once, true, false, false}}},
+          {"Undo1", opened, false, true, true}}},
+        {"save keeps the history; redo back to the saved lines leaves Modified as undo set it",
+         {{"pass", once, true, false, true},
+          {"pass", twice, true, false, true},
+          {"save", twice, true, false, false},
+          {"Undo1", once, true, true, true},
+          {"Redo1", twice, true, false, true}}},
+        {"a pass undone: the lines as opened, Modified as the pass set it",
+         {{"pass", once, true, false, true}, {"Undo1", opened, false, true, true}}},
+        {"the lines as opened saved after undo: redo leaves them, undo comes back to them",
+         {{"pass", once, true, false, true},
+          {"Undo1", opened, false, true, true},
+          {"save", opened, false, true, false},
+          {"Redo1", once, true, false, true},
+          {"Undo1", opened, false, true, true}}},
+        {"a pass that stops after a save is taken back to the saved lines",
+         {{"pass", once, true, false, true},
+          {"save", once, true, false, false},
+          {"fail", once, true, false, false},
+          {"Undo1", once, true, true, false},
+          {"Undo1", opened, false, true, true}}},
         {"open starts a new history",
          {{"pass", once, true, false, true},
           {"pass", twice, true, false, true},
@@ -139,7 +173,7 @@ TEST(History, SequencesOfCommands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Window win;
+        Window win;
         win.run("open");
         ASSERT_FALSE(win.action("Undo1")->isEnabled());
         ASSERT_FALSE(win.action("Redo1")->isEnabled());
@@ -153,13 +187,27 @@ TEST(History, SequencesOfCommands) {
             EXPECT_EQ(win.action("Redo1")->isEnabled(), step.redo);
             EXPECT_EQ(win.w.form->modified(), step.modified);
             EXPECT_EQ(win.w.form->windowTitle().startsWith('*'), step.modified);
+            // Undo and redo never show lines other than the file's as saved.
+            const std::string command = step.command;
+            if ((command == "Undo1" || command == "Redo1") && step.working != win.fileLines()) {
+                EXPECT_TRUE(win.w.form->modified());
+            }
         }
+        // Closing asks exactly while Modified is set (answered No).
+        win.w.log->shown.clear();
+        win.w.form->close();
+        QApplication::processEvents();
+        const bool asked = !win.w.log->shown.empty() &&
+                           win.w.log->shown.front().kind == DialogLog::Kind::Question &&
+                           win.w.log->shown.front().caption == QStringLiteral("変換保存確認");
+        EXPECT_EQ(asked, c.steps.back().modified);
+        EXPECT_FALSE(win.w.form->isVisible());
     }
 }
 
 // The items as a user reaches them: the edit menu opened, U and R pressed.
 TEST(History, ItemsChosenFromTheMenuByTheirKeys) {
-    const Window win;
+    Window win;
     win.run("open");
     win.run("pass");
     win.run("pass");

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -343,11 +345,45 @@ TEST(MainWindowLayout, GrowingTheWindowWidensOnlyTheWorkingPane) {
     }
 }
 
-TEST(MainWindowLayout, CannotShrinkBelow640By480) {
+// The window opens at, and cannot be made smaller than, the outer size 640 x
+// 480 under its frame; where the platform puts no frame around it (the
+// offscreen platform, Xvfb without a window manager) at the client area
+// 632 x 434 below the menu bar.
+TEST(MainWindowLayout, OpensAtTheOuterSizeAndCannotShrink) {
+    const struct {
+        const char* what;
+        QMargins frame; // left, top (caption), right, bottom
+        int menuBar;
+        QSize size; // of the window inside its frame
+    } rules[] = {
+        {"the frame the layout was drawn for: client 632 x 434", {4, 23, 4, 4}, 19, {632, 453}},
+        {"a thin frame", {1, 24, 1, 1}, 22, {638, 455}},
+        {"no frame", {}, 22, {632, 456}},
+        {"no frame, a taller menu bar", {}, 30, {632, 464}},
+    };
+    for (const auto& rule : rules) {
+        SCOPED_TRACE(rule.what);
+        EXPECT_EQ(MainWindowSize(rule.frame, rule.menuBar), rule.size);
+    }
+
     const ShownForm w;
+    const QMargins frame = w.form->windowHandle()->frameMargins();
+    const int menuBar = w.form->menuBar()->height();
+    const QSize start = frame.isNull() ? QSize(632, 434 + menuBar)
+                                       : QSize(640 - frame.left() - frame.right(),
+                                               480 - frame.top() - frame.bottom());
+    EXPECT_EQ(w.form->size(), start);
+    EXPECT_EQ(w.form->centralWidget()->geometry(),
+              QRect(0, menuBar, start.width(), start.height() - menuBar));
+    if (frame.isNull()) {
+        EXPECT_EQ(w.form->centralWidget()->size(), QSize(632, 434));
+    } else {
+        EXPECT_EQ(w.form->frameGeometry().size(), QSize(640, 480));
+    }
+
     w.form->resize(320, 200);
     QApplication::processEvents();
-    EXPECT_EQ(w.form->frameGeometry().size(), QSize(640, 480));
+    EXPECT_EQ(w.form->size(), start);
     w.form->resize(900, 700);
     QApplication::processEvents();
     EXPECT_EQ(w.form->size(), QSize(900, 700));
