@@ -658,6 +658,65 @@ TEST(CliStreaming, AFileThatRunsOutOfNumbersWritesNothing) {
     }
 }
 
+// Standard input numbered down from 2,147,483,647 may run out of numbers
+// (below 0) at any line still to come: its output is held to the end, past
+// 4 MiB in an unlinked temporary file in $TMPDIR, and then comes out whole.
+// With no temporary file to be had, only an output that needs one fails;
+// one that runs out of numbers writes nothing. No file stays in $TMPDIR.
+TEST(CliStreaming, OutputHeldPastMemoryGoesThroughATemporaryFile) {
+    const auto lines = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "x\n";
+        return text;
+    };
+    const auto numbered = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += std::to_string(2147483647 - i) + "x\r\n";
+        return text;
+    };
+    constexpr int kBig = 500'000; // 6.5 MB numbered
+    TempDir tmp;
+    const std::string inTmp = "TMPDIR=" + tmp.file("");
+    const std::string noTmp = "TMPDIR=/nonexistent/rowsmith";
+    const std::vector<std::string> down = {"--serial", "--down", "--start", "2147483647"};
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int lines;
+        std::string environment;
+        int code;
+        std::string out;
+        std::string err; // what standard error holds
+    } cases[] = {
+        {"past 4 MiB", down, kBig, inTmp, 0, numbered(kBig), ""},
+        {"past 4 MiB, no temporary file", down, kBig, noTmp, 1, "",
+         "rowsmith-cli: cannot hold standard output back until every number is known to be "
+         "writable: no temporary file in '/nonexistent/rowsmith': No such file or directory\n"},
+        {"1,000 lines, no temporary file", down, 1000, noTmp, 0, numbered(1000), ""},
+        {"running out past 4 MiB",
+         {"--serial", "--down", "--start", "400000"},
+         kBig,
+         inTmp,
+         1,
+         "",
+         "400002 行目に付く番号 -1 は"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run(c.args, lines(c.lines), "", {c.environment});
+        EXPECT_EQ(run.outcome.code, c.code);
+        EXPECT_TRUE(run.outcome.out == c.out) << run.outcome.out.size() << " bytes";
+        if (c.err.empty()) {
+            EXPECT_EQ(run.outcome.err, "");
+        } else {
+            EXPECT_NE(run.outcome.err.find(c.err), std::string::npos) << run.outcome.err;
+        }
+        EXPECT_TRUE(tmp.entries().empty());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Help and version go to standard output.
 
