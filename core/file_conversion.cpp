@@ -711,10 +711,12 @@ constexpr std::uint64_t kProgressStep = std::uint64_t{1} << 20;
 // nothing for standard input, which is held to the end. Not held when the
 // numbers never run out, or when the lines in scope cannot reach the first
 // number that cannot be written: the --lines ranges hold too few lines, or
-// the size of the file bounds its lines (a line takes a byte at least).
+// the size of the file (standard input's too, when it is a regular file)
+// bounds its lines, a line taking a byte at least.
 std::optional<std::function<bool()>>
 OutputGate(FileOps& ops, const OptionState& options, const std::string& inputName,
-           const Input& input, Encoding encoding, const std::vector<LineSelection::Range>* ranges,
+           const Input& input, int standardInput, Encoding encoding,
+           const std::vector<LineSelection::Range>* ranges,
            std::future<std::optional<std::uint64_t>>& lineCount) {
     const std::optional<std::uint64_t> first = FirstUnwritableLine(ReadSettings(options), encoding);
     if (!first)
@@ -725,12 +727,14 @@ OutputGate(FileOps& ops, const OptionState& options, const std::string& inputNam
     };
     if (scopeAtMost(UINT64_MAX) <= *first)
         return std::nullopt;
+    struct stat st {};
+    const bool sized = input.rereadable()
+                           ? ops.stat(inputName.c_str(), &st) == 0
+                           : ops.fstat(standardInput, &st) == 0 && S_ISREG(st.st_mode);
+    if (sized && scopeAtMost(static_cast<std::uint64_t>(st.st_size)) <= *first)
+        return std::nullopt;
     if (!input.rereadable())
         return std::function<bool()>();
-    struct stat st {};
-    if (ops.stat(inputName.c_str(), &st) == 0 &&
-        scopeAtMost(static_cast<std::uint64_t>(st.st_size)) <= *first)
-        return std::nullopt;
     lineCount = CountFileLinesAside(ops, inputName);
     return [&lineCount, scopeAtMost, first = *first] {
         const std::optional<std::uint64_t> lines = lineCount.get();
@@ -811,8 +815,8 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     if (job.encodeTexts)
         job.encodeTexts(options, HeldEncoding(format.encoding));
     if (outputName.empty())
-        holdOutput =
-            OutputGate(ops, options, inputName, input, format.encoding, job.ranges, lineCount);
+        holdOutput = OutputGate(ops, options, inputName, input, io.standardInput, format.encoding,
+                                job.ranges, lineCount);
     if (io.progress && !io.progress(0, input.size()))
         throw FileConversionCancelled();
     if (!output)

@@ -1,7 +1,9 @@
 #include "core/gated_output.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -15,7 +17,7 @@ namespace {
 
 constexpr std::string_view kSpoolName = "standard output's temporary file";
 // What is held in the temporary file goes out in pieces of this size.
-constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+constexpr std::size_t kCopyChunk = std::size_t{8} << 20;
 
 std::string Reason(int error) {
     return std::generic_category().message(error);
@@ -67,24 +69,49 @@ void GatedOutput::finish() {
     inner_->write(held_);
     held_ = {};
     if (spool_ >= 0) {
-        if (ops_.lseek(spool_, 0, SEEK_SET) != 0)
-            throw FileConversionError("cannot read " + std::string(kSpoolName) + ": " +
-                                      Reason(errno));
-        std::vector<char> chunk(kCopyChunk);
-        for (;;) {
-            const ssize_t n = ops_.read(spool_, chunk.data(), chunk.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw FileConversionError("cannot read " + std::string(kSpoolName) + ": " +
-                                          Reason(errno));
-            if (n == 0)
-                break;
-            inner_->write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
-        }
+        writeSpooled();
         ops_.close(std::exchange(spool_, -1));
     }
     inner_->finish();
+}
+
+void GatedOutput::writeSpooled() {
+    const off_t size = ops_.lseek(spool_, 0, SEEK_END);
+    if (size < 0)
+        throw FileConversionError("cannot read " + std::string(kSpoolName) + ": " + Reason(errno));
+    // Written straight from the file's pages, a window of them mapped at a
+    // time (so memory stays flat); read where they cannot be mapped.
+    off_t at = 0;
+    while (at < size) {
+        const auto n = static_cast<std::size_t>(std::min<off_t>(kCopyChunk, size - at));
+        void* const window = ::mmap(nullptr, n, PROT_READ, MAP_SHARED | MAP_POPULATE, spool_, at);
+        if (window == MAP_FAILED)
+            break;
+        try {
+            inner_->write(std::string_view(static_cast<const char*>(window), n));
+        } catch (...) {
+            ::munmap(window, n);
+            throw;
+        }
+        ::munmap(window, n);
+        at += static_cast<off_t>(n);
+    }
+    if (at == size)
+        return;
+    if (ops_.lseek(spool_, at, SEEK_SET) != at)
+        throw FileConversionError("cannot read " + std::string(kSpoolName) + ": " + Reason(errno));
+    std::vector<char> chunk(kCopyChunk);
+    for (;;) {
+        const ssize_t n = ops_.read(spool_, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileConversionError("cannot read " + std::string(kSpoolName) + ": " +
+                                      Reason(errno));
+        if (n == 0)
+            break;
+        inner_->write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+    }
 }
 
 } // namespace rowsmith

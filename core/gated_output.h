@@ -49,6 +49,8 @@ private:
     static constexpr std::size_t kHeldUnasked = 4096;
 
     void hold(std::string_view bytes);
+    // Writes what the temporary file holds.
+    void writeSpooled();
 
     std::unique_ptr<Output> inner_;
     std::function<bool()> mayWrite_;

@@ -658,11 +658,13 @@ TEST(CliStreaming, AFileThatRunsOutOfNumbersWritesNothing) {
     }
 }
 
-// Standard input numbered down from 2,147,483,647 may run out of numbers
-// (below 0) at any line still to come: its output is held to the end, past
-// 4 MiB in an unlinked temporary file in $TMPDIR, and then comes out whole.
-// With no temporary file to be had, only an output that needs one fails;
-// one that runs out of numbers writes nothing. No file stays in $TMPDIR.
+// Standard input from a pipe, numbered down from 2,147,483,647, may run out
+// of numbers (below 0) at any line still to come: its output is held to the
+// end, past 4 MiB in an unlinked temporary file in $TMPDIR, and then comes
+// out whole. With no temporary file to be had, only an output that needs one
+// fails; one that runs out of numbers writes nothing. No file stays in
+// $TMPDIR. The same input from a file of fewer bytes than the numbers last
+// cannot run out: it is not held, and needs no temporary file.
 TEST(CliStreaming, OutputHeldPastMemoryGoesThroughATemporaryFile) {
     const auto lines = [](int n) {
         std::string text;
@@ -705,16 +707,40 @@ TEST(CliStreaming, OutputHeldPastMemoryGoesThroughATemporaryFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgramRun run(c.args, lines(c.lines), "", {c.environment});
-        EXPECT_EQ(run.outcome.code, c.code);
-        EXPECT_TRUE(run.outcome.out == c.out) << run.outcome.out.size() << " bytes";
+        TempDir dir;
+        ASSERT_EQ(::mkfifo(dir.file("in").c_str(), 0600), 0);
+        // The pipe's writer; a program that stops reading early (it failed)
+        // leaves the rest unwritten, without a SIGPIPE.
+        std::jthread feeder([&, input = lines(c.lines)] {
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+            const int fd = ::open(dir.file("in").c_str(), O_WRONLY | O_CLOEXEC);
+            std::string_view rest = input;
+            while (!rest.empty()) {
+                const ssize_t n = ::write(fd, rest.data(), rest.size());
+                if (n <= 0)
+                    break;
+                rest.remove_prefix(static_cast<std::size_t>(n));
+            }
+            ::close(fd);
+        });
+        const Outcome outcome =
+            RunProgram(c.args, dir.file("in"), dir.file("out"), dir.file("err"), {c.environment});
+        feeder.join();
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_TRUE(outcome.out == c.out) << outcome.out.size() << " bytes";
         if (c.err.empty()) {
-            EXPECT_EQ(run.outcome.err, "");
+            EXPECT_EQ(outcome.err, "");
         } else {
-            EXPECT_NE(run.outcome.err.find(c.err), std::string::npos) << run.outcome.err;
+            EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
         }
         EXPECT_TRUE(tmp.entries().empty());
     }
+    const ProgramRun fromFile(down, lines(kBig), "", {noTmp});
+    EXPECT_EQ(fromFile.outcome.code, 0) << fromFile.outcome.err;
+    EXPECT_TRUE(fromFile.outcome.out == numbered(kBig));
 }
 
 // ---------------------------------------------------------------------------

@@ -267,39 +267,48 @@ struct StreamWatchingOps : FileOps {
 
 using NumbersRunningOut = TempDir;
 
-// Circled numbers from standard input (which has no end to count lines to):
-// --lines ranges that hold no more lines than the numbers last cannot fail,
-// and the output goes out as it is converted, before the input has ended
-// (the input is many blocks longer than those the conversion holds at once).
-// Ranges that hold more lines are held back to the end, and when a line gets
-// a number past ⑳, nothing is written.
+// Numbers that run out, from standard input (here a regular file): --lines
+// ranges that hold no more lines than the numbers last cannot fail, nor can
+// a file of no more bytes, and the output goes out as it is converted, before
+// the input has ended (the input is many blocks longer than those the
+// conversion holds at once). Otherwise it is held back to the end, and when a
+// line gets a number past ⑳ (or below 0), nothing is written.
 TEST_F(NumbersRunningOut, LinesRangesThatCannotReachTheLastNumberWriteThrough) {
-    constexpr std::size_t kLines = 2000;
+    constexpr std::size_t kLines = 2000; // 6,000 bytes
     std::string input;
     for (std::size_t i = 0; i < kLines; ++i)
         input += "x\r\n";
     write("in.txt", input);
+    using Ranges = std::vector<LineSelection::Range>;
     const struct {
         const char* name;
-        std::vector<LineSelection::Range> ranges;
+        std::optional<Ranges> ranges;
+        bool down; // decimal numbers down, or circled numbers up
         int start;
         bool through;
-        std::optional<std::size_t> failsAt; // the line (from 1) past ⑳
+        std::optional<std::size_t> failsAt; // the line (from 1) past the last number
     } cases[] = {
-        {"20 lines from ①", {{0, 19}}, 1, true, std::nullopt},
-        {"20 lines in two ranges far apart", {{0, 9}, {1990, 1999}}, 1, true, std::nullopt},
-        {"ranges past the end, 10 lines in the file", {{1990, 5000}}, 1, false, std::nullopt},
-        {"20 lines from ②", {{0, 18}, {1500, 1500}}, 2, false, 1501},
-        {"21 lines", {{0, 20}}, 1, false, 21},
+        {"20 lines from ①", Ranges{{0, 19}}, false, 1, true, std::nullopt},
+        {"20 lines in two ranges far apart", Ranges{{0, 9}, {1990, 1999}}, false, 1, true,
+         std::nullopt},
+        {"ranges past the end, 10 lines in the file", Ranges{{1990, 5000}}, false, 1, false,
+         std::nullopt},
+        {"20 lines from ②", Ranges{{0, 18}, {1500, 1500}}, false, 2, false, 1501},
+        {"21 lines", Ranges{{0, 20}}, false, 1, false, 21},
+        {"down from 5,999: a number for each byte", std::nullopt, true, 5999, true, std::nullopt},
+        {"down from 5,998", std::nullopt, true, 5998, false, std::nullopt},
+        {"down from 1,998", std::nullopt, true, 1998, false, 2000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FileConversionJob job;
         job.options.CheckBoxT2 = true;
         job.options.EditS1 = std::to_string(c.start);
-        job.options.ComboBoxN1 = NumberFormat::Circled;
+        job.options.ComboBoxN1 = c.down ? NumberFormat::Decimal : NumberFormat::Circled;
+        job.options.CheckBoxN1 = c.down;
         job.encoding = Encoding::ShiftJis;
-        job.ranges = &c.ranges;
+        if (c.ranges)
+            job.ranges = &*c.ranges;
         const int in = ::open(path("in.txt").c_str(), O_RDONLY | O_CLOEXEC);
         const int out =
             ::open(path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -319,7 +328,8 @@ TEST_F(NumbersRunningOut, LinesRangesThatCannotReachTheLastNumberWriteThrough) {
         ::close(out);
         if (c.failsAt) {
             ASSERT_TRUE(failure);
-            EXPECT_TRUE(failure->starts_with(std::to_string(*c.failsAt) + " 行目に付く番号 21 "))
+            EXPECT_TRUE(failure->starts_with(std::to_string(*c.failsAt) + " 行目に付く番号 " +
+                                             (c.down ? "-1 " : "21 ")))
                 << *failure;
             EXPECT_EQ(read("out.txt"), "");
             EXPECT_FALSE(ops.writtenBeforeTheEnd);
@@ -332,10 +342,13 @@ TEST_F(NumbersRunningOut, LinesRangesThatCannotReachTheLastNumberWriteThrough) {
         std::string expected;
         int number = c.start;
         for (std::size_t i = 0; i < kLines; ++i) {
-            const bool inScope = std::any_of(c.ranges.begin(), c.ranges.end(), [&](const auto& r) {
-                return r.first <= i && i <= r.last;
-            });
-            if (inScope)
+            const bool inScope =
+                !c.ranges || std::any_of(c.ranges->begin(), c.ranges->end(), [&](const auto& r) {
+                    return r.first <= i && i <= r.last;
+                });
+            if (inScope && c.down)
+                expected += std::to_string(number--);
+            else if (inScope)
                 expected += std::string{'\x87', static_cast<char>(0x40 + number++ - 1)};
             expected += "x\r\n";
         }
