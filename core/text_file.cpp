@@ -26,6 +26,9 @@ namespace rowsmith {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
+// A run of lines of this many bytes or more is written as it lies in a list,
+// not through the chunk.
+constexpr std::size_t kDirectRun = kChunk / 4;
 
 struct FdCloser {
     FileOps& ops;
@@ -397,6 +400,53 @@ void SaveLines(const LineList& lines, const std::string& fileName, const TextFor
                 progress(total - image->size(), total);
         }
         writer.write(lastEnd);
+    } else if (!utf16 && lineBreak != LineBreak::Lf) {
+        // Lines that lie one right after another in the list's bytes, each
+        // with its CR LF, are pieces of the file image: lines a pass left as
+        // they were, and those it wrote in order. A long run of them goes out
+        // as it lies, short ones through the chunk; with Keep, a line that
+        // ended otherwise goes with its own break.
+        const bool keep = lineBreak == LineBreak::Keep;
+        std::string chunk;
+        chunk.reserve(kChunk + kDirectRun);
+        const std::uint64_t total = lines.fileSize();
+        std::uint64_t done = 0;
+        const auto flush = [&] {
+            writer.write(chunk);
+            done += chunk.size();
+            chunk.clear();
+            if (progress)
+                progress(done, total);
+        };
+        for (std::size_t i = 0; i < lines.size();) {
+            std::size_t count = 0;
+            std::string_view run = lines.runFrom(i, lines.size() - i, keep, count);
+            if (count == 0) {
+                chunk.append(lines[i]);
+                chunk.append(LineEndBytes(lines.lineEnd(i)));
+                ++i;
+            } else if (run.size() < kDirectRun) {
+                chunk.append(run);
+                i += count;
+            } else {
+                if (!chunk.empty())
+                    flush();
+                // In pieces only so that the progress can be told.
+                const std::size_t piece = progress ? kChunk * 16 : run.size();
+                while (!run.empty()) {
+                    const std::string_view part = run.substr(0, piece);
+                    writer.write(part);
+                    run.remove_prefix(part.size());
+                    done += part.size();
+                    if (progress)
+                        progress(done, total);
+                }
+                i += count;
+            }
+            if (chunk.size() >= kChunk)
+                flush();
+        }
+        flush();
     } else {
         const std::string_view brk = LineBreakBytes(lineBreak);
         const bool keep = lineBreak == LineBreak::Keep;
