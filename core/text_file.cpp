@@ -418,29 +418,37 @@ void SaveLines(const LineList& lines, const std::string& fileName, const TextFor
             if (progress)
                 progress(done, total);
         };
+        // What goes out as it lies, after the chunk; in pieces only so that
+        // the progress can be told.
+        const auto writeAsItLies = [&](std::string_view bytes) {
+            if (!chunk.empty())
+                flush();
+            const std::size_t piece = progress ? kChunk * 16 : bytes.size();
+            while (!bytes.empty()) {
+                const std::string_view part = bytes.substr(0, piece);
+                writer.write(part);
+                bytes.remove_prefix(part.size());
+                done += part.size();
+                if (progress)
+                    progress(done, total);
+            }
+        };
         for (std::size_t i = 0; i < lines.size();) {
             std::size_t count = 0;
-            std::string_view run = lines.runFrom(i, lines.size() - i, keep, count);
+            const std::string_view run = lines.runFrom(i, lines.size() - i, keep, count);
             if (count == 0) {
-                chunk.append(lines[i]);
+                const std::string_view line = lines[i];
+                if (line.size() >= kDirectRun)
+                    writeAsItLies(line);
+                else
+                    chunk.append(line);
                 chunk.append(LineEndBytes(lines.lineEnd(i)));
                 ++i;
-            } else if (run.size() < kDirectRun) {
-                chunk.append(run);
-                i += count;
             } else {
-                if (!chunk.empty())
-                    flush();
-                // In pieces only so that the progress can be told.
-                const std::size_t piece = progress ? kChunk * 16 : run.size();
-                while (!run.empty()) {
-                    const std::string_view part = run.substr(0, piece);
-                    writer.write(part);
-                    run.remove_prefix(part.size());
-                    done += part.size();
-                    if (progress)
-                        progress(done, total);
-                }
+                if (run.size() >= kDirectRun)
+                    writeAsItLies(run);
+                else
+                    chunk.append(run);
                 i += count;
             }
             if (chunk.size() >= kChunk)

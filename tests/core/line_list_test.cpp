@@ -92,6 +92,10 @@ TEST(LineList, RunsOfLinesThatFollowEachOther) {
     list.setLineEnd(4, LineEnd::Lf);
     const LineList packed = list;
     list.replace(2, "CCC");
+    // Appended to a copy, a line goes to a segment of its own, whose first
+    // position follows the last line of the other.
+    LineList grown = packed;
+    grown.append("f");
     const struct {
         const LineList* list;
         std::size_t first;
@@ -110,10 +114,14 @@ TEST(LineList, RunsOfLinesThatFollowEachOther) {
         {&list, 2, 3, false, "CCC\r\n", 1},
         {&list, 3, 2, false, "dd\r\ne\r\n", 2},
         {&list, 3, 2, true, "dd\r\n", 1},
+        {&grown, 0, 6, false, "a\r\nbb\r\nc\r\ndd\r\ne\r\n", 5},
+        {&grown, 5, 1, false, "f\r\n", 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.list == &packed ? "packed" : "changed") << " from "
-                                          << c.first << ", at most " << c.most);
+        SCOPED_TRACE(::testing::Message() << (c.list == &packed ? "packed"
+                                              : c.list == &list ? "changed"
+                                                                : "grown")
+                                          << " from " << c.first << ", at most " << c.most);
         std::size_t count = 99;
         EXPECT_EQ(c.list->runFrom(c.first, c.most, c.crLfEndsOnly, count), c.run);
         EXPECT_EQ(count, c.count);

@@ -186,6 +186,11 @@ TEST_F(TextFile, SaveWritesEveryLayoutOfTheLinesAlike) {
                  list.replace(i, lines[i]);
              }
          }},
+        {"a long line that ended in LF",
+         [&](LineList& list, Lines& lines) {
+             lines[102] = std::string(300'000, 'M');
+             list.replace(102, lines[102]);
+         }},
         {"a long line and a short one among them",
          [&](LineList& list, Lines& lines) {
              lines[20'000] = std::string(300'000, 'L');
