@@ -1,11 +1,11 @@
 // Drives the real main window as a user does and times each step: open a
 // file, select the lines that hold a text and those a regular expression
 // matches (行の選択, the dialog answered), a whole-file pass with every
-// option, (undone untimed) selecting every line with Ctrl+A and a pass over
-// them all, selecting 100,000 lines and a pass over them, undo, both copies
-// between the panes, save, and scrolling the working pane to its end. Each
-// step is timed until the window has handled every event it caused, its
-// repaint included.
+// option, a save right after it, (undone untimed) selecting every line with
+// Ctrl+A and a pass over them all, selecting 100,000 lines, a pass over them
+// and a save right after it, undo, both copies between the panes, save, and
+// scrolling the working pane to its end. Each step is timed until the window
+// has handled every event it caused, its repaint included.
 //
 // Prints one line per step, "STEP SECONDS", the lines each 行の選択 selected
 // ("select-text-lines N"), then "peak KIB" (the peak resident memory of the
@@ -235,6 +235,9 @@ int main(int argc, char* argv[]) {
         window.type("EditM2", "-");
         window.type("EditM3", "T");
         window.time("pass", [&] { window.click("Button1"); });
+        // Saved right after the pass: the lines as the pass wrote them.
+        window.chooseFile(argv[2]);
+        window.time("save-after-pass", [&] { window.trigger("Save1"); });
 
         // The same pass over every line selected, from the same lines: the
         // whole-file pass is undone first, so that no more lists are held
@@ -255,6 +258,9 @@ int main(int argc, char* argv[]) {
             window.clickLine(last, Qt::ShiftModifier);
         });
         window.time("pass-selected", [&] { window.click("Button1"); });
+        // Saved right after it: lines the pass wrote among lines it left.
+        window.chooseFile(argv[2]);
+        window.time("save-after-pass-selected", [&] { window.trigger("Save1"); });
 
         window.time("undo", [&] { window.trigger("Undo1"); });
         window.time("copy-to-comparison", [&] { window.trigger("H1"); });

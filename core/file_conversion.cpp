@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -31,8 +30,10 @@
 #include "core/codec.h"
 #include "core/errors.h"
 #include "core/format_detector.h"
+#include "core/gated_output.h"
 #include "core/line_count.h"
 #include "core/line_splitter.h"
+#include "core/temporary_file.h"
 #include "core/text_file.h"
 
 namespace rowsmith {
@@ -118,14 +119,6 @@ FileFailure CreateFailure(FileOps& ops, const std::string& fileName, int error) 
         return {FailureKind::ReadOnly, fileName, error};
     return {FailureKind::CannotCreate, fileName, error};
 }
-
-class Output {
-public:
-    virtual ~Output() = default;
-    virtual void write(std::string_view bytes) = 0;
-    // All bytes are written; for a file, it now replaces the old one.
-    virtual void finish() = 0;
-};
 
 class StandardOutput : public Output {
 public:
@@ -278,19 +271,11 @@ private:
     }
 
     int UnlinkedTemporary() {
-        const char* env = std::getenv("TMPDIR");
-        const std::string folder = env && *env ? env : "/tmp";
-        int fd = ops_.open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != ENOENT && errno != ENOTDIR && errno != EACCES) {
-            // A file system without O_TMPFILE: a named file, unlinked at once.
-            std::string name = folder + "/rowsmith-cli-XXXXXX";
-            fd = ops_.mkstemp(name.data());
-            if (fd >= 0)
-                ops_.unlink(name.c_str());
-        }
-        if (fd < 0)
-            throw FileConversionError({FailureKind::NoTemporaryFile, file_, errno, folder});
-        return fd;
+        const auto made = MakeUnlinkedTemporary(ops_);
+        if (made.fd < 0)
+            throw FileConversionError(
+                {FailureKind::NoTemporaryFile, file_, made.error, made.folder});
+        return made.fd;
     }
 
     FileOps& ops_;
@@ -325,43 +310,6 @@ private:
     Transcoder encoder_;
     std::string outputName_;
     std::string encoded_;
-};
-
-// Standard output held back until it is known that nothing can fail for a
-// number its format cannot write, which is found while converting. A little
-// is held without asking; past that the first write asks `mayWrite` (which
-// may wait for its answer) and then writes through, or holds everything to
-// the end when told no or when there is none to ask.
-class GatedOutput : public Output {
-public:
-    GatedOutput(std::unique_ptr<Output> inner, std::function<bool()> mayWrite)
-        : inner_(std::move(inner)), mayWrite_(std::move(mayWrite)) {}
-    void write(std::string_view bytes) override {
-        if (!asked_ && held_.size() + bytes.size() > kHeldUnasked) {
-            asked_ = true;
-            open_ = mayWrite_ && mayWrite_();
-            if (open_) {
-                inner_->write(held_);
-                held_ = {};
-            }
-        }
-        if (open_)
-            inner_->write(bytes);
-        else
-            held_.append(bytes);
-    }
-    void finish() override {
-        inner_->write(held_);
-        inner_->finish();
-    }
-
-private:
-    static constexpr std::size_t kHeldUnasked = 4096;
-    std::unique_ptr<Output> inner_;
-    std::function<bool()> mayWrite_;
-    std::string held_;
-    bool asked_ = false;
-    bool open_ = false;
 };
 
 // The lines --match picks, for lines held in `encoding`; none without it.
@@ -793,23 +741,36 @@ constexpr std::uint64_t kProgressStep = std::uint64_t{1} << 20;
 // cannot write (see GatedOutput), and what tells it that it may write: for a
 // named file, its lines, counted aside meanwhile, being too few to get one;
 // nothing for standard input, which is held to the end. Not held when the
-// numbers never run out or the size of the file bounds its lines well enough.
+// numbers never run out, or when the lines in scope cannot reach the first
+// number that cannot be written: the --lines ranges hold too few lines, or
+// the size of the file (standard input's too, when it is a regular file)
+// bounds its lines, a line taking a byte at least.
 std::optional<std::function<bool()>>
 OutputGate(FileOps& ops, const OptionState& options, const std::string& inputName,
-           const Input& input, Encoding encoding,
+           const Input& input, int standardInput, Encoding encoding,
+           const std::vector<LineSelection::Range>* ranges,
            std::future<std::optional<std::uint64_t>>& lineCount) {
     const std::optional<std::uint64_t> first = FirstUnwritableLine(ReadSettings(options), encoding);
     if (!first)
         return std::nullopt;
+    // The most lines in scope among the first `lines` lines.
+    const auto scopeAtMost = [ranges](std::uint64_t lines) {
+        return ranges ? LinesInRanges(*ranges, lines) : lines;
+    };
+    if (scopeAtMost(UINT64_MAX) <= *first)
+        return std::nullopt;
+    struct stat st {};
+    const bool sized = input.rereadable()
+                           ? ops.stat(inputName.c_str(), &st) == 0
+                           : ops.fstat(standardInput, &st) == 0 && S_ISREG(st.st_mode);
+    if (sized && scopeAtMost(static_cast<std::uint64_t>(st.st_size)) <= *first)
+        return std::nullopt;
     if (!input.rereadable())
         return std::function<bool()>();
-    struct stat st {};
-    if (ops.stat(inputName.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < *first)
-        return std::nullopt;
     lineCount = CountFileLinesAside(ops, inputName);
-    return [&lineCount, first = *first] {
+    return [&lineCount, scopeAtMost, first = *first] {
         const std::optional<std::uint64_t> lines = lineCount.get();
-        return lines && *lines <= first;
+        return lines && scopeAtMost(*lines) <= first;
     };
 }
 
@@ -844,7 +805,7 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
             output = std::make_unique<FileOutput>(ops, outputName);
         else if (holdOutput)
             output = std::make_unique<GatedOutput>(
-                std::make_unique<StandardOutput>(ops, io.standardOutput), *holdOutput);
+                std::make_unique<StandardOutput>(ops, io.standardOutput), *holdOutput, ops);
         else
             output = std::make_unique<StandardOutput>(ops, io.standardOutput);
         if (io.outputOpened)
@@ -886,7 +847,8 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     if (job.encodeTexts)
         job.encodeTexts(options, HeldEncoding(format.encoding));
     if (outputName.empty())
-        holdOutput = OutputGate(ops, options, inputName, input, format.encoding, lineCount);
+        holdOutput = OutputGate(ops, options, inputName, input, io.standardInput, format.encoding,
+                                job.ranges, lineCount);
     if (io.progress && !io.progress(0, input.size()))
         throw FileConversionCancelled();
     if (!output)

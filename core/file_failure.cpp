@@ -56,6 +56,11 @@ std::string EnglishText(const FileFailure& f) {
         return "cannot hold " + in + " back: no temporary file" +
                (f.detail.empty() ? std::string() : " in '" + f.detail + "'") + ": " +
                Because(f, "failed");
+    case FailureKind::CannotHoldOutput:
+        return "cannot hold standard output back until every number is known to be writable: " +
+               (f.detail.empty()
+                    ? Because(f, "failed")
+                    : "no temporary file in '" + f.detail + "': " + Because(f, "failed"));
     case FailureKind::TargetIsSource:
         return "cannot write " + out + ": it is one of the files converted";
     case FailureKind::TargetWrittenThisRun:

@@ -25,6 +25,9 @@ enum class FailureKind {
     TargetIsSource,       // into a folder: the target is one of the files converted
     TargetWrittenThisRun, // into a folder: a file of the same name was written there in this run
     NotWritableAsUtf16,   // a line holds bytes that are no UTF-8, for a UTF-16 output
+    CannotHoldOutput,     // standard output, held until every number is known to be writable,
+                          // found no temporary file, or its temporary file failed (error;
+                          // detail: the folder, when none could be made)
 };
 
 // What InvalidEncoding found wrong.

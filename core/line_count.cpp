@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <new>
@@ -65,6 +66,18 @@ std::optional<std::uint64_t> CountFileLines(FileOps& ops, const char* path) {
     if (n < 0)
         return std::nullopt;
     return counter.lines();
+}
+
+std::uint64_t LinesInRanges(std::span<const LineSelection::Range> ranges, std::uint64_t lines) {
+    std::uint64_t in = 0;
+    for (const LineSelection::Range& range : ranges) {
+        if (range.first >= lines || range.first > range.last)
+            continue;
+        const std::uint64_t last = std::min<std::uint64_t>(range.last, lines - 1);
+        if (__builtin_add_overflow(in, last - range.first + 1, &in))
+            return UINT64_MAX;
+    }
+    return in;
 }
 
 std::future<std::optional<std::uint64_t>> CountFileLinesAside(FileOps& ops, std::string path) {

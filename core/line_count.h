@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <future>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "core/file_ops.h"
+#include "core/line_selection.h"
 
 namespace rowsmith {
 
@@ -34,5 +36,10 @@ std::optional<std::uint64_t> CountFileLines(FileOps& ops, const char* path);
 // when the answer is asked for): `ops` is then called from two threads at
 // once. The future waits for the thread when it goes.
 std::future<std::optional<std::uint64_t>> CountFileLinesAside(FileOps& ops, std::string path);
+
+// The lines among the first `lines` lines (counted from 0) that `ranges`
+// hold: the most lines a conversion over those ranges can have in scope.
+// Ranges that overlap count twice; the sum stops at the largest value.
+std::uint64_t LinesInRanges(std::span<const LineSelection::Range> ranges, std::uint64_t lines);
 
 } // namespace rowsmith

@@ -331,6 +331,51 @@ std::uint64_t LineList::runBytes(std::size_t first, std::size_t last) const {
     return bytes;
 }
 
+std::string_view LineList::runFrom(std::size_t first, std::size_t most, bool crLfEndsOnly,
+                                   std::size_t& count) const {
+    const Store& s = *store_;
+    count = 0;
+    most = std::min(most, s.lines > first ? s.lines - first : 0);
+    if (most == 0)
+        return {};
+    const auto lengthOf = [&s](std::uint64_t entry) {
+        const std::uint64_t length = entry & kLongLength;
+        return length == kLongLength ? s.longLengths.at(entry >> kPositionShift) : length;
+    };
+    const auto ends = [crLfEndsOnly](std::uint64_t entry) {
+        return !crLfEndsOnly || EndOf(entry) == LineEnd::CrLf;
+    };
+    const std::uint64_t firstEntry = (*s.blocks[first >> kBlockBits])[first & kBlockMask];
+    if (!ends(firstEntry))
+        return {};
+    const std::uint64_t start = firstEntry >> kPositionShift;
+    const Segment* seg = &s.segments.back();
+    while (start < seg->start)
+        --seg;
+    // A line lies whole in one segment: one that begins before its end is
+    // in it.
+    const std::uint64_t segmentEnd = seg->start + seg->bytes->size();
+    std::uint64_t end = start + lengthOf(firstEntry) + 2;
+    count = 1;
+    while (count < most) {
+        const std::size_t i = first + count;
+        const Block& block = *s.blocks[i >> kBlockBits];
+        const std::size_t k0 = i & kBlockMask;
+        const std::size_t k1 = std::min(block.size(), k0 + (most - count));
+        std::size_t k = k0;
+        for (; k < k1; ++k) {
+            const std::uint64_t entry = block[k];
+            if ((entry >> kPositionShift) != end || end >= segmentEnd || !ends(entry))
+                break;
+            end += lengthOf(entry) + 2;
+        }
+        count += k - k0;
+        if (k < k1)
+            break;
+    }
+    return std::string_view(seg->bytes->data() + (start - seg->start), end - start);
+}
+
 LineList::Rewriter::Rewriter(LineList& list)
     : store_(list.mutableStore()), tail_(&store_.tail()), tailStart_(store_.tailStart()),
       freshTail_(tail_->empty()) {}

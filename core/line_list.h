@@ -137,6 +137,15 @@ public:
     // CR LF; at once when those lines lie in order in one segment.
     std::uint64_t runBytes(std::size_t first, std::size_t last) const;
 
+    // The lines from `first` on (at most `most` of them) that lie one right
+    // after another in the list's bytes, each with its CR LF: those bytes, a
+    // piece of the file image that they make, and in `count` how many lines
+    // they are (at least 1 when `most` is). With `crLfEndsOnly`, only lines
+    // that ended in CR LF when read (none when line `first` did not). Costs
+    // a look at the index entry of each line.
+    std::string_view runFrom(std::size_t first, std::size_t most, bool crLfEndsOnly,
+                             std::size_t& count) const;
+
     // Visits the pieces of memory the list holds: its segments of bytes and
     // its index blocks, each as visit(piece, bytes) with the address that
     // names it (copies that share a piece name the same one) and the bytes

@@ -26,6 +26,9 @@ namespace rowsmith {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
+// A run of lines of this many bytes or more is written as it lies in a list,
+// not through the chunk.
+constexpr std::size_t kDirectRun = kChunk / 4;
 
 struct FdCloser {
     FileOps& ops;
@@ -397,6 +400,61 @@ void SaveLines(const LineList& lines, const std::string& fileName, const TextFor
                 progress(total - image->size(), total);
         }
         writer.write(lastEnd);
+    } else if (!utf16 && lineBreak != LineBreak::Lf) {
+        // Lines that lie one right after another in the list's bytes, each
+        // with its CR LF, are pieces of the file image: lines a pass left as
+        // they were, and those it wrote in order. A long run of them goes out
+        // as it lies, short ones through the chunk; with Keep, a line that
+        // ended otherwise goes with its own break.
+        const bool keep = lineBreak == LineBreak::Keep;
+        std::string chunk;
+        chunk.reserve(kChunk + kDirectRun);
+        const std::uint64_t total = lines.fileSize();
+        std::uint64_t done = 0;
+        const auto flush = [&] {
+            writer.write(chunk);
+            done += chunk.size();
+            chunk.clear();
+            if (progress)
+                progress(done, total);
+        };
+        // What goes out as it lies, after the chunk; in pieces only so that
+        // the progress can be told.
+        const auto writeAsItLies = [&](std::string_view bytes) {
+            if (!chunk.empty())
+                flush();
+            const std::size_t piece = progress ? kChunk * 16 : bytes.size();
+            while (!bytes.empty()) {
+                const std::string_view part = bytes.substr(0, piece);
+                writer.write(part);
+                bytes.remove_prefix(part.size());
+                done += part.size();
+                if (progress)
+                    progress(done, total);
+            }
+        };
+        for (std::size_t i = 0; i < lines.size();) {
+            std::size_t count = 0;
+            const std::string_view run = lines.runFrom(i, lines.size() - i, keep, count);
+            if (count == 0) {
+                const std::string_view line = lines[i];
+                if (line.size() >= kDirectRun)
+                    writeAsItLies(line);
+                else
+                    chunk.append(line);
+                chunk.append(LineEndBytes(lines.lineEnd(i)));
+                ++i;
+            } else {
+                if (run.size() >= kDirectRun)
+                    writeAsItLies(run);
+                else
+                    chunk.append(run);
+                i += count;
+            }
+            if (chunk.size() >= kChunk)
+                flush();
+        }
+        flush();
     } else {
         const std::string_view brk = LineBreakBytes(lineBreak);
         const bool keep = lineBreak == LineBreak::Keep;

@@ -96,6 +96,9 @@ QString FailureText(const rowsmith::FileFailure& f, std::string_view shownBeside
                     : QStringLiteral("%1を控える一時ファイルをフォルダー %2 に作成できません。")
                           .arg(in, FromUtf8(f.detail))) +
                cause;
+    case Kind::CannotHoldOutput:
+        return QStringLiteral("番号が書けると分かるまで出力を控える一時ファイルを使えません。") +
+               cause;
     case Kind::TargetIsSource:
         return QStringLiteral("%1は変換するファイルの一つのため、書き込みません。").arg(out);
     case Kind::TargetWrittenThisRun:

@@ -658,6 +658,91 @@ TEST(CliStreaming, AFileThatRunsOutOfNumbersWritesNothing) {
     }
 }
 
+// Standard input from a pipe, numbered down from 2,147,483,647, may run out
+// of numbers (below 0) at any line still to come: its output is held to the
+// end, past 4 MiB in an unlinked temporary file in $TMPDIR, and then comes
+// out whole. With no temporary file to be had, only an output that needs one
+// fails; one that runs out of numbers writes nothing. No file stays in
+// $TMPDIR. The same input from a file of fewer bytes than the numbers last
+// cannot run out: it is not held, and needs no temporary file.
+TEST(CliStreaming, OutputHeldPastMemoryGoesThroughATemporaryFile) {
+    const auto lines = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "x\n";
+        return text;
+    };
+    const auto numbered = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += std::to_string(2147483647 - i) + "x\r\n";
+        return text;
+    };
+    constexpr int kBig = 500'000; // 6.5 MB numbered
+    TempDir tmp;
+    const std::string inTmp = "TMPDIR=" + tmp.file("");
+    const std::string noTmp = "TMPDIR=/nonexistent/rowsmith";
+    const std::vector<std::string> down = {"--serial", "--down", "--start", "2147483647"};
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int lines;
+        std::string environment;
+        int code;
+        std::string out;
+        std::string err; // what standard error holds
+    } cases[] = {
+        {"past 4 MiB", down, kBig, inTmp, 0, numbered(kBig), ""},
+        {"past 4 MiB, no temporary file", down, kBig, noTmp, 1, "",
+         "rowsmith-cli: cannot hold standard output back until every number is known to be "
+         "writable: no temporary file in '/nonexistent/rowsmith': No such file or directory\n"},
+        {"1,000 lines, no temporary file", down, 1000, noTmp, 0, numbered(1000), ""},
+        {"running out past 4 MiB",
+         {"--serial", "--down", "--start", "400000"},
+         kBig,
+         inTmp,
+         1,
+         "",
+         "400002 行目に付く番号 -1 は"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(::mkfifo(dir.file("in").c_str(), 0600), 0);
+        // The pipe's writer; a program that stops reading early (it failed)
+        // leaves the rest unwritten, without a SIGPIPE.
+        std::jthread feeder([&, input = lines(c.lines)] {
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+            const int fd = ::open(dir.file("in").c_str(), O_WRONLY | O_CLOEXEC);
+            std::string_view rest = input;
+            while (!rest.empty()) {
+                const ssize_t n = ::write(fd, rest.data(), rest.size());
+                if (n <= 0)
+                    break;
+                rest.remove_prefix(static_cast<std::size_t>(n));
+            }
+            ::close(fd);
+        });
+        const Outcome outcome =
+            RunProgram(c.args, dir.file("in"), dir.file("out"), dir.file("err"), {c.environment});
+        feeder.join();
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_TRUE(outcome.out == c.out) << outcome.out.size() << " bytes";
+        if (c.err.empty()) {
+            EXPECT_EQ(outcome.err, "");
+        } else {
+            EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+        }
+        EXPECT_TRUE(tmp.entries().empty());
+    }
+    const ProgramRun fromFile(down, lines(kBig), "", {noTmp});
+    EXPECT_EQ(fromFile.outcome.code, 0) << fromFile.outcome.err;
+    EXPECT_TRUE(fromFile.outcome.out == numbered(kBig));
+}
+
 // ---------------------------------------------------------------------------
 // Help and version go to standard output.
 

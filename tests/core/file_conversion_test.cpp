@@ -4,12 +4,17 @@
 // was, and a stop leaves the file under way as it was.
 #include "core/file_conversion.h"
 
+#include <fcntl.h>
+
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "test_util.h"
 #include "tests/support/encoded_text.h"
 #include "tests/support/many_files.h"
@@ -237,6 +242,118 @@ TEST_F(ManyFilesTest, AFileNamedTwiceIsConvertedOnce) {
               (std::vector{FileOutcome::Status::Converted, FileOutcome::Status::AlreadyConverted}));
     // ASCII is taken for Shift-JIS: the texts go in as Shift-JIS.
     EXPECT_EQ(read("one.txt"), encoded_text::Encode("【0000ABC】\r\n", Encoding::ShiftJis));
+}
+
+// Standard input read and standard output written, the order of the two
+// watched: whether a byte went out before the input had ended.
+struct StreamWatchingOps : FileOps {
+    StreamWatchingOps(int in, int out) : in(in), out(out) {}
+    ssize_t read(int fd, void* buffer, size_t count) override {
+        const ssize_t n = FileOps::read(fd, buffer, count);
+        if (fd == in && n == 0)
+            inputEnded = true;
+        return n;
+    }
+    ssize_t write(int fd, const void* buffer, size_t count) override {
+        if (fd == out && count > 0 && !inputEnded)
+            writtenBeforeTheEnd = true;
+        return FileOps::write(fd, buffer, count);
+    }
+    int in;
+    int out;
+    std::atomic<bool> inputEnded = false;
+    std::atomic<bool> writtenBeforeTheEnd = false;
+};
+
+using NumbersRunningOut = TempDir;
+
+// Numbers that run out, from standard input (here a regular file): --lines
+// ranges that hold no more lines than the numbers last cannot fail, nor can
+// a file of no more bytes, and the output goes out as it is converted, before
+// the input has ended (the input is many blocks longer than those the
+// conversion holds at once). Otherwise it is held back to the end, and when a
+// line gets a number past ⑳ (or below 0), nothing is written.
+TEST_F(NumbersRunningOut, LinesRangesThatCannotReachTheLastNumberWriteThrough) {
+    constexpr std::size_t kLines = 2000; // 6,000 bytes
+    std::string input;
+    for (std::size_t i = 0; i < kLines; ++i)
+        input += "x\r\n";
+    write("in.txt", input);
+    using Ranges = std::vector<LineSelection::Range>;
+    const struct {
+        const char* name;
+        std::optional<Ranges> ranges;
+        bool down; // decimal numbers down, or circled numbers up
+        int start;
+        bool through;
+        std::optional<std::size_t> failsAt; // the line (from 1) past the last number
+    } cases[] = {
+        {"20 lines from ①", Ranges{{0, 19}}, false, 1, true, std::nullopt},
+        {"20 lines in two ranges far apart", Ranges{{0, 9}, {1990, 1999}}, false, 1, true,
+         std::nullopt},
+        {"ranges past the end, 10 lines in the file", Ranges{{1990, 5000}}, false, 1, false,
+         std::nullopt},
+        {"20 lines from ②", Ranges{{0, 18}, {1500, 1500}}, false, 2, false, 1501},
+        {"21 lines", Ranges{{0, 20}}, false, 1, false, 21},
+        {"down from 5,999: a number for each byte", std::nullopt, true, 5999, true, std::nullopt},
+        {"down from 5,998", std::nullopt, true, 5998, false, std::nullopt},
+        {"down from 1,998", std::nullopt, true, 1998, false, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileConversionJob job;
+        job.options.CheckBoxT2 = true;
+        job.options.EditS1 = std::to_string(c.start);
+        job.options.ComboBoxN1 = c.down ? NumberFormat::Decimal : NumberFormat::Circled;
+        job.options.CheckBoxN1 = c.down;
+        job.encoding = Encoding::ShiftJis;
+        if (c.ranges)
+            job.ranges = &*c.ranges;
+        const int in = ::open(path("in.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        const int out =
+            ::open(path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        StreamWatchingOps ops(in, out);
+        FileConversionIo io;
+        io.standardInput = in;
+        io.standardOutput = out;
+        io.files = &ops;
+        io.blockBytes = 64;
+        std::optional<std::string> failure;
+        try {
+            ConvertFile("", "", job, io);
+        } catch (const UnwritableNumberError& e) {
+            failure = e.what();
+        }
+        ::close(in);
+        ::close(out);
+        if (c.failsAt) {
+            ASSERT_TRUE(failure);
+            EXPECT_TRUE(failure->starts_with(std::to_string(*c.failsAt) + " 行目に付く番号 " +
+                                             (c.down ? "-1 " : "21 ")))
+                << *failure;
+            EXPECT_EQ(read("out.txt"), "");
+            EXPECT_FALSE(ops.writtenBeforeTheEnd);
+            continue;
+        }
+        ASSERT_FALSE(failure) << *failure;
+        EXPECT_TRUE(ops.inputEnded);
+        EXPECT_EQ(ops.writtenBeforeTheEnd, c.through);
+        // ① is 0x87 0x40 in Shift-JIS, ⑳ 0x87 0x53.
+        std::string expected;
+        int number = c.start;
+        for (std::size_t i = 0; i < kLines; ++i) {
+            const bool inScope =
+                !c.ranges || std::any_of(c.ranges->begin(), c.ranges->end(), [&](const auto& r) {
+                    return r.first <= i && i <= r.last;
+                });
+            if (inScope && c.down)
+                expected += std::to_string(number--);
+            else if (inScope)
+                expected += std::string{'\x87', static_cast<char>(0x40 + number++ - 1)};
+            expected += "x\r\n";
+        }
+        EXPECT_TRUE(read("out.txt") == expected);
+    }
 }
 
 } // namespace

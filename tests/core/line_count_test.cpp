@@ -68,6 +68,36 @@ struct FailingReadOps : FileOps {
     int left;
 };
 
+// The lines of a file's first lines that --lines ranges hold: the most a
+// conversion over them can number.
+TEST(LineCount, LinesInRanges) {
+    constexpr std::uint64_t kAll = UINT64_MAX;
+    constexpr std::size_t kEnd = SIZE_MAX;
+    const struct {
+        std::vector<LineSelection::Range> ranges;
+        std::uint64_t lines;
+        std::uint64_t in;
+    } cases[] = {
+        {{}, 100, 0},
+        {{{0, 19}}, kAll, 20},
+        {{{0, 19}}, 20, 20},
+        {{{0, 19}}, 7, 7},
+        {{{2, 2}, {5, 5}, {9, 12}}, kAll, 6},
+        {{{2, 2}, {5, 5}, {9, 12}}, 11, 4},
+        {{{2, 2}, {5, 5}, {9, 12}}, 5, 1},
+        {{{5, 9}}, 5, 0},
+        {{{5, 9}}, 0, 0},
+        {{{3, kEnd}}, 1000, 997},
+        {{{0, kEnd}}, kAll, kAll},
+        {{{0, 9}, {20, kEnd}}, kAll, kAll - 10},
+        {{{0, kEnd}, {4, 4}}, kAll, kAll},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.ranges.size() << " ranges, " << c.lines << " lines");
+        EXPECT_EQ(LinesInRanges(c.ranges, c.lines), c.in);
+    }
+}
+
 using LineCountFile = TempDir;
 
 // A file is read to its end, 128 KiB at a time (a CR LF astride two reads);

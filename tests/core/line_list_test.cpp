@@ -85,6 +85,49 @@ TEST(LineList, LinesLongerThanTheLengthField) {
     }
 }
 
+// Runs of lines: as many as lie one right after another with their CR LF,
+// none past the lines asked for or a line that ended otherwise when asked.
+TEST(LineList, RunsOfLinesThatFollowEachOther) {
+    LineList list{"a", "bb", "c", "dd", "e"};
+    list.setLineEnd(4, LineEnd::Lf);
+    const LineList packed = list;
+    list.replace(2, "CCC");
+    // Appended to a copy, a line goes to a segment of its own, whose first
+    // position follows the last line of the other.
+    LineList grown = packed;
+    grown.append("f");
+    const struct {
+        const LineList* list;
+        std::size_t first;
+        std::size_t most;
+        bool crLfEndsOnly;
+        std::string_view run;
+        std::size_t count;
+    } cases[] = {
+        {&packed, 0, 5, false, "a\r\nbb\r\nc\r\ndd\r\ne\r\n", 5},
+        {&packed, 0, 5, true, "a\r\nbb\r\nc\r\ndd\r\n", 4},
+        {&packed, 4, 1, true, "", 0},
+        {&packed, 1, 2, false, "bb\r\nc\r\n", 2},
+        {&packed, 3, 9, false, "dd\r\ne\r\n", 2},
+        {&packed, 5, 1, false, "", 0},
+        {&list, 0, 5, false, "a\r\nbb\r\n", 2},
+        {&list, 2, 3, false, "CCC\r\n", 1},
+        {&list, 3, 2, false, "dd\r\ne\r\n", 2},
+        {&list, 3, 2, true, "dd\r\n", 1},
+        {&grown, 0, 6, false, "a\r\nbb\r\nc\r\ndd\r\ne\r\n", 5},
+        {&grown, 5, 1, false, "f\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.list == &packed ? "packed"
+                                              : c.list == &list ? "changed"
+                                                                : "grown")
+                                          << " from " << c.first << ", at most " << c.most);
+        std::size_t count = 99;
+        EXPECT_EQ(c.list->runFrom(c.first, c.most, c.crLfEndsOnly, count), c.run);
+        EXPECT_EQ(count, c.count);
+    }
+}
+
 // A changed copy of a list of more lines than one index block holds: the
 // original keeps every line, in either order of change, and a copy that
 // gained lines is no file image any more.

@@ -148,6 +148,101 @@ TEST_F(TextFile, SaveWritesCrLfAfterEveryLine) {
     EXPECT_EQ(entries(), (Lines{"out.txt"}));
 }
 
+// However a list holds its lines after passes (in the bytes they were read
+// in, rewritten in order by a pass, replaced one by one among the others, in
+// runs longer than the pieces written and shorter), it is saved with each
+// break setting as a list of the same lines built whole, with or without a
+// progress to tell.
+TEST_F(TextFile, SaveWritesEveryLayoutOfTheLinesAlike) {
+    constexpr std::size_t kLines = 40'000; // about 600 KB
+    const auto text = [](std::size_t i, char c) {
+        return std::string(i % 7 * 3, c) + "#" + std::to_string(i);
+    };
+    const auto endOf = [](std::size_t i) {
+        return i + 1 == kLines ? LineEnd::None
+               : i % 97 == 5   ? LineEnd::Lf
+               : i % 101 == 7  ? LineEnd::Cr
+                               : LineEnd::CrLf;
+    };
+    struct Layout {
+        const char* name;
+        std::function<void(LineList&, Lines&)> change;
+    };
+    const Layout layouts[] = {
+        {"as read", [](LineList&, Lines&) {}},
+        {"a run rewritten in order",
+         [&](LineList& list, Lines& lines) {
+             LineList::Rewriter rewriter(list);
+             for (std::size_t i = 1000; i < 30'000; ++i) {
+                 lines[i] = text(i, 'r');
+                 rewriter.rewrite(i, [&](auto& bytes) { bytes.append(lines[i]); });
+             }
+             rewriter.finish();
+         }},
+        {"every third line replaced",
+         [&](LineList& list, Lines& lines) {
+             for (std::size_t i = 0; i < kLines; i += 3) {
+                 lines[i] = text(i, 't');
+                 list.replace(i, lines[i]);
+             }
+         }},
+        {"a long line that ended in LF",
+         [&](LineList& list, Lines& lines) {
+             lines[102] = std::string(300'000, 'M');
+             list.replace(102, lines[102]);
+         }},
+        {"a long line and a short one among them",
+         [&](LineList& list, Lines& lines) {
+             lines[20'000] = std::string(300'000, 'L');
+             list.replace(20'000, lines[20'000]);
+             lines[20'002] = "s";
+             list.replace(20'002, lines[20'002]);
+         }},
+    };
+    const std::pair<LineBreak, const char*> breaks[] = {
+        {LineBreak::CrLf, "crlf"}, {LineBreak::Lf, "lf"}, {LineBreak::Keep, "keep"}};
+    for (const Layout& layout : layouts) {
+        Lines lines;
+        LineList list;
+        for (std::size_t i = 0; i < kLines; ++i) {
+            lines.push_back(text(i, static_cast<char>('a' + i % 26)));
+            list.append(lines.back(), endOf(i));
+        }
+        const LineList asRead = list; // shares the bytes read
+        layout.change(list, lines);
+        for (const auto& [lineBreak, breakName] : breaks) {
+            std::string expected;
+            for (std::size_t i = 0; i < kLines; ++i) {
+                expected += lines[i];
+                if (lineBreak == LineBreak::CrLf)
+                    expected += "\r\n";
+                else if (lineBreak == LineBreak::Lf)
+                    expected += "\n";
+                else
+                    expected += endOf(i) == LineEnd::CrLf ? "\r\n"
+                                : endOf(i) == LineEnd::Lf ? "\n"
+                                : endOf(i) == LineEnd::Cr ? "\r"
+                                                          : "";
+            }
+            for (const bool told : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << layout.name << ", " << breakName << (told ? ", told" : ""));
+                std::uint64_t heard = 0;
+                Progress progress;
+                if (told)
+                    progress = [&](std::uint64_t done, std::uint64_t) {
+                        EXPECT_GE(done, heard);
+                        heard = done;
+                        return true;
+                    };
+                SaveLines(list, path("out.txt"), TextFormat{}, lineBreak, FileOps::System(),
+                          progress);
+                EXPECT_TRUE(read("out.txt") == expected);
+            }
+        }
+    }
+}
+
 TEST_F(TextFile, LoadThenSaveKeepsEveryByteButTheBreaks) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> byte(0, 255), len(0, 3000);
