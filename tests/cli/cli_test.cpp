@@ -394,6 +394,12 @@ std::vector<Case> Cases() {
            "\xA3\xE1\xA5\xAC\r\n"),
         Ok("KindsUtf8", {"--half", "kana", "--encoding", "utf-8"}, "\xE3\x82\xAC",
            "\xEF\xBD\xB6\xEF\xBE\x9E\r\n"),
+        // EUC-JP's ＂ and ＇ are eucJP-ms's 8F F4 AA and 8F F4 A9: made
+        // half-width, never written.
+        Ok("KindsEucJpThreeByteQuotationMarks", {"--half", "symbol", "--encoding", "euc-jp"},
+           "\x8F\xF4\xAA\x8F\xF4\xA9\xA1\xAA", "\"'!\r\n"),
+        Ok("KindsEucJpQuotationMarksStayHalf", {"--full", "symbol", "--encoding", "euc-jp"}, "\"'!",
+           "\"'\xA1\xAA\r\n"),
         Ok("KindsUtf16", {"--half", "alpha", "--encoding", "utf-16le"}, "\xFF\xFE\x21\xFF"s,
            "\xFF\xFE\x41\x00\x0D\x00\x0A\x00"s),
 
