@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/job_command.h"
 #include "cli/run.h"
 #include "core/conversion.h"
 #include "core/line_list.h"
@@ -701,6 +702,50 @@ TEST(CliStreaming, AFileThatRunsOutOfNumbersWritesNothing) {
 
 // ---------------------------------------------------------------------------
 // Help and version go to standard output.
+
+// The window's copied command for a file whose name begins with "-", named
+// relative to the folder it runs in: the name goes as "./-name", read as a
+// file, not as an option or as standard input. Run by the shell in that folder.
+TEST(CliJobCommand, RelativeNameBeginningWithADashIsReadAsAFile) {
+    struct Row {
+        const char* name;
+        const char* argument;
+    };
+    const Row rows[] = {
+        {"-it's 1.txt", "./-it's 1.txt"},
+        {"-", "./-"},
+        {"--case", "./--case"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TempDir dir;
+        WriteFile(dir.file(row.name), "ab\nc\x83\x41"
+                                      "d");
+        rowsmith::cli::Job job;
+        job.options.CheckBoxT1 = true; // upper case
+        job.input = row.name;
+        const std::vector<std::string> args = rowsmith::cli::JobArguments(job);
+        ASSERT_FALSE(args.empty());
+        EXPECT_EQ(args.back(), row.argument);
+        const std::string command = rowsmith::cli::ShellWord(ROWSMITH_CLI_PATH) + " " +
+                                    rowsmith::cli::ShellLine(args) + " >" +
+                                    rowsmith::cli::ShellWord(dir.file("stdout")) + " </dev/null";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir.file("").c_str()) != 0)
+                ::_exit(126);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << command;
+        EXPECT_EQ(ReadFile(dir.file("stdout")), "AB\r\nC\x83\x41"
+                                                "D\r\n")
+            << command;
+    }
+}
 
 TEST(Cli, HelpAndVersion) {
     const ProgramRun help({"--help"}, "");
