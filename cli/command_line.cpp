@@ -638,7 +638,10 @@ Scope and encoding:
                       it: a byte-order mark decides; else the text up to its
                       65,536th byte above 0x7F does: valid UTF-8 there is
                       UTF-8, else Shift-JIS or EUC-JP, whichever byte grammar
-                      it follows and reads more like Japanese text). Standard
+                      it follows and reads more like Japanese text; when
+                      that was a close call and the conversion changes or
+                      writes multibyte characters, standard error says so
+                      and names the --encoding for the other). Standard
                       input is held back until then: up to 8 MiB in memory,
                       the rest in an unlinked temporary file in $TMPDIR (or
                       /tmp); if none can be made, nothing is written and the

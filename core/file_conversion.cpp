@@ -674,7 +674,7 @@ bool TypedTextsAreAscii(const OptionState& o) {
 // that is read again before the rest of the input; but an ASCII beginning
 // longer than kHoldInMemory goes to `goAhead` (if set) as it comes.
 TextFormat FindFormat(const FileConversionJob& job, Input& input, std::vector<char>& ahead,
-                      const std::function<void(std::span<char>)>& goAhead) {
+                      const std::function<void(std::span<char>)>& goAhead, bool& closeCall) {
     std::vector<char> chunk(kReadChunk);
     if (input.rereadable() && (!job.encoding || IsUtf16(*job.encoding))) {
         FormatDetector detector;
@@ -706,6 +706,7 @@ TextFormat FindFormat(const FileConversionJob& job, Input& input, std::vector<ch
             job.encoding ? TextFormat{*job.encoding, false} : detector.result();
         if (utf16 && !utf16->finished())
             throw FileConversionError(NotValid(input, utf16Encoding, "an odd byte count"));
+        closeCall = !job.encoding && detector.closeCall();
         if (!job.encoding)
             return format;
     } else if (!job.encoding) {
@@ -745,6 +746,7 @@ TextFormat FindFormat(const FileConversionJob& job, Input& input, std::vector<ch
                 input.holdBack(std::string_view(bytes.data(), bytes.size()));
         }
         input.replayHeldBack();
+        closeCall = detector.closeCall(ended);
         return detector.result(ended);
     } else {
         ahead.resize(3);
@@ -851,7 +853,8 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
         };
     }
     std::vector<char> ahead;
-    const TextFormat format = FindFormat(job, input, ahead, goAhead);
+    bool closeCall = false;
+    const TextFormat format = FindFormat(job, input, ahead, goAhead, closeCall);
     if (job.encodeTexts)
         job.encodeTexts(options, HeldEncoding(format.encoding));
     if (outputName.empty())
@@ -903,7 +906,7 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
         throw FileConversionError(NotValid(input, format.encoding, "an odd byte count"));
     stream->finish();
     output->finish();
-    return {format, stream->linesInScope()};
+    return {format, stream->linesInScope(), closeCall};
 }
 
 std::string TargetOf(const std::string& file, const std::string& folder) {

@@ -42,6 +42,9 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 const std::string kNothingEnabled = "rowsmith-cli: 設定エラー: 変換項目が選択されていません\n";
+const std::string kCloseCallShiftJis =
+    "rowsmith-cli: standard input: read as Shift_JIS, a close call with EUC-JP (its bytes are "
+    "valid in both); if it is EUC-JP, give --encoding euc-jp\n";
 const std::string kTooWide = "rowsmith-cli: 連番挿入エラー: 挿入番号が桁合わせ幅を超えました\n";
 
 class TempDir {
@@ -401,6 +404,21 @@ std::vector<Case> Cases() {
            "\x8F\xF4\xAA\x8F\xF4\xA9\xA1\xAA", "\"'!\r\n"),
         Ok("KindsEucJpQuotationMarksStayHalf", {"--full", "symbol", "--encoding", "euc-jp"}, "\"'!",
            "\"'\xA1\xAA\r\n"),
+        // ｶﾞ (B6 DE) is valid EUC-JP too: a close call, told when the pass
+        // touches multibyte characters; not when chosen, nor for letter case.
+        Ok("KindsHalfWidthKanaCloseCall", {"--full", "kana"}, "\xB6\xDE", "\x83\x4B\r\n",
+           kCloseCallShiftJis),
+        Ok("KindsHalfWidthKanaChosen", {"--full", "kana", "--encoding", "cp932"}, "\xB6\xDE",
+           "\x83\x4B\r\n"),
+        Ok("CaseOfHalfWidthKanaCloseCall", {"--case", "upper"}, "a\xB6\xDE", "A\xB6\xDE\r\n"),
+        Ok("HeadOnHalfWidthKanaCloseCall", {"--head", "あ"}, "\xB6\xDE", "\x82\xA0\xB6\xDE\r\n",
+           kCloseCallShiftJis),
+        Ok("FullWidthNumberOnHalfWidthKanaCloseCall", {"--serial", "--format", "fullwidth"},
+           "\xB6\xDE", "\x82\x4F\xB6\xDE\r\n", kCloseCallShiftJis),
+        Ok("KindsEucJpHalfWidthKanaCloseCall", {"--full", "kana"}, "\x8E\xB6\x8E\xDE",
+           "\xA5\xAC\r\n",
+           "rowsmith-cli: standard input: read as EUC-JP, a close call with Shift_JIS (its bytes "
+           "are valid in both); if it is Shift_JIS, give --encoding cp932\n"),
         Ok("KindsUtf16", {"--half", "alpha", "--encoding", "utf-16le"}, "\xFF\xFE\x21\xFF"s,
            "\xFF\xFE\x41\x00\x0D\x00\x0A\x00"s),
 
@@ -744,6 +762,49 @@ TEST(CliJobCommand, RelativeNameBeginningWithADashIsReadAsAFile) {
         EXPECT_EQ(ReadFile(dir.file("stdout")), "AB\r\nC\x83\x41"
                                                 "D\r\n")
             << command;
+    }
+}
+
+// The half-width kana fixtures, found and converted as what they are (the
+// EUC-JP CSV is no CP932), from a file and in place, each named in its note.
+TEST(CliEncodings, HalfWidthKanaFilesAreConvertedInTheirEncoding) {
+    const std::string fixtures = std::string(ROWSMITH_FIXTURES) + "/japanese/";
+    struct Row {
+        const char* name;
+        std::string converted; // --full all --eol crlf
+        const char* note;
+    };
+    const Row rows[] = {
+        {"halfwidth-kana.txt.cp932",
+         "\x83\x4B\r\n\x83\x66\x81\x5B\x83\x5E\r\n\x83\x78\x83\x93\x83\x60\r\n",
+         "read as Shift_JIS, a close call with EUC-JP (its bytes are valid in both); if it is "
+         "EUC-JP, give --encoding euc-jp\n"},
+        {"halfwidth-kana.csv.euc-jp",
+         "\xA3\xEE\xA3\xEF\xA1\xA4\xA3\xEE\xA3\xE1\xA3\xED\xA3\xE5\xA1\xA4\xA3\xEB\xA3"
+         "\xE1\xA3\xEE\xA3\xE1\r\n\xA3\xB1\xA1\xA4\xA5\xBF\xA5\xCA\xA5\xAB\xA1\xA4\xA5"
+         "\xBF\xA5\xED\xA5\xA6\r\n\xA3\xB2\xA1\xA4\xA5\xB9\xA5\xBA\xA5\xAD\xA1\xA4\xA5"
+         "\xCF\xA5\xCA\xA5\xB3\r\n",
+         "read as EUC-JP, a close call with Shift_JIS (its bytes are valid in both); if it is "
+         "Shift_JIS, give --encoding cp932\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string input = ReadFile(fixtures + row.name);
+        ASSERT_FALSE(input.empty());
+        const ProgramRun run({"--full", "all", "@IN"}, input);
+        EXPECT_EQ(run.outcome.code, 0) << run.outcome.err;
+        EXPECT_EQ(run.outcome.out, row.converted);
+        EXPECT_EQ(run.outcome.err,
+                  "rowsmith-cli: '" + run.dir.file("input.txt") + "': " + row.note);
+
+        const TempDir dir;
+        const std::string file = dir.file(row.name);
+        WriteFile(file, input);
+        const Outcome inPlace = RunProgram({"--full", "all", "--in-place", file}, "/dev/null",
+                                           dir.file("stdout"), dir.file("stderr"));
+        EXPECT_EQ(inPlace.code, 0) << inPlace.err;
+        EXPECT_EQ(ReadFile(file), row.converted);
+        EXPECT_EQ(inPlace.err, "rowsmith-cli: '" + file + "': " + row.note);
     }
 }
 
