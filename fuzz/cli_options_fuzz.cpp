@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/run.h"
+#include "core/encoding.h"
 #include "core/line_end.h"
 
 using namespace rowsmith;
