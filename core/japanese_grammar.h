@@ -28,9 +28,10 @@ namespace rowsmith {
 // other's half-width kana as valid kanji: a voiced or semi-voiced mark
 // right behind a kana that takes it makes one kana with it (ｶﾞ, ﾊﾟ), which
 // counts for; a word that begins with a small kana, ｰ or a mark counts
-// against as punctuation does; and in Shift-JIS a run of characters 0x8E 0xA1-0xDF, which is
-// how EUC-JP writes half-width kana (a run of kanji of one half of one row in
-// Shift-JIS), counts each of them as a rare character.
+// against as punctuation does; and in Shift-JIS a run of characters
+// 0x8E 0xA1-0xDF, which is how EUC-JP writes half-width kana (a run of
+// kanji of one half of one row in Shift-JIS), counts each of them as a rare
+// character.
 class JapaneseReading {
 public:
     enum class Grammar { EucJp, ShiftJis };
