@@ -1,6 +1,7 @@
 // scripts/jp-corpus: the encoding each named file is found in, as the window
 // finds it when it opens the file, one line a file: the name, a tab, the
-// encoding. With -v the scores of the EUC-JP and Shift-JIS readings follow.
+// encoding. With -v the scores of the EUC-JP and Shift-JIS readings follow,
+// and "close call" when the two were close (FormatDetector::closeCall()).
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -26,9 +27,10 @@ int main(int argc, char** argv) {
                 std::ifstream in(argv[i], std::ios::binary);
                 rowsmith::FormatDetector detector;
                 detector.feed(std::string(std::istreambuf_iterator<char>(in), {}));
-                std::printf("\teuc %ld (%ld breaks)\tsjis %ld (%ld breaks)",
+                std::printf("\teuc %ld (%ld breaks)\tsjis %ld (%ld breaks)%s",
                             detector.eucJp().score(), detector.eucJp().breaks(),
-                            detector.shiftJis().score(), detector.shiftJis().breaks());
+                            detector.shiftJis().score(), detector.shiftJis().breaks(),
+                            detector.closeCall() ? "\tclose call" : "");
             }
             std::printf("\n");
         } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace rowsmith::cli {
@@ -456,6 +457,19 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     }
 
     o.CheckBoxT2 = raw.serial;
+    // The options of the number do nothing without one: wrong usage, as a
+    // --width without --pad is.
+    if (!raw.serial) {
+        const std::pair<bool, std::string_view> numberOptions[] = {
+            {raw.pad.has_value(), "--pad"},       {raw.width.has_value(), "--width"},
+            {raw.step.has_value(), "--step"},     {raw.start.has_value(), "--start"},
+            {raw.format.has_value(), "--format"}, {raw.down, "--down"},
+            {raw.repeat.has_value(), "--repeat"}, {raw.renumber, "--renumber"},
+            {raw.after.has_value(), "--after"}};
+        for (const auto& [given, name] : numberOptions)
+            if (given)
+                throw UsageError(std::string(name) + " needs --serial");
+    }
     const std::string_view pad = raw.pad.value_or("none");
     o.RadioButtonR1 = pad == "none";
     o.RadioButtonR2 = pad == "space";
@@ -582,7 +596,8 @@ Conversions, applied in this order to each line converted:
                       change the case of half-width letters a-z/A-Z; bytes of
                       double-byte characters never change
   --serial            put a serial number at the line head: START, then
-                      START+STEP, START+2*STEP...
+                      START+STEP, START+2*STEP...; the options from --pad
+                      to --renumber, and --after, are wrong usage without it
   --pad none|space|zero|C
                       fill the number on the left up to --width (C: one
                       character of a single byte in the file's encoding)
@@ -596,7 +611,7 @@ Conversions, applied in this order to each line converted:
                       upper-roman or lower-roman (I to MMMCMXCIX), upper-hex
                       or lower-hex; --width counts characters, and --pad
                       space and zero fill full-width formats (fullwidth,
-                      kanji, circled) with U+3000 and ０ or 〇
+                      kanji, circled) with U+3000 and with ０ (〇 for kanji)
   --down              count down: START, START-STEP, START-2*STEP...
   --repeat N          give each number to N lines in a row, 1 to 100 (default 1)
   --renumber          take off a numbering these options would have written
@@ -604,7 +619,7 @@ Conversions, applied in this order to each line converted:
                       --tail TEXT at the end) before numbering the line, so
                       that running again renumbers instead of numbering twice
   --head TEXT         insert TEXT at the line head
-  --after TEXT        insert TEXT after the serial number (only with --serial)
+  --after TEXT        insert TEXT after the serial number
   --tail TEXT         append TEXT at the line end
 
 Scope and encoding:
@@ -623,7 +638,10 @@ Scope and encoding:
                       it: a byte-order mark decides; else the text up to its
                       65,536th byte above 0x7F does: valid UTF-8 there is
                       UTF-8, else Shift-JIS or EUC-JP, whichever byte grammar
-                      it follows and reads more like Japanese text). Standard
+                      it follows and reads more like Japanese text; when
+                      that was a close call and the conversion changes or
+                      writes multibyte characters, standard error says so
+                      and names the --encoding for the other). Standard
                       input is held back until then: up to 8 MiB in memory,
                       the rest in an unlinked temporary file in $TMPDIR (or
                       /tmp); if none can be made, nothing is written and the

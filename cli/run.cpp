@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/close_call.h"
 #include "cli/command_line.h"
 #include "core/conversion.h"
 #include "core/encoding.h"
@@ -69,7 +70,9 @@ int Convert(const CommandLine& cl, const Io& io) {
     FileConversionIo engine = EngineIo(io);
     if (cl.nothingEnabled())
         engine.outputOpened = [&io] { Warn(io, kNothingEnabled); };
-    ConvertFile(cl.input, cl.output, JobOf(cl), engine);
+    const FileConversionResult result = ConvertFile(cl.input, cl.output, JobOf(cl), engine);
+    if (const auto note = CloseCallNote(cl.options, result, cl.input))
+        io.diagnostics(std::string(kProgram) + ": " + *note + "\n");
     return kExitOk;
 }
 
@@ -86,6 +89,10 @@ int ConvertInPlace(const CommandLine& cl, const Io& io) {
     int status = kExitOk;
     ConvertFiles(cl.inPlace, {}, JobOf(cl), EngineIo(io), {},
                  [&](std::size_t index, const FileOutcome& outcome) {
+                     if (outcome.status == FileOutcome::Status::Converted)
+                         if (const auto note =
+                                 CloseCallNote(cl.options, outcome.result, cl.inPlace[index]))
+                             io.diagnostics(std::string(kProgram) + ": " + *note + "\n");
                      if (outcome.status != FileOutcome::Status::Failed)
                          return;
                      const std::string& file = cl.inPlace[index];

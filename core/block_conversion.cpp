@@ -98,11 +98,13 @@ void ByteBlock::append(std::string_view bytes) {
 
 BlockConverter::BlockConverter(const ConversionSettings& settings, const LeadByteSet& leadBytes,
                                LineBreak lineBreak, LineScope scope, Encoding held)
-    : converter_(settings, leadBytes, held), unwritable_(FirstUnwritableLine(settings, held)),
-      lineBreak_(lineBreak), scope_(std::move(scope)) {}
+    : converter_(settings, leadBytes, held), encoding_(held),
+      unwritable_(FirstUnwritableLine(settings, held)), lineBreak_(lineBreak),
+      scope_(std::move(scope)) {}
 
 void BlockConverter::setEncoding(Encoding held) {
     converter_.setEncoding(held);
+    encoding_ = held;
     unwritable_ = FirstUnwritableLine(converter_.settings(), held);
 }
 
@@ -184,8 +186,8 @@ std::uint64_t BlockConverter::place(std::uint64_t firstLine, std::uint64_t scope
                     line = i;
                     break;
                 }
-        throw UnwritableNumber(converter_.settings(), converter_.numberWriter().held(),
-                               *unwritable_, firstLine + line + 1);
+        throw UnwritableNumber(converter_.settings(), encoding_, *unwritable_,
+                               firstLine + line + 1);
     };
     if (everyLine_) {
         refuse(lineCount_);

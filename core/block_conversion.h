@@ -103,6 +103,9 @@ private:
     };
 
     LineConverter converter_;
+    // The encoding given (UTF-16 where the lines are held in UTF-8): the one
+    // a number that cannot be written is named in.
+    Encoding encoding_;
     std::optional<std::uint64_t> unwritable_; // the first line in scope that cannot be numbered
     LineBreak lineBreak_;
     LineScope scope_;

@@ -107,17 +107,21 @@ char32_t KanaOf(char32_t c, KanaRule rule) {
     return c;
 }
 
+// Whether a character is read (`Read`) or written (`Written`): EUC-JP's
+// three-byte codes (JIS X 0212, eucJP-ms's IBM extensions, where it has ＂
+// and ＇) are read and converted like the others, but never written: a
+// plain EUC-JP reader knows none of the full-width forms there.
+enum class Use { Read, Written };
+
 // The characters in the encoding the lines are held in, each a character of
-// its own there; nothing when one has no place in it. EUC-JP's three-byte
-// codes (JIS X 0212, eucJP-ms's IBM extensions) are left out: a plain EUC-JP
-// reader knows none of the full-width forms there.
+// its own there; nothing when one has no place in it.
 std::optional<std::string> Encode(const TypedEncoder& encode, Encoding held,
-                                  std::u32string_view text) {
+                                  std::u32string_view text, Use use = Use::Written) {
     std::string out;
     for (const char32_t c : text) {
         const std::optional<std::string> bytes = encode(Utf8Of({&c, 1}));
         if (!bytes || bytes->empty() || CharacterLength(held, *bytes) != bytes->size() ||
-            (held == Encoding::EucJp && bytes->size() > 2))
+            (held == Encoding::EucJp && use == Use::Written && bytes->size() > 2))
             return std::nullopt;
         out += *bytes;
     }
@@ -164,7 +168,7 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held, Vectors vectors)
         return;
     const TypedEncoder encode(held_);
     pairs_.assign(std::size_t{1} << 16, 0);
-    if (held_ == Encoding::Utf8)
+    if (held_ == Encoding::Utf8 || held_ == Encoding::EucJp)
         triples_.assign(std::size_t{1} << 16, 0);
     voicedMark_ = Encode(encode, held_, {&kHalfVoicedMark, 1}).value_or("");
     semiVoicedMark_ = Encode(encode, held_, {&kHalfSemiVoicedMark, 1}).value_or("");
@@ -174,7 +178,7 @@ KindMapper::KindMapper(const CharKinds& kinds, Encoding held, Vectors vectors)
         markFirst_[1] = static_cast<unsigned char>(semiVoicedMark_[0]);
     const auto each = [&](char32_t first, char32_t last) {
         for (char32_t c = first; c <= last; ++c) {
-            const std::optional<std::string> from = Encode(encode, held_, {&c, 1});
+            const std::optional<std::string> from = Encode(encode, held_, {&c, 1}, Use::Read);
             if (!from)
                 continue;
             const std::u32string target = Target(c, kinds, encode, held_);
@@ -313,7 +317,9 @@ void KindMapper::add(std::string_view from, std::string_view to) {
     else if (from.size() == 2)
         pairs_[std::size_t{c[0]} << 8 | c[1]] = at;
     else if (from.size() == 3 && held_ == Encoding::Utf8)
-        triples_[TripleIndex(c)] = at;
+        triples_[TripleIndex<Encoding::Utf8>(c)] = at;
+    else if (from.size() == 3 && held_ == Encoding::EucJp)
+        triples_[TripleIndex<Encoding::EucJp>(c)] = at;
     begins_[c[0]] = true;
 }
 

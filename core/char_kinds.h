@@ -79,6 +79,9 @@ public:
     // and benchmarks reach both).
     enum class Vectors : std::uint8_t { Widest, Sse2 };
     KindMapper(const CharKinds& kinds, Encoding held, Vectors vectors = Vectors::Widest);
+    // Whether the processor has the AVX-512 byte permutes that the widest
+    // vectors read Shift-JIS with.
+    static bool WideReadable();
 
     bool changesNothing() const { return entries_.empty(); }
     // Whether some character takes more bytes converted.
@@ -436,14 +439,17 @@ private:
             return single_[c[0]];
         if (length == 2)
             return pairs_[std::size_t{c[0]} << 8 | c[1]];
-        if constexpr (held == Encoding::Utf8) {
+        if constexpr (held == Encoding::Utf8 || held == Encoding::EucJp) {
             if (length == 3)
-                return triples_[TripleIndex(c)];
+                return triples_[TripleIndex<held>(c)];
         }
         return 0;
     }
-    // A three-byte UTF-8 character by the bits its bytes carry.
-    static std::size_t TripleIndex(const unsigned char* c) {
+    // A three-byte character by the bits its bytes carry: in UTF-8 the
+    // payload of each byte, in EUC-JP the two bytes behind 0x8F.
+    template <Encoding held> static std::size_t TripleIndex(const unsigned char* c) {
+        if constexpr (held == Encoding::EucJp)
+            return std::size_t{c[1] & 0x7Fu} << 7 | (c[2] & 0x7Fu);
         return std::size_t{c[0] & 0x0Fu} << 12 | std::size_t{c[1] & 0x3Fu} << 6 | (c[2] & 0x3Fu);
     }
     void add(std::string_view from, std::string_view to);
@@ -458,7 +464,7 @@ private:
     Encoding held_ = Encoding::Utf8;
     bool widens_ = false;
     // The entries of the characters that change, by their bytes: of one
-    // byte, of two, and (UTF-8) of three.
+    // byte, of two, and (UTF-8, EUC-JP) of three.
     std::vector<Entry> entries_;
     std::array<std::uint16_t, 256> single_{};
     // Whether a character that changes can begin with the byte: most
@@ -487,8 +493,7 @@ private:
     bool sjisRangesExact_ = false;
 
     // Shift-JIS read 64 bytes at a time with byte permutes, where the
-    // processor has them (char_kinds_avx512.cpp); whether it has them.
-    static bool WideReadable();
+    // processor has them (char_kinds_avx512.cpp).
     // The tables, when every change fits them (each character becomes one
     // or two bytes); false when not.
     bool makeWideTables(const std::array<bool, 256>& pairTrails);
@@ -498,7 +503,7 @@ private:
     char* sjisWide(const char* p, std::size_t n, std::size_t& kept, std::size_t& i, char* o) const;
     std::shared_ptr<const SjisKindTables> wide_;
     bool sjisWide_ = false;
-    std::vector<std::uint16_t> triples_;      // 65,536 in UTF-8
+    std::vector<std::uint16_t> triples_;      // 65,536 in UTF-8 and EUC-JP
     std::string voicedMark_, semiVoicedMark_; // the half-width marks, encoded
     std::array<int, 2> markFirst_{-1, -1};    // their first bytes (-1: no mark)
 };

@@ -5,6 +5,8 @@
 namespace rowsmith {
 
 namespace {
+constexpr std::string_view kJapaneseFullStop = "。";
+
 // The pattern with its one "%s" replaced by `value`.
 std::string Fill(std::string_view pattern, std::string_view value) {
     const auto at = pattern.find("%s");
@@ -31,20 +33,20 @@ ConvertError::ConvertError(std::string_view text)
     : Error(Fill("'%s' は整数ではありません", text)) {}
 
 EncodeError::EncodeError(std::string_view text)
-    : Error(Fill("「%s」には Shift-JIS で表せない文字があります", text)) {}
+    : Error(Fill("「%s」には Shift-JIS で表せない文字があります。", text)) {}
 
 EncodeError::EncodeError(std::string_view box, std::string_view text, std::string_view encodingName,
                          std::string_view character)
     : Error(std::string(box) + " の「" + std::string(text) + "」には " + std::string(encodingName) +
-            " で表せない文字「" + std::string(character) + "」があります") {}
+            " で表せない文字「" + std::string(character) + "」があります。") {}
 
 EncodingError::EncodingError(std::string_view fileName, std::string_view encodingName)
     : Error("ファイル " + std::string(fileName) + " は正しい " + std::string(encodingName) +
-            " のテキストではありません") {}
+            " のテキストではありません。") {}
 
 FillCharacterError::FillCharacterError(std::string_view text, std::string_view encodingName)
     : Error("埋め文字「" + std::string(text) + "」は " + std::string(encodingName) +
-            " で 1 バイトの文字ではありません") {}
+            " で 1 バイトの文字ではありません。") {}
 
 UnwritableNumberError::UnwritableNumberError(std::uint64_t line, std::int64_t number,
                                              std::string_view formatLabel,
@@ -62,7 +64,7 @@ UnwritableNumberError::UnwritableNumberError(std::uint64_t line, std::int64_t nu
           else
               text += encoding + " で書ける" + format + "は " + std::to_string(smallest) +
                       " から " + std::to_string(largest) + " まで";
-          return text + "）";
+          return text + "）。";
       }()) {}
 
 std::string ExceptionDialogText(std::string_view message) {
@@ -73,6 +75,9 @@ std::string ExceptionDialogText(std::string_view message) {
     std::size_t lead = text.size() - 1;
     while (lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
         --lead;
+    // A sentence of ours ends in "。" already: no "." behind it.
+    if (std::string_view(text).substr(lead) == kJapaneseFullStop)
+        return text;
     if (static_cast<unsigned char>(text[lead]) > static_cast<unsigned char>('.'))
         text += '.';
     return text;

@@ -49,8 +49,8 @@ public:
 };
 
 // Typed text (UTF-8) holding a character that the file's encoding has no
-// place for: "「%s」には Shift-JIS で表せない文字があります". With the box it
-// was typed in and the encoding: "%s の「%s」には %s で表せない文字「%s」があります".
+// place for: "「%s」には Shift-JIS で表せない文字があります。". With the box it
+// was typed in and the encoding: "%s の「%s」には %s で表せない文字「%s」があります。".
 class EncodeError : public Error {
 public:
     explicit EncodeError(std::string_view text);
@@ -60,14 +60,14 @@ public:
 
 // A file whose bytes are not valid in the encoding it must be read or written
 // in (an odd byte count or a lone surrogate in UTF-16):
-// "ファイル %s は正しい UTF-16LE のテキストではありません".
+// "ファイル %s は正しい UTF-16LE のテキストではありません。".
 class EncodingError : public Error {
 public:
     EncodingError(std::string_view fileName, std::string_view encodingName);
 };
 
 // The fill character of the serial number is not one byte in the file's
-// encoding: "埋め文字「%s」は %s で 1 バイトの文字ではありません".
+// encoding: "埋め文字「%s」は %s で 1 バイトの文字ではありません。".
 class FillCharacterError : public Error {
 public:
     FillCharacterError(std::string_view text, std::string_view encodingName);
@@ -75,7 +75,7 @@ public:
 
 // A line in scope would get a serial number that its format cannot write in
 // the file's encoding: "%d 行目に付く番号 %d は%sでは書けません（%s で書ける%sは
-// %d から %d まで）"; the range ends "%d 以上" when the format has no largest
+// %d から %d まで）。"; the range ends "%d 以上" when the format has no largest
 // number, and reads "%s では%sは書けません" when the encoding has none of it.
 class UnwritableNumberError : public Error {
 public:
@@ -87,7 +87,9 @@ public:
 // The text the exception dialog shows for a message: a full stop is added when
 // the first byte of the last character lies above ".", so a message ending in a
 // double-byte character, a letter or a digit gets one and a message ending in
-// "." or a space does not. The message is UTF-8.
+// "." or a space does not. A message that ends in the Japanese full stop "。"
+// (the sentences of this program's own messages) is a sentence ended already
+// and gets none. The message is UTF-8.
 std::string ExceptionDialogText(std::string_view message);
 
 } // namespace rowsmith

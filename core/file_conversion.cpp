@@ -653,7 +653,7 @@ bool TypedTextsAreAscii(const OptionState& o) {
 // that is read again before the rest of the input; but an ASCII beginning
 // longer than kHoldInMemory goes to `goAhead` (if set) as it comes.
 TextFormat FindFormat(const FileConversionJob& job, Input& input, std::vector<char>& ahead,
-                      const std::function<void(std::span<char>)>& goAhead) {
+                      const std::function<void(std::span<char>)>& goAhead, bool& closeCall) {
     std::vector<char> chunk(kReadChunk);
     if (input.rereadable() && (!job.encoding || IsUtf16(*job.encoding))) {
         FormatDetector detector;
@@ -685,6 +685,7 @@ TextFormat FindFormat(const FileConversionJob& job, Input& input, std::vector<ch
             job.encoding ? TextFormat{*job.encoding, false} : detector.result();
         if (utf16 && !utf16->finished())
             throw NotValid(input, utf16Encoding, EncodingFault::OddByteCount);
+        closeCall = !job.encoding && detector.closeCall();
         if (!job.encoding)
             return format;
     } else if (!job.encoding) {
@@ -724,6 +725,7 @@ TextFormat FindFormat(const FileConversionJob& job, Input& input, std::vector<ch
                 input.holdBack(std::string_view(bytes.data(), bytes.size()));
         }
         input.replayHeldBack();
+        closeCall = detector.closeCall(ended);
         return detector.result(ended);
     } else {
         ahead.resize(3);
@@ -843,7 +845,8 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
         };
     }
     std::vector<char> ahead;
-    const TextFormat format = FindFormat(job, input, ahead, goAhead);
+    bool closeCall = false;
+    const TextFormat format = FindFormat(job, input, ahead, goAhead, closeCall);
     if (job.encodeTexts)
         job.encodeTexts(options, HeldEncoding(format.encoding));
     if (outputName.empty())
@@ -896,7 +899,7 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
         throw NotValid(input, format.encoding, EncodingFault::OddByteCount);
     stream->finish();
     output->finish();
-    return {format, stream->linesInScope()};
+    return {format, stream->linesInScope(), closeCall};
 }
 
 std::string TargetOf(const std::string& file, const std::string& folder) {

@@ -74,6 +74,9 @@ struct FileConversionIo {
 struct FileConversionResult {
     TextFormat format;                // of the input, as found or chosen
     std::uint64_t linesConverted = 0; // the lines in scope
+    // Found, not chosen, and a close call between Shift-JIS and EUC-JP
+    // (FormatDetector::closeCall()).
+    bool closeCall = false;
 };
 
 // Converts the file `input` (empty or "-": standard input) into the file

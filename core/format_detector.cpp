@@ -1,6 +1,8 @@
 #include "format_detector.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace rowsmith {
 
@@ -27,7 +29,12 @@ void FormatDetector::feed(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size() && !sampleFull(); ++i) {
         // Runs of ASCII between characters change nothing.
         if (utf8Due_ == 0 && eucJp_.between() && shiftJis_.between()) {
+            const std::size_t from = i;
             i = SkipAscii(bytes, i);
+            if (i != from) {
+                eucJp_.passAscii();
+                shiftJis_.passAscii();
+            }
             if (i == bytes.size())
                 break;
         }
@@ -93,11 +100,35 @@ TextFormat FormatDetector::result(bool complete) const {
     const bool cut = !complete || sampleFull();
     if (utf8Valid_ && (utf8Due_ == 0 || cut))
         return {Encoding::Utf8, false};
-    JapaneseReading eucJp = eucJp_;
-    JapaneseReading shiftJis = shiftJis_;
-    eucJp.end(cut);
-    shiftJis.end(cut);
-    return {eucJp.score() > shiftJis.score() ? Encoding::EucJp : Encoding::ShiftJis, false};
+    return {Choice(ended(cut)), false};
+}
+
+FormatDetector::Readings FormatDetector::ended(bool cut) const {
+    Readings r{eucJp_, shiftJis_};
+    r.eucJp.end(cut);
+    r.shiftJis.end(cut);
+    return r;
+}
+
+Encoding FormatDetector::Choice(const Readings& r) {
+    // Half-width kana alone, a mark joined among them: what the text is.
+    for (const auto& [reading, encoding] :
+         {std::pair{&r.eucJp, Encoding::EucJp}, std::pair{&r.shiftJis, Encoding::ShiftJis}}) {
+        if (reading->breaks() == 0 && reading->onlyHalfWidthKana() && reading->joinedMarks() > 0)
+            return encoding;
+    }
+    return r.eucJp.score() > r.shiftJis.score() ? Encoding::EucJp : Encoding::ShiftJis;
+}
+
+bool FormatDetector::closeCall(bool complete) const {
+    const TextFormat format = result(complete);
+    if (format.byteOrderMark ||
+        (format.encoding != Encoding::ShiftJis && format.encoding != Encoding::EucJp) ||
+        nonAscii_ == 0)
+        return false;
+    const Readings r = ended(!complete || sampleFull());
+    return r.eucJp.breaks() == 0 && r.shiftJis.breaks() == 0 &&
+           std::abs(r.eucJp.score() - r.shiftJis.score()) < -JapaneseReading::kBreak;
 }
 
 TextFormat DetectFormat(std::string_view bytes, bool complete) {

@@ -8,7 +8,11 @@
 // sample's end is no fault; one cut at the text's end is). Otherwise the text
 // is read in the byte grammars of EUC-JP and Shift-JIS, each reading scored
 // by how Japanese it looks and by how often it breaks its grammar, and the
-// better reading wins; Shift-JIS on a tie and for pure ASCII.
+// better reading wins; Shift-JIS on a tie and for pure ASCII. But a reading
+// that finds only half-width kana, with a voiced or semi-voiced mark joined
+// to one of them, and no break, wins whatever the scores: half-width kana
+// with their marks where marks belong are what such a text is, while the
+// other reading makes kanji of them.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +38,11 @@ public:
     // Whether no more bytes can change the result: a byte-order mark decided,
     // or the sample is full.
     bool settled() const;
+    // Whether the result (with the same `complete`) was a close call between
+    // Shift-JIS and EUC-JP: the bytes are valid in both, neither reading
+    // breaks its grammar, and their scores lie less than one break apart.
+    // Short texts of half-width kana and nothing else non-ASCII often are.
+    bool closeCall(bool complete = true) const;
 
     // The two readings of the sample so far, for measuring.
     const JapaneseReading& eucJp() const { return eucJp_; }
@@ -41,6 +50,14 @@ public:
 
 private:
     bool sampleFull() const { return nonAscii_ >= kSampleBytes; }
+    // Where the sample is read in the grammars: the two readings ended (at
+    // the text's end unless `cut`).
+    struct Readings {
+        JapaneseReading eucJp, shiftJis;
+    };
+    Readings ended(bool cut) const;
+    // Which of the two the readings make the text.
+    static Encoding Choice(const Readings& r);
     void take(std::uint8_t b);
 
     std::string head_; // the first bytes, for the byte-order mark

@@ -49,10 +49,45 @@ constexpr long kHalfWidthKana = -1;
 constexpr long kHalfWidthPunctuation = -3;
 // A character of the second plane (EUC-JP 0x8F): rare kanji.
 constexpr long kSecondPlane = -1;
+// A voiced or semi-voiced mark joined to the half-width kana before it: the
+// two are one kana, written as half-width kana are (ﾃﾞｰﾀ, ﾊﾟｿｺﾝ). It outweighs
+// any one kanji the other grammar can read in the same two bytes.
+constexpr long kJoinedMark = 10;
+// Shift-JIS: the second and every later character of a run 0x8E 0xA1-0xDF.
+constexpr long kEucKanaRun = -2;
+
+// Whether no word begins with the half-width kana: the small ones (ｧ to ｯ),
+// the long vowel ｰ and the marks. As rare as punctuation there.
+constexpr bool StartsNoWord(std::uint8_t kana) {
+    return In(kana, 0xA7, 0xB0) || kana == 0xDE || kana == 0xDF;
+}
+
+// Whether the half-width kana `kana` takes the mark `mark` (0xDE voiced,
+// 0xDF semi-voiced): ｳ, ｶ to ﾄ and ﾊ to ﾎ the voiced one, ﾊ to ﾎ the other.
+constexpr bool TakesMark(std::uint8_t kana, std::uint8_t mark) {
+    if (mark == 0xDE)
+        return kana == 0xB3 || In(kana, 0xB6, 0xC4) || In(kana, 0xCA, 0xCE);
+    return mark == 0xDF && In(kana, 0xCA, 0xCE);
+}
 
 } // namespace
 
+void JapaneseReading::halfWidthKana(std::uint8_t b) {
+    if (TakesMark(lastKana_, b)) {
+        score_ += kJoinedMark;
+        ++joinedMarks_;
+    } else if (b <= 0xA5 || (lastKana_ == 0 && StartsNoWord(b)))
+        score_ += kHalfWidthPunctuation;
+    else
+        score_ += kHalfWidthKana;
+    lastKana_ = b;
+}
+
 void JapaneseReading::take(std::uint8_t byte) {
+    if (byte < 0x80 && state_ == 0) {
+        passAscii();
+        return;
+    }
     if (grammar_ == Grammar::EucJp)
         takeEucJp(byte);
     else
@@ -79,12 +114,14 @@ void JapaneseReading::takeEucJp(std::uint8_t b) {
         if (EucByte(b)) {
             score_ += RowWeight(first_ - 0xA0);
             state_ = 0;
+            lastKana_ = 0;
+            ++others_;
             return;
         }
         break;
     case 2:
         if (In(b, 0xA1, 0xDF)) {
-            score_ += b <= 0xA5 ? kHalfWidthPunctuation : kHalfWidthKana;
+            halfWidthKana(b);
             state_ = 0;
             return;
         }
@@ -99,6 +136,8 @@ void JapaneseReading::takeEucJp(std::uint8_t b) {
         if (EucByte(b)) {
             score_ += kSecondPlane;
             state_ = 0;
+            lastKana_ = 0;
+            ++others_;
             return;
         }
         break;
@@ -113,7 +152,8 @@ void JapaneseReading::takeShiftJis(std::uint8_t b) {
         if (b < 0x80)
             return;
         if (In(b, 0xA1, 0xDF)) {
-            score_ += b <= 0xA5 ? kHalfWidthPunctuation : kHalfWidthKana;
+            halfWidthKana(b);
+            run8E_ = 0;
         } else if (SjisLead(b)) {
             first_ = b;
             state_ = 1;
@@ -124,8 +164,20 @@ void JapaneseReading::takeShiftJis(std::uint8_t b) {
     }
     if (SjisTrail(b)) {
         const int pair = first_ <= 0x9F ? first_ - 0x81 : first_ - 0xC1;
-        score_ += RowWeight(pair * 2 + (b >= 0x9F ? 2 : 1));
+        const long weight = RowWeight(pair * 2 + (b >= 0x9F ? 2 : 1));
         state_ = 0;
+        lastKana_ = 0;
+        ++others_;
+        if (first_ != 0x8E || !In(b, 0xA1, 0xDF)) {
+            score_ += weight;
+            run8E_ = 0;
+        } else if (++run8E_ == 1) {
+            score_ += weight;
+            first8EWeight_ = weight;
+        } else {
+            // The second of a run: the first counts as rare too.
+            score_ += kEucKanaRun + (run8E_ == 2 ? kEucKanaRun - first8EWeight_ : 0);
+        }
         return;
     }
     broken();

@@ -461,8 +461,10 @@ std::string NumberWriter::fill(char byte) const {
     if (IsFullWidthFormat(format_)) {
         if (byte == ' ')
             return Encoded(held_, U'\u3000');
-        if (byte == '0' && format_ != NumberFormat::Circled)
-            return digits_[0];
+        // Circled numbers have no zero of their own in every encoding (⓪
+        // is in UTF-8 only): they fill with the full-width digit, as 全角数字.
+        if (byte == '0')
+            return format_ == NumberFormat::Circled ? Encoded(held_, U'\uFF10') : digits_[0];
     }
     return std::string(1, byte);
 }

@@ -56,7 +56,7 @@ std::string_view NumberFormatOption(NumberFormat format);
 std::optional<NumberFormat> NumberFormatFromOption(std::string_view name);
 
 // Whether the format's fill by space and by zero are full-width characters
-// (U+3000, and ０ or 〇).
+// (U+3000, and ０ (全角数字, 丸数字) or 〇 (漢数字)).
 bool IsFullWidthFormat(NumberFormat format);
 
 // Writes numbers in one format as bytes of one held encoding, and reads them

@@ -3,7 +3,11 @@
 // a usage error or a failure writes nothing, and a conversion writes as many
 // lines as the input has, each followed by the break --eol asks for. Files
 // are not touched: every file name fails to open, and standard input and
-// output live in memory.
+// output live in memory. What the run should have done is read here from the
+// arguments and the input's bytes alone, not by the parser or the detector
+// under test.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_line.h"
 #include "cli/run.h"
-#include "core/format_detector.h"
+#include "core/encoding.h"
 #include "core/line_end.h"
 
 using namespace rowsmith;
@@ -59,6 +62,68 @@ private:
     }
     std::size_t read_ = 0;
 };
+
+// The input has no byte-order mark and is no valid UTF-8 (0x82 0xA0 is
+// Shift-JIS's あ): found, it is read in bytes, as Shift-JIS, EUC-JP and
+// UTF-8 all read its breaks; chosen as UTF-16, in 16-bit units, none of
+// which is a CR or an LF: one line without a break.
+
+// What a successful run of `args` was asked to do, read here on its own:
+// the option names that take a value, "--" ending the options, a value
+// after "=" or in the next argument, and the last --eol and --encoding.
+struct Asked {
+    enum class Action { Convert, Help, Version } action = Action::Convert;
+    std::string eol = "crlf";
+    bool utf16 = false;
+    bool bigEndian = false;
+};
+
+Asked ReadAsked(const std::vector<std::string_view>& args) {
+    static constexpr std::string_view kTakeValues[] = {
+        "--output", "--case",  "--half",  "--full",     "--kana",   "--pad",
+        "--width",  "--step",  "--start", "--head",     "--after",  "--tail",
+        "--lines",  "--match", "--eol",   "--encoding", "--format", "--repeat"};
+    Asked asked;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--")
+            break;
+        if (arg == "-h" || arg == "--help") {
+            asked.action = Asked::Action::Help;
+            break;
+        }
+        if (arg == "--version") {
+            asked.action = Asked::Action::Version;
+            break;
+        }
+        if (arg == "-o") {
+            ++i;
+            continue;
+        }
+        if (!arg.starts_with("--"))
+            continue;
+        const std::size_t eq = arg.find('=');
+        const std::string_view name = arg.substr(0, eq);
+        if (std::find(std::begin(kTakeValues), std::end(kTakeValues), name) ==
+            std::end(kTakeValues))
+            continue;
+        std::string_view value;
+        if (eq != std::string_view::npos)
+            value = arg.substr(eq + 1);
+        else if (++i < args.size())
+            value = args[i];
+        std::string lower(value);
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "--eol") {
+            asked.eol = lower;
+        } else if (name == "--encoding") {
+            asked.utf16 = lower == "utf-16le" || lower == "utf-16be";
+            asked.bigEndian = lower == "utf-16be";
+        }
+    }
+    return asked;
+}
 
 // The text as the code units its lines are split in: bytes, or the 16-bit
 // units of UTF-16.
@@ -132,21 +197,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code != cli::kExitOk)
         return 0;
     // Read again, the arguments tell what the run did.
-    const cli::CommandLine cl = cli::ParseCommandLine(args);
-    if (cl.action != cli::CommandLine::Action::Convert) {
-        Check(ops.out.starts_with(cl.action == cli::CommandLine::Action::Help ? "Usage:"
-                                                                              : "rowsmith-cli "));
+    const Asked asked = ReadAsked(args);
+    if (asked.action != Asked::Action::Convert) {
+        Check(
+            ops.out.starts_with(asked.action == Asked::Action::Help ? "Usage:" : "rowsmith-cli "));
         return 0;
     }
     // A conversion of standard input (no file opens): its lines, each with
     // the break --eol asks for. No text typed can hold a break, nor does
-    // converting a line make one.
-    const Encoding encoding = cl.encoding.value_or(DetectFormat(kInput).encoding);
-    std::vector<LineEnd> expected = BreaksOf(Units(kInput, encoding));
+    // converting a line make one. The input's own breaks, as read above.
+    const Encoding encoding = !asked.utf16      ? Encoding::ShiftJis
+                              : asked.bigEndian ? Encoding::Utf16BE
+                                                : Encoding::Utf16LE;
+    std::vector<LineEnd> expected =
+        asked.utf16 ? std::vector<LineEnd>{LineEnd::None}
+                    : std::vector<LineEnd>{LineEnd::CrLf, LineEnd::Lf, LineEnd::Lf, LineEnd::None};
     for (LineEnd& end : expected) {
-        if (cl.lineBreak == LineBreak::CrLf)
+        if (asked.eol == "crlf")
             end = LineEnd::CrLf;
-        else if (cl.lineBreak == LineBreak::Lf)
+        else if (asked.eol == "lf")
             end = LineEnd::Lf;
     }
     Check(BreaksOf(Units(ops.out, encoding)) == expected);

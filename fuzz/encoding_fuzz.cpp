@@ -4,7 +4,8 @@
 // written with each line's own break (Shift-JIS, EUC-JP, UTF-8) gives the
 // file's bytes back; and
 // finding the format of the whole bytes at once agrees with reading them and
-// with the same bytes fed in pieces cut where the first byte says.
+// with the same bytes fed in pieces cut where the first byte says (whether it
+// was a close call too).
 #include <unistd.h>
 
 #include <cstddef>
@@ -87,7 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (i / step % 8 == 7)
             pieces.feed({});
     }
-    if (!(pieces.result() == DetectFormat(bytes)))
+    FormatDetector whole;
+    whole.feed(bytes);
+    if (!(pieces.result() == DetectFormat(bytes)) || pieces.closeCall() != whole.closeCall())
         __builtin_trap();
     if (choice && format.encoding != *choice)
         __builtin_trap();

@@ -1,10 +1,11 @@
 // The serial number's formats, counting down, repeating and renumbering with
 // random settings over random lines in a random encoding. Whatever they are:
-// a pass either refuses a number its format cannot write before anything
-// changes (the lines and the snapshot as they were), or every line comes out
-// as the batch command's block converter writes it, in blocks of any size;
-// the numbers counted on are those written whole, and renumbering takes off
-// the numbering written.
+// a pass refuses exactly when a line in scope would get a number that the
+// table below says its format cannot write in the encoding (naming the first
+// such line), before anything changes (the lines and the snapshot as they
+// were); otherwise every line comes out as the batch command's block
+// converter writes it, in blocks of any size; the numbers counted on are
+// those written whole, and renumbering takes off the numbering written.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -25,6 +26,28 @@ namespace {
 void Check(bool holds) {
     if (!holds)
         __builtin_trap();
+}
+
+// What each format can write in each encoding, written out here apart from
+// the code under test: below 0 nothing; below 1 no letters, roman numerals
+// or circled numbers (but ⓪, which UTF-8 has); above 3,999 no roman
+// numerals, above 2,147,483,647 no kanji numerals, above 20 no circled
+// numbers in Shift-JIS and EUC-JP, above 50 none in UTF-8.
+bool Writable(NumberFormat format, Encoding held, std::int64_t n) {
+    switch (format) {
+    case NumberFormat::UpperAlpha:
+    case NumberFormat::LowerAlpha:
+        return n >= 1;
+    case NumberFormat::UpperRoman:
+    case NumberFormat::LowerRoman:
+        return n >= 1 && n <= 3999;
+    case NumberFormat::Kanji:
+        return n >= 0 && n <= 2147483647;
+    case NumberFormat::Circled:
+        return held == Encoding::Utf8 ? n >= 0 && n <= 50 : n >= 1 && n <= 20;
+    default:
+        return n >= 0;
+    }
 }
 
 // Bytes without line breaks, now and then made of the number characters.
@@ -81,14 +104,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lines.append(line);
     LineList undo{"earlier"};
     bool modified = false, undoEnabled = false;
+
+    // The first line in scope (from 1) whose number the table refuses: the
+    // numbers from the start, a step up (or down) after every `repeat` lines
+    // in scope, counted here on their own.
+    const std::int64_t start = std::stoll(o.EditS1);
+    const std::int64_t step = std::stoll(o.EditR3) * (o.CheckBoxN1 ? -1 : 1);
+    const std::int64_t repeat = std::stoll(o.EditN1);
+    std::uint64_t refusedLine = 0;
+    std::int64_t ordinal = 0;
+    for (std::size_t i = 0; i < before.size() && refusedLine == 0; ++i) {
+        if (!o.RadioButtonAll && !selection.contains(i))
+            continue;
+        if (!Writable(o.ComboBoxN1, held, start + step * (ordinal++ / repeat)))
+            refusedLine = i + 1;
+    }
     try {
         RunConversion(
             o, {lines, selection, undo, modified, undoEnabled, nullptr, held}, [](ErrorKind) {},
             LeadBytesFor(held));
-    } catch (const UnwritableNumberError&) {
+    } catch (const UnwritableNumberError& e) {
+        Check(refusedLine != 0);
+        Check(std::string(e.what()).starts_with(std::to_string(refusedLine) + " 行目に付く番号 "));
         Check(lines.toVector() == before && undo.size() == 1 && !modified);
         return 0;
     }
+    Check(refusedLine == 0);
 
     // The batch command's converter over the same lines, in blocks.
     const ConversionSettings settings = ReadSettings(o);

@@ -73,6 +73,15 @@ def encode(text, codec):
     return data
 
 
+def split_lines(data):
+    """The lines of a text as the program reads them: CR LF, LF and a lone CR
+    each end one; a break at the very end adds no empty line behind it."""
+    lines = data.replace(b"\r\n", b"\n").replace(b"\r", b"\n").split(b"\n")
+    if lines and lines[-1] == b"":
+        lines.pop()
+    return lines
+
+
 def main():
     cli, fixtures = sys.argv[1], Path(sys.argv[2])
     runs = [
@@ -91,8 +100,16 @@ def main():
             out = subprocess.run([cli, *args, "--eol", "lf", "--encoding",
                                   {"cp932": "cp932", "euc_jp": "euc-jp", "utf-8": "utf-8"}[codec],
                                   str(path)], capture_output=True, check=True).stdout
-            got = out.split(b"\n")
-            lines = data.replace(b"\r\n", b"\n").split(b"\n")
+            lines = split_lines(data)
+            # Every line comes out, each followed by LF: the whole output is
+            # compared, so that a line missing or added is a difference too.
+            if out and not out.endswith(b"\n"):
+                failures += 1
+                print(f"{path.name} {' '.join(args)}: the output does not end in LF")
+            got = split_lines(out)
+            if len(got) != len(lines):
+                failures += 1
+                print(f"{path.name} {' '.join(args)}: {len(lines)} lines in, {len(got)} out")
             for number, (line, result) in enumerate(zip(lines, got)):
                 try:
                     text = line.decode(codec)

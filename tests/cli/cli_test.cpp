@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/job_command.h"
 #include "cli/run.h"
 #include "core/conversion.h"
 #include "core/line_list.h"
@@ -41,6 +42,9 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 const std::string kNothingEnabled = "rowsmith-cli: 設定エラー: 変換項目が選択されていません\n";
+const std::string kCloseCallShiftJis =
+    "rowsmith-cli: standard input: read as Shift_JIS, a close call with EUC-JP (its bytes are "
+    "valid in both); if it is EUC-JP, give --encoding euc-jp\n";
 const std::string kTooWide = "rowsmith-cli: 連番挿入エラー: 挿入番号が桁合わせ幅を超えました\n";
 
 class TempDir {
@@ -240,15 +244,12 @@ std::vector<Case> Cases() {
            "00a\r\n10b\r\n"),
         Ok("WidthExceededWarnsOnce", {"--serial", "--pad", "zero", "--width", "1", "--step", "10"},
            "a\nb\nc", "0a\r\n10b\r\n20c\r\n", kTooWide),
-        Ok("AfterNeedsSerial", {"--after", "-", "--tail", "T"}, "a", "aT\r\n"),
         Ok("InsertedTextsKeepTheirCase", {"--case", "lower", "--serial", "--head", "ABC"}, "X",
            "ABC0x\r\n"),
         Ok("HeadConvertedToCp932", {"--head", "あ"}, "a", "\x82\xa0"s + "a\r\n"),
         Ok("HeadKeptInUtf8", {"--head", "あ", "--encoding", "utf-8"}, "a",
            "\xe3\x81\x82"s + "a\r\n"),
         Ok("NothingEnabled", {}, "a\nb", "a\r\nb\r\n", kNothingEnabled),
-        Ok("PaddingAloneIsNoConversion", {"--pad", "zero", "--width", "3"}, "a", "a\r\n",
-           kNothingEnabled),
 
         // --lines: the numbers run over the listed lines only.
         Ok("LinesNumberedLikeASelection", {"--lines", "2,5,9", "--serial", "--step", "3"}, tenLines,
@@ -329,6 +330,21 @@ std::vector<Case> Cases() {
               "--pad", 2),
         Fails("PadWithoutWidth", {"--serial", "--pad", "zero"}, "needs --width", 2),
         Fails("WidthWithoutPad", {"--serial", "--width", "3"}, "--width needs --pad", 2),
+        // The options of the number without --serial: wrong usage, named.
+        Fails("PadWithoutSerial", {"--pad", "zero", "--width", "3"}, "--pad needs --serial", 2),
+        Fails("WidthWithoutSerial", {"--width", "3", "--case", "upper"}, "--width needs --serial",
+              2),
+        Fails("StepWithoutSerial", {"--step", "2", "--case", "upper"}, "--step needs --serial", 2),
+        Fails("StartWithoutSerial", {"--start", "1", "--case", "upper"}, "--start needs --serial",
+              2),
+        Fails("FormatWithoutSerial", {"--format", "kanji", "--case", "upper"},
+              "--format needs --serial", 2),
+        Fails("DownWithoutSerial", {"--down", "--case", "upper"}, "--down needs --serial", 2),
+        Fails("RepeatWithoutSerial", {"--repeat", "2", "--case", "upper"},
+              "--repeat needs --serial", 2),
+        Fails("RenumberWithoutSerial", {"--renumber", "--case", "upper"},
+              "--renumber needs --serial", 2),
+        Fails("AfterWithoutSerial", {"--after", "-", "--tail", "T"}, "--after needs --serial", 2),
         Fails("UnknownCase", {"--case", "title"}, "--case", 2),
         Fails("KindInBothLists", {"--half", "alpha,digit", "--full", "digit"},
               "--half and --full both name the kind 'digit'", 2),
@@ -382,6 +398,27 @@ std::vector<Case> Cases() {
            "\xA3\xE1\xA5\xAC\r\n"),
         Ok("KindsUtf8", {"--half", "kana", "--encoding", "utf-8"}, "\xE3\x82\xAC",
            "\xEF\xBD\xB6\xEF\xBE\x9E\r\n"),
+        // EUC-JP's ＂ and ＇ are eucJP-ms's 8F F4 AA and 8F F4 A9: made
+        // half-width, never written.
+        Ok("KindsEucJpThreeByteQuotationMarks", {"--half", "symbol", "--encoding", "euc-jp"},
+           "\x8F\xF4\xAA\x8F\xF4\xA9\xA1\xAA", "\"'!\r\n"),
+        Ok("KindsEucJpQuotationMarksStayHalf", {"--full", "symbol", "--encoding", "euc-jp"}, "\"'!",
+           "\"'\xA1\xAA\r\n"),
+        // ｶﾞ (B6 DE) is valid EUC-JP too: a close call, told when the pass
+        // touches multibyte characters; not when chosen, nor for letter case.
+        Ok("KindsHalfWidthKanaCloseCall", {"--full", "kana"}, "\xB6\xDE", "\x83\x4B\r\n",
+           kCloseCallShiftJis),
+        Ok("KindsHalfWidthKanaChosen", {"--full", "kana", "--encoding", "cp932"}, "\xB6\xDE",
+           "\x83\x4B\r\n"),
+        Ok("CaseOfHalfWidthKanaCloseCall", {"--case", "upper"}, "a\xB6\xDE", "A\xB6\xDE\r\n"),
+        Ok("HeadOnHalfWidthKanaCloseCall", {"--head", "あ"}, "\xB6\xDE", "\x82\xA0\xB6\xDE\r\n",
+           kCloseCallShiftJis),
+        Ok("FullWidthNumberOnHalfWidthKanaCloseCall", {"--serial", "--format", "fullwidth"},
+           "\xB6\xDE", "\x82\x4F\xB6\xDE\r\n", kCloseCallShiftJis),
+        Ok("KindsEucJpHalfWidthKanaCloseCall", {"--full", "kana"}, "\x8E\xB6\x8E\xDE",
+           "\xA5\xAC\r\n",
+           "rowsmith-cli: standard input: read as EUC-JP, a close call with Shift_JIS (its bytes "
+           "are valid in both); if it is Shift_JIS, give --encoding cp932\n"),
         Ok("KindsUtf16", {"--half", "alpha", "--encoding", "utf-16le"}, "\xFF\xFE\x21\xFF"s,
            "\xFF\xFE\x41\x00\x0D\x00\x0A\x00"s),
 
@@ -459,6 +496,16 @@ std::vector<Case> Cases() {
            {"--serial", "--format", "fullwidth", "--pad", "zero", "--width", "2", "--encoding",
             "utf-8"},
            "a\nb", "００a\r\n０１b\r\n"),
+        // Circled numbers fill with the full-width zero: ０ is 82 4F in CP932,
+        // A3 B0 in EUC-JP; ⑧ 87 47 and AD A8.
+        Ok("FormatCircledZeroFilledCp932",
+           {"--serial", "--start", "8", "--format", "circled", "--pad", "zero", "--width", "3",
+            "--encoding", "cp932"},
+           "a", "\x82\x4F\x82\x4F\x87\x47"s + "a\r\n"),
+        Ok("FormatCircledZeroFilledEucJp",
+           {"--serial", "--start", "8", "--format", "circled", "--pad", "zero", "--width", "2",
+            "--encoding", "euc-jp"},
+           "a", "\xA3\xB0\xAD\xA8"s + "a\r\n"),
         Ok("FormatKanjiCp932",
            {"--serial", "--start", "10", "--format", "kanji", "--encoding", "cp932"}, "a\nb",
            "\x8f\x5c"
@@ -510,6 +557,19 @@ std::vector<Case> Cases() {
          "a\nb\nc\nd\ne\nf",
          "",
          "6 行目に付く番号 0 は英大文字では書けません",
+         1},
+        // UTF-16 is named as the file is, not as its lines are held (UTF-8).
+        {"CircledPast50InUtf16",
+         {"--serial", "--start", "50", "--format", "circled", "--encoding", "utf-16le"},
+         "a\0\n\0b\0"s,
+         "",
+         "2 行目に付く番号 51 は丸数字では書けません（UTF-16LE で書ける丸数字は 0 から 50 まで）",
+         1},
+        {"CircledPast50InUtf16BigEndianFound",
+         {"--serial", "--start", "50", "--format", "circled", "@IN"},
+         "\xFE\xFF\0a\0\n\0b"s,
+         "",
+         "2 行目に付く番号 51 は丸数字では書けません（UTF-16BE で書ける丸数字は 0 から 50 まで）",
          1},
         Ok("LettersFromZeroOutsideTheScope",
            {"--serial", "--format", "upper-alpha", "--lines", "5"}, "a\nb", "a\r\nb\r\n"),
@@ -745,6 +805,93 @@ TEST(CliStreaming, OutputHeldPastMemoryGoesThroughATemporaryFile) {
 
 // ---------------------------------------------------------------------------
 // Help and version go to standard output.
+
+// The window's copied command for a file whose name begins with "-", named
+// relative to the folder it runs in: the name goes as "./-name", read as a
+// file, not as an option or as standard input. Run by the shell in that folder.
+TEST(CliJobCommand, RelativeNameBeginningWithADashIsReadAsAFile) {
+    struct Row {
+        const char* name;
+        const char* argument;
+    };
+    const Row rows[] = {
+        {"-it's 1.txt", "./-it's 1.txt"},
+        {"-", "./-"},
+        {"--case", "./--case"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TempDir dir;
+        WriteFile(dir.file(row.name), "ab\nc\x83\x41"
+                                      "d");
+        rowsmith::cli::Job job;
+        job.options.CheckBoxT1 = true; // upper case
+        job.input = row.name;
+        const std::vector<std::string> args = rowsmith::cli::JobArguments(job);
+        ASSERT_FALSE(args.empty());
+        EXPECT_EQ(args.back(), row.argument);
+        const std::string command = rowsmith::cli::ShellWord(ROWSMITH_CLI_PATH) + " " +
+                                    rowsmith::cli::ShellLine(args) + " >" +
+                                    rowsmith::cli::ShellWord(dir.file("stdout")) + " </dev/null";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir.file("").c_str()) != 0)
+                ::_exit(126);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << command;
+        EXPECT_EQ(ReadFile(dir.file("stdout")), "AB\r\nC\x83\x41"
+                                                "D\r\n")
+            << command;
+    }
+}
+
+// The half-width kana fixtures, found and converted as what they are (the
+// EUC-JP CSV is no CP932), from a file and in place, each named in its note.
+TEST(CliEncodings, HalfWidthKanaFilesAreConvertedInTheirEncoding) {
+    const std::string fixtures = std::string(ROWSMITH_FIXTURES) + "/japanese/";
+    struct Row {
+        const char* name;
+        std::string converted; // --full all --eol crlf
+        const char* note;
+    };
+    const Row rows[] = {
+        {"halfwidth-kana.txt.cp932",
+         "\x83\x4B\r\n\x83\x66\x81\x5B\x83\x5E\r\n\x83\x78\x83\x93\x83\x60\r\n",
+         "read as Shift_JIS, a close call with EUC-JP (its bytes are valid in both); if it is "
+         "EUC-JP, give --encoding euc-jp\n"},
+        {"halfwidth-kana.csv.euc-jp",
+         "\xA3\xEE\xA3\xEF\xA1\xA4\xA3\xEE\xA3\xE1\xA3\xED\xA3\xE5\xA1\xA4\xA3\xEB\xA3"
+         "\xE1\xA3\xEE\xA3\xE1\r\n\xA3\xB1\xA1\xA4\xA5\xBF\xA5\xCA\xA5\xAB\xA1\xA4\xA5"
+         "\xBF\xA5\xED\xA5\xA6\r\n\xA3\xB2\xA1\xA4\xA5\xB9\xA5\xBA\xA5\xAD\xA1\xA4\xA5"
+         "\xCF\xA5\xCA\xA5\xB3\r\n",
+         "read as EUC-JP, a close call with Shift_JIS (its bytes are valid in both); if it is "
+         "Shift_JIS, give --encoding cp932\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string input = ReadFile(fixtures + row.name);
+        ASSERT_FALSE(input.empty());
+        const ProgramRun run({"--full", "all", "@IN"}, input);
+        EXPECT_EQ(run.outcome.code, 0) << run.outcome.err;
+        EXPECT_EQ(run.outcome.out, row.converted);
+        EXPECT_EQ(run.outcome.err,
+                  "rowsmith-cli: '" + run.dir.file("input.txt") + "': " + row.note);
+
+        const TempDir dir;
+        const std::string file = dir.file(row.name);
+        WriteFile(file, input);
+        const Outcome inPlace = RunProgram({"--full", "all", "--in-place", file}, "/dev/null",
+                                           dir.file("stdout"), dir.file("stderr"));
+        EXPECT_EQ(inPlace.code, 0) << inPlace.err;
+        EXPECT_EQ(ReadFile(file), row.converted);
+        EXPECT_EQ(inPlace.err, "rowsmith-cli: '" + file + "': " + row.note);
+    }
+}
 
 TEST(Cli, HelpAndVersion) {
     const ProgramRun help({"--help"}, "");

@@ -134,6 +134,23 @@ TEST(CharKinds, CornersOfEachEncoding) {
          B({0xA1, 0xC1, 0xA1, 0xDD})},
         {"EUC-JP has no two-byte full-width quotation marks", Encoding::EucJp, allFull, "\"'",
          "\"'"},
+        // eucJP-ms's three-byte ＂ (8F F4 AA) and ＇ (8F F4 A9) are made
+        // half-width; the three-byte characters around them stay.
+        {"EUC-JP three-byte quotation marks to half", Encoding::EucJp, allHalf,
+         B({0x8F, 0xF4, 0xAA, 0x8F, 0xF4, 0xA9, 0x8F, 0xA2, 0xB7, 0x8F, 0xF4, 0xAB}),
+         B({0x22, 0x27, 0x8F, 0xA2, 0xB7, 0x8F, 0xF4, 0xAB})},
+        {"EUC-JP three-byte quotation marks among others", Encoding::EucJp,
+         Kinds({{CharKind::Symbol, H}}),
+         B({0xA3, 0xC1, 0x8F, 0xF4, 0xAA, 0x8E, 0xB1, 0x8F, 0xF4, 0xA9, 0xA1, 0xAA}),
+         B({0xA3, 0xC1, 0x22, 0x8E, 0xB1, 0x27, 0x21})},
+        {"EUC-JP three-byte quotation marks kept by other kinds", Encoding::EucJp,
+         Kinds({{CharKind::Alpha, H}, {CharKind::Kana, F}}, KanaRule::Hiragana),
+         B({0x8F, 0xF4, 0xAA, 0x8F, 0xF4, 0xA9}), B({0x8F, 0xF4, 0xAA, 0x8F, 0xF4, 0xA9})},
+        {"EUC-JP three-byte quotation mark in a long line", Encoding::EucJp, allHalf,
+         std::string(20, 'a') + B({0x8F, 0xF4, 0xAA}) + std::string(20, 'b'),
+         std::string(20, 'a') + "\"" + std::string(20, 'b')},
+        {"EUC-JP three-byte quotation mark cut short", Encoding::EucJp, allHalf,
+         B({0x8F, 0xF4, 0x22}), B({0x8F, 0xF4, 0x22})},
         {"EUC-JP half-width kana", Encoding::EucJp, allFull, B({0x8E, 0xB6, 0x8E, 0xDE}),
          B({0xA5, 0xAC})},
         {"EUC-JP voiced kana to half", Encoding::EucJp, allHalf, B({0xA5, 0xAC}),
@@ -236,7 +253,7 @@ TEST(CharKinds, SwitchAndEnabledTest) {
 // once, drawn mostly from bytes that lead, follow, change or mark kana (long
 // runs of lead bytes among them), in each encoding and under choices that
 // change ASCII bytes, kana only, or most kinds.
-TEST(CharKinds, PassingBytesAtOnceChangesNothing) {
+static void ExpectPassingChangesNothing(KindMapper::Vectors vectors) {
     const std::vector<CharKinds> choices = {
         Kinds({{CharKind::Alpha, H},
                {CharKind::Digit, H},
@@ -257,38 +274,49 @@ TEST(CharKinds, PassingBytesAtOnceChangesNothing) {
                               "\xE0\xE3\xEF\xBC\xBD\xBE\xFC\xFD\x40\x41\x7F\x80\x9F\xA0"
                               "a0 ~";
     std::mt19937 rng(21);
-    for (const auto vectors : {KindMapper::Vectors::Widest, KindMapper::Vectors::Sse2})
-        for (const Encoding e : kHeld) {
-            for (const CharKinds& kinds : choices) {
-                const KindMapper mapper(kinds, e, vectors);
-                for (int round = 0; round < 400; ++round) {
-                    std::string line(std::uniform_int_distribution<std::size_t>(0, 200)(rng), '\0');
-                    for (std::size_t i = 0; i < line.size(); ++i) {
-                        const unsigned pick = std::uniform_int_distribution<unsigned>(0, 9)(rng);
-                        if (pick < 2)
-                            line[i] = static_cast<char>(rng());
-                        else if (pick < 4 && i > 0 && line[i - 1] != 'a')
-                            line[i] = line[i - 1]; // runs of one byte
-                        else
-                            line[i] = often[rng() % often.size()];
-                    }
-                    const std::string expected = mapper.convertEachCharacter(line);
-                    ASSERT_EQ(mapper.convert(line), expected) << NameOf(e) << " round " << round;
-                    // With bytes behind the line that may be read (marks and
-                    // lead bytes among them), none is taken into it.
-                    std::string behind = line;
-                    for (std::size_t k = 0; k < KindMapper::kReadAhead; ++k)
-                        behind += often[rng() % often.size()];
-                    std::string out(line.size() * KindMapper::kMostGrowth + KindMapper::kSlack,
-                                    '\0');
-                    out.resize(static_cast<std::size_t>(
-                        mapper.convertTo(std::string_view(behind).substr(0, line.size()),
-                                         out.data(), KindMapper::kReadAhead) -
-                        out.data()));
-                    ASSERT_EQ(out, expected) << NameOf(e) << " round " << round;
+    for (const Encoding e : kHeld) {
+        for (const CharKinds& kinds : choices) {
+            const KindMapper mapper(kinds, e, vectors);
+            for (int round = 0; round < 400; ++round) {
+                std::string line(std::uniform_int_distribution<std::size_t>(0, 200)(rng), '\0');
+                for (std::size_t i = 0; i < line.size(); ++i) {
+                    const unsigned pick = std::uniform_int_distribution<unsigned>(0, 9)(rng);
+                    if (pick < 2)
+                        line[i] = static_cast<char>(rng());
+                    else if (pick < 4 && i > 0 && line[i - 1] != 'a')
+                        line[i] = line[i - 1]; // runs of one byte
+                    else
+                        line[i] = often[rng() % often.size()];
                 }
+                const std::string expected = mapper.convertEachCharacter(line);
+                ASSERT_EQ(mapper.convert(line), expected) << NameOf(e) << " round " << round;
+                // With bytes behind the line that may be read (marks and
+                // lead bytes among them), none is taken into it.
+                std::string behind = line;
+                for (std::size_t k = 0; k < KindMapper::kReadAhead; ++k)
+                    behind += often[rng() % often.size()];
+                std::string out(line.size() * KindMapper::kMostGrowth + KindMapper::kSlack, '\0');
+                out.resize(static_cast<std::size_t>(
+                    mapper.convertTo(std::string_view(behind).substr(0, line.size()), out.data(),
+                                     KindMapper::kReadAhead) -
+                    out.data()));
+                ASSERT_EQ(out, expected) << NameOf(e) << " round " << round;
             }
         }
+    }
+}
+
+TEST(CharKinds, PassingBytesAtOnceChangesNothing) {
+    ExpectPassingChangesNothing(KindMapper::Vectors::Sse2);
+}
+
+// The widest vectors are those of AVX-512 where the processor has them (the
+// Shift-JIS path of char_kinds_avx512.cpp), else the same as above.
+TEST(CharKinds, PassingBytesAtOnceWithAvx512ChangesNothing) {
+    if (!KindMapper::WideReadable())
+        GTEST_SKIP() << "this processor has no AVX-512 byte permutes (AVX512-VBMI/VBMI2): the "
+                        "64-byte Shift-JIS path of char_kinds_avx512.cpp cannot run here";
+    ExpectPassingChangesNothing(KindMapper::Vectors::Widest);
 }
 
 // Many lines in one pass, some of them in scope: the window's pass and the

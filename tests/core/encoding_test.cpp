@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include "core/codec.h"
@@ -176,6 +177,74 @@ TEST_F(Files, RealJapaneseFilesAreFoundInTheirEncoding) {
     }
     // The JIS X 0213 dictionary is no EUC-JP-MS: the grammar, not the table, decides.
     EXPECT_FALSE(Codec("EUC-JP-MS").decodes(Fixture("SKK-JISYO.JIS2004.euc-jis-2004")));
+}
+
+// Half-width kana are valid in both grammars: Shift-JIS's single bytes
+// 0xA1-0xDF pair up into EUC-JP kanji, and EUC-JP's 0x8E 0xA1-0xDF pairs are
+// Shift-JIS kanji. A mark joined where marks belong (ｶﾞ B6 DE; 8E B6 8E DE), a
+// run of 0x8E pairs, or a run of odd length tells them apart; what neither
+// settles is a close call, and so is every short text that both grammars
+// read without a break.
+TEST(FormatDetector, HalfWidthKanaAndCloseCalls) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<Encoding> encoding; // none: truly either
+        bool closeCall;
+    };
+    const Case cases[] = {
+        {"Shift-JIS ｶﾞ", B({0xB6, 0xDE}), Encoding::ShiftJis, true},
+        {"Shift-JIS lines ｶﾞ ｷﾞ", B({0xB6, 0xDE, 0x0D, 0x0A, 0xB7, 0xDE, 0x0D, 0x0A}),
+         Encoding::ShiftJis, true},
+        {"Shift-JIS ﾃﾞｰﾀ", B({0xC3, 0xDE, 0xB0, 0xC0}), Encoding::ShiftJis, true},
+        {"Shift-JIS ﾊﾟｿｺﾝ, odd: no EUC-JP", B({0xCA, 0xDF, 0xBF, 0xBA, 0xDD}), Encoding::ShiftJis,
+         false},
+        {"Shift-JIS ﾎﾟ after ASCII, a mark on its own too",
+         "a" + B({0xCE, 0xDF}) + "," + B({0xDE, 0xB1}), Encoding::ShiftJis, true},
+        {"Shift-JIS ｱｲ: a kanji in EUC-JP as well", B({0xB1, 0xB2}), std::nullopt, true},
+        {"a mark cut from its kana by ASCII joins nothing",
+         B({0xB6}) + "abcdefghijklmnop" + B({0xDE}), Encoding::ShiftJis, false},
+        {"EUC-JP ｶﾞ", B({0x8E, 0xB6, 0x8E, 0xDE}), Encoding::EucJp, true},
+        {"EUC-JP ｱｲ, a run of 8E pairs", B({0x8E, 0xB1, 0x8E, 0xB2}), Encoding::EucJp, true},
+        {"EUC-JP fields of half-width kana",
+         "1," + B({0x8E, 0xC0, 0x8E, 0xC5, 0x8E, 0xB6}) + ",x\n2," +
+             B({0x8E, 0xBD, 0x8E, 0xBD, 0x8E, 0xDE, 0x8E, 0xB7}) + "\n",
+         Encoding::EucJp, true},
+        {"EUC-JP sentence: far apart", Encode(kSentences[0], Encoding::EucJp), Encoding::EucJp,
+         false},
+        {"Shift-JIS sentence: EUC-JP breaks", Encode(kSentences[0], Encoding::ShiftJis),
+         Encoding::ShiftJis, false},
+        {"pure ASCII", "abc\n", Encoding::ShiftJis, false},
+        {"UTF-8", Encode("ｶﾞ", Encoding::Utf8), Encoding::Utf8, false},
+        {"UTF-16 by its mark", "\xFF\xFE" + B({0x76, 0xFF}), Encoding::Utf16LE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.encoding)
+            ExpectTheSameInAnyCutting(c.bytes, {*c.encoding, c.encoding == Encoding::Utf16LE});
+        FormatDetector detector;
+        for (char b : c.bytes)
+            detector.feed(std::string_view(&b, 1));
+        EXPECT_EQ(detector.closeCall(), c.closeCall);
+        FormatDetector whole;
+        whole.feed(c.bytes);
+        EXPECT_EQ(whole.closeCall(), c.closeCall);
+        EXPECT_EQ(whole.result(), detector.result());
+    }
+}
+
+// Short files of half-width kana made for these tests: Shift-JIS lines with
+// their marks, and an EUC-JP CSV of ASCII and half-width kana.
+TEST_F(Files, HalfWidthKanaFilesAreFoundInTheirEncoding) {
+    for (const auto& [name, encoding] : {std::pair{"halfwidth-kana.txt.cp932", Encoding::ShiftJis},
+                                         std::pair{"halfwidth-kana.csv.euc-jp", Encoding::EucJp}}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = Fixture(name);
+        ASSERT_FALSE(bytes.empty());
+        ExpectTheSameInAnyCutting(bytes, {encoding, false});
+        LineList lines;
+        EXPECT_EQ(LoadLines(lines, write(bytes), std::nullopt), (TextFormat{encoding, false}));
+    }
 }
 
 // Texts that neither table decodes go to the encoding whose byte grammar they

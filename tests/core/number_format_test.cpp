@@ -147,7 +147,8 @@ TEST(NumberFormat, FillsCountCharactersAndTakeFullWidthForms) {
         {NumberFormat::Kanji, 12, 4, '-', true, "--十二", false},
         {NumberFormat::Kanji, 1234, 5, ' ', false, "千二百三十四", true},
         {NumberFormat::Circled, 3, 2, ' ', false, "　③", false},
-        {NumberFormat::Circled, 3, 2, '0', false, "0③", false},
+        {NumberFormat::Circled, 3, 2, '0', false, "０③", false},
+        {NumberFormat::Circled, 3, 3, '0', false, "００③", false},
         {NumberFormat::Circled, 3, 1, ' ', false, "③", false},
         {NumberFormat::UpperAlpha, 28, 4, ' ', false, "  AB", false},
         {NumberFormat::UpperAlpha, 28, 4, '0', false, "00AB", false},
@@ -332,17 +333,19 @@ TEST(NumberFormat, UnwritableNumberStopsThePassBeforeItsSnapshot) {
     OptionState zeroCircled = Numbering(NumberFormat::Circled, "0");
     const Case cases[] = {
         {"circled 21 in Shift-JIS", circled, Encoding::ShiftJis, true,
-         "4 行目に付く番号 21 は丸数字では書けません（Shift_JIS で書ける丸数字は 1 から 20 まで）"},
+         "4 行目に付く番号 21 は丸数字では書けません（Shift_JIS で書ける丸数字は 1 から 20 "
+         "まで）。"},
         {"circled 21 in EUC-JP", circled, Encoding::EucJp, true,
-         "4 行目に付く番号 21 は丸数字では書けません（EUC-JP で書ける丸数字は 1 から 20 まで）"},
+         "4 行目に付く番号 21 は丸数字では書けません（EUC-JP で書ける丸数字は 1 から 20 まで）。"},
         {"circled 21 in UTF-8", circled, Encoding::Utf8, true, nullptr},
         {"circled 0 in Shift-JIS", zeroCircled, Encoding::ShiftJis, true,
-         "1 行目に付く番号 0 は丸数字では書けません（Shift_JIS で書ける丸数字は 1 から 20 まで）"},
+         "1 行目に付く番号 0 は丸数字では書けません（Shift_JIS で書ける丸数字は 1 から 20 "
+         "まで）。"},
         {"circled 0 in UTF-8", zeroCircled, Encoding::Utf8, true, nullptr},
         {"0 in letters", letters, Encoding::Utf8, true,
-         "1 行目に付く番号 0 は英大文字では書けません（UTF-8 で書ける英大文字は 1 以上）"},
+         "1 行目に付く番号 0 は英大文字では書けません（UTF-8 で書ける英大文字は 1 以上）。"},
         {"below 0 counting down", down, Encoding::ShiftJis, true,
-         "5 行目に付く番号 -1 は半角数字では書けません（Shift_JIS で書ける半角数字は 0 以上）"},
+         "5 行目に付く番号 -1 は半角数字では書けません（Shift_JIS で書ける半角数字は 0 以上）。"},
         {"only the selected lines count", down, Encoding::ShiftJis, false, nullptr},
         {"repeat reaches -1 later", downRepeat, Encoding::ShiftJis, true, nullptr},
     };
@@ -584,7 +587,7 @@ TEST(NumberFormat, BlockNamesTheFirstLineThatCannotBeNumbered) {
             ADD_FAILURE() << "no failure";
         } catch (const UnwritableNumberError& e) {
             EXPECT_STREQ(e.what(), "9 行目に付く番号 -1 は半角数字では書けません（Shift_JIS "
-                                   "で書ける半角数字は 0 以上）");
+                                   "で書ける半角数字は 0 以上）。");
         }
     }
 }

@@ -95,6 +95,17 @@ validate)
   grep -q '<project_license>MIT</project_license>' "$src/desktop/$id.metainfo.xml" ||
     fail "the metainfo does not give the licence"
   head -1 "$src/LICENSE" | grep -qx 'MIT License' || fail "LICENSE is not the MIT licence"
+  # What the menu and the software centre say of the program names every
+  # encoding it reads, in English and in Japanese.
+  for line in "$(grep '^Comment=' "$src/desktop/$id.desktop")" \
+    "$(grep '^Comment\[ja\]=' "$src/desktop/$id.desktop")" \
+    "$(grep '<summary>' "$src/desktop/$id.metainfo.xml")" \
+    "$(grep '<summary xml:lang="ja">' "$src/desktop/$id.metainfo.xml")"; do
+    [ -n "$line" ] || fail "the entry or the metainfo lacks a Comment or a summary"
+    for encoding in Shift-JIS EUC-JP UTF-8 UTF-16; do
+      grep -qF "$encoding" <<<"$line" || fail "$encoding is not named in: $line"
+    done
+  done
   ;;
 install)
   need appstreamcli desktop-file-validate file

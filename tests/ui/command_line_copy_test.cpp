@@ -294,6 +294,29 @@ TEST(CommandLineCopy, CopiedCommandWritesWhatThePassSaves) {
              win.type("EditM2", "、");
          },
          "--serial --start 30 --format kanji --down --repeat 2 --renumber --after '、' "},
+        // The batch command refuses them without --serial (the run would
+        // fail): the window's number settings go only with the number.
+        {"the number's settings with the serial number off",
+         "a.txt",
+         Format(Encoding::ShiftJis),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("CheckBoxT1");
+             win.w.click("CheckBoxT2");
+             win.w.click("RadioButtonR3");
+             win.up("UpDownR1", 2);
+             win.up("UpDownR2", 1);
+             win.type("EditS1", "5");
+             win.numbers(2, true, 2, true);
+             win.w.click("CheckBoxT3");
+             win.w.click("CheckBoxM1");
+             win.w.click("CheckBoxM2");
+             win.type("EditM1", "H");
+             win.type("EditM2", "、");
+             win.w.click("CheckBoxT2");
+         },
+         "rowsmith-cli --case upper --head H /"},
         {"a file name that begins with a dash and holds a quote",
          "-it's 1.txt",
          Format(Encoding::ShiftJis),

@@ -856,7 +856,7 @@ TEST(ConversionButton, Passes) {
          {"a", "b"},
          {0},
          {"exception Rowsmith: 行頭挿入文字列 の「\xF0\x9F\x98\x80」には Shift_JIS "
-          "で表せない文字「\xF0\x9F\x98\x80」があります."},
+          "で表せない文字「\xF0\x9F\x98\x80」があります。"},
          false},
     };
     for (const PassCase& c : cases) {
@@ -1272,7 +1272,7 @@ TEST(Encodings, InvalidUtf16IsRefused) {
     EXPECT_EQ(win.dialogs(),
               (std::vector<std::string>{"open", "open [$DIR/in.txt]",
                                         "exception Rowsmith: ファイル $DIR/bad.txt は正しい "
-                                        "UTF-16LE のテキストではありません."}));
+                                        "UTF-16LE のテキストではありません。"}));
 }
 
 // The fill character is one byte in the file's encoding: a double-byte one is
@@ -1300,7 +1300,7 @@ TEST(Encodings, FillCharacterIsOneByte) {
     EXPECT_FALSE(win.w.form->modified());
     EXPECT_EQ(win.dialogs(),
               std::vector<std::string>{
-                  "exception Rowsmith: 埋め文字「ｱ」は UTF-8 で 1 バイトの文字ではありません."});
+                  "exception Rowsmith: 埋め文字「ｱ」は UTF-8 で 1 バイトの文字ではありません。"});
     win.type("EditR2", "ｱ");
     EXPECT_EQ(fill->text(), "ｱ"); // unchanged: refused again
     win.type("EditR2", "#");

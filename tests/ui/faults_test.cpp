@@ -535,7 +535,7 @@ TEST(Faults, OutOfMemory) {
                 win.w.click("Button1");
             ::setrlimit(RLIMIT_AS, &before);
             EXPECT_EQ(win.messagesAfter(shown),
-                      std::vector<std::string>{"Rowsmith: メモリが不足しています."});
+                      std::vector<std::string>{"Rowsmith: メモリが不足しています。"});
             EXPECT_EQ(win.lines("ListBox1").size(), 200000u);
             EXPECT_EQ(win.lines("ListBox1").front(), "ab");
             EXPECT_EQ(win.lines("ListBox2").size(), 200000u);

@@ -231,7 +231,7 @@ TEST(NumberFormatWindow, UnwritableNumberShowsItsBoxAndChangesNothing) {
     EXPECT_EQ(Boxes(*w.log),
               std::vector<std::string>{
                   "Rowsmith: 3 行目に付く番号 21 は丸数字では書けません（Shift_JIS で書ける"
-                  "丸数字は 1 から 20 まで）."});
+                  "丸数字は 1 から 20 まで）。"});
     const auto* model =
         static_cast<const LineListModel*>(w.operator()<LinePane>("ListBox1")->model());
     EXPECT_EQ(model->lines().toVector(), (std::vector<std::string>{"a", "b", "c"}));
