@@ -389,9 +389,8 @@ LineSelection ParseLineList(std::string_view list) {
         const auto last =
             dash == std::string_view::npos ? first : ParseUnsigned(item.substr(dash + 1));
         if (!first || !last)
-            throw UsageError(
-                Format(Tr("%s: %s is neither a line number nor a range such as 9-12"),
-                       {"--lines", Quoted(item)}));
+            throw UsageError(Format(Tr("%s: %s is neither a line number nor a range such as 9-12"),
+                                    {"--lines", Quoted(item)}));
         if (*last < *first)
             throw UsageError(
                 Format(Tr("%s: the range %s runs backwards"), {"--lines", Quoted(item)}));

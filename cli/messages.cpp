@@ -16,10 +16,10 @@
 namespace rowsmith::cli {
 namespace {
 
-// The system's text for `error` (translated by the C library under the
-// locale), or `otherwise` when the system reported none.
+// The system's text for the failure's error (translated by the C library
+// under the locale), or `otherwise` when the system reported none.
 std::string Because(const FileFailure& f, const char* otherwise) {
-    return f.error != 0 ? std::string(std::strerror(f.error)) : std::string(Tr(otherwise));
+    return f.error != 0 ? std::string(std::strerror(f.error)) : std::string(otherwise);
 }
 
 } // namespace
@@ -78,9 +78,9 @@ std::string FailureMessage(const FileFailure& f) {
     const std::string out = Named(f.file, Tr("standard output"));
     switch (f.kind) {
     case FailureKind::CannotOpen:
-        return Format(Tr("cannot open %s: %s"), {in, Because(f, "failed")});
+        return Format(Tr("cannot open %s: %s"), {in, Because(f, Tr("failed"))});
     case FailureKind::CannotRead:
-        return Format(Tr("cannot read %s: %s"), {in, Because(f, "failed")});
+        return Format(Tr("cannot read %s: %s"), {in, Because(f, Tr("failed"))});
     case FailureKind::NotRegularFile:
         return Format(Tr("cannot convert %s: not a regular file"), {in});
     case FailureKind::NotText:
@@ -98,17 +98,17 @@ std::string FailureMessage(const FileFailure& f) {
         }
         return Format(Tr("cannot read %s: it is not valid %s"), {in, f.detail});
     case FailureKind::CannotWrite:
-        return Format(Tr("cannot write %s: %s"), {out, Because(f, "nothing was written")});
+        return Format(Tr("cannot write %s: %s"), {out, Because(f, Tr("nothing was written"))});
     case FailureKind::CannotCreate:
-        return Format(Tr("cannot create %s: %s"), {out, Because(f, "failed")});
+        return Format(Tr("cannot create %s: %s"), {out, Because(f, Tr("failed"))});
     case FailureKind::ReadOnly:
         return Format(Tr("cannot write %s: it is read-only"), {out});
     case FailureKind::NoTemporaryFile:
         if (f.detail.empty())
             return Format(Tr("cannot hold %s back: no temporary file: %s"),
-                          {in, Because(f, "failed")});
+                          {in, Because(f, Tr("failed"))});
         return Format(Tr("cannot hold %s back: no temporary file in %s: %s"),
-                      {in, "'" + f.detail + "'", Because(f, "failed")});
+                      {in, "'" + f.detail + "'", Because(f, Tr("failed"))});
     case FailureKind::TargetIsSource:
         return Format(Tr("cannot write %s: it is one of the files converted"), {out});
     case FailureKind::TargetWrittenThisRun:

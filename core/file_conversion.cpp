@@ -196,7 +196,8 @@ public:
     // Whether `fileName` is written this way: a character device or a FIFO.
     static bool Takes(FileOps& ops, const std::string& fileName) {
         struct stat st {};
-        return ops.stat(fileName.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+        return ops.stat(fileName.c_str(), &st) == 0 &&
+               (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
     }
 
 private:
@@ -229,8 +230,7 @@ void WriteTemporary(FileOps& ops, int fd, std::string_view bytes, const std::str
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw FileConversionError(
-                {FailureKind::NoTemporaryFile, file, n < 0 ? errno : ENOSPC});
+            throw FileConversionError({FailureKind::NoTemporaryFile, file, n < 0 ? errno : ENOSPC});
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
