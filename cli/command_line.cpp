@@ -565,13 +565,15 @@ Output:
                       SIGINT, SIGTERM, SIGHUP or SIGPIPE, FILE stays as it
                       was and no temporary file is left; a write past the
                       file-size limit (ulimit -f) fails as on a full disk);
+                      a character device or a FIFO is written straight;
                       default: standard output
       --in-place      convert each FILE into itself, replaced safely as -o
                       does, once however often it is named (by a link or
                       another hard link); anything but a regular file is
                       refused; a file that fails (also for a TEXT or C its
-                      encoding cannot hold) is named and left as it was,
-                      and the others are still converted
+                      encoding cannot hold, or for holding a NUL byte where
+                      its encoding is not UTF-16: no text) is named and left
+                      as it was, and the others are still converted
 
 Conversions, applied in this order to each line converted:
   --half KINDS        make these kinds of characters half-width, KINDS a
@@ -649,8 +651,12 @@ Scope and encoding:
   -h, --help          show this help
       --version       show the version
 
-Exit status: 0 done (also after a warning); 1 input or output failed (a
-write past the file-size limit among it; with --in-place: for any FILE);
+Messages are in English, or in the language of the locale (LANG, LANGUAGE)
+where a translation is installed.
+
+Exit status: 0 done (also after a warning, such as for an input that holds a
+NUL byte); 1 input or output failed (a write past the file-size limit among
+it; with --in-place: for any FILE, a FILE that is no text among them);
 2 wrong usage, such as a --match PATTERN that does not compile (nothing is
 read or written then) or a TEXT or C that the encoding of the input cannot
 hold, found once that encoding is (nothing is written; with --in-place: of
