@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/messages.h"
 #include "cli/run.h"
 #include "core/conversion.h"
 #include "core/line_list.h"
@@ -1661,6 +1662,22 @@ TEST(CliMessages, EnglishOrTheLocalesLanguage) {
         EXPECT_TRUE(open.err.starts_with(l.cannotOpen)) << open.err;
         EXPECT_TRUE(open.err.ends_with(l.end)) << open.err;
         EXPECT_GT(open.err.size(), l.cannotOpen.size() + l.end.size()) << open.err;
+    }
+}
+
+// A translation may put the values in another order ("%2$s ... %1$s").
+TEST(CliMessages, FormatPutsTheValuesWhereTheTextSays) {
+    struct Case {
+        const char* format;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"%s: %s", "A: B"},         {"%2$s は %1$s", "B は A"}, {"%1$s%1$s%3$s", "AAC"},
+        {"100% %d %", "100% %d %"}, {"%s %s %s %s", "A B C "},  {"%4$s|%0$s", "|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(rowsmith::cli::Format(c.format, {"A", "B", "C"}), c.text);
     }
 }
 
