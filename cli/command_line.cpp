@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/messages.h"
+
 namespace rowsmith::cli {
 namespace {
 
@@ -123,10 +125,19 @@ std::optional<std::size_t> ParseUnsigned(std::string_view text) {
 int ParseRange(std::string_view option, std::string_view text, int low, int high) {
     const auto value = ParseUnsigned(text);
     if (!value || *value < static_cast<std::size_t>(low) || *value > static_cast<std::size_t>(high))
-        throw UsageError(std::string(option) + ": " + Quoted(text) +
-                         " is not a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high));
+        throw UsageError(Format(Tr("%s: %s is not a whole number from %s to %s"),
+                                {option, Quoted(text), std::to_string(low), std::to_string(high)}));
     return static_cast<int>(*value);
+}
+
+// A value that is none of those an option takes.
+UsageError NotOneOf(std::string_view option, std::string_view value, std::string_view values) {
+    return UsageError(Format(Tr("%s: %s is not one of %s"), {option, Quoted(value), values}));
+}
+
+// `option` given without the one it needs.
+UsageError Needs(std::string_view option, std::string_view needed) {
+    return UsageError(Format(Tr("%s needs %s"), {option, needed}));
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -161,8 +172,7 @@ EncodingChoice ParseEncoding(std::string_view name) {
         if (EqualsIgnoringCase(name, n.name))
             return n.encoding;
     }
-    throw UsageError("--encoding: " + Quoted(name) +
-                     " is not one of auto, cp932, euc-jp, utf-8, utf-16le, utf-16be");
+    throw NotOneOf("--encoding", name, "auto, cp932, euc-jp, utf-8, utf-16le, utf-16be");
 }
 
 // The kinds of --half and --full, in the order of CharKind.
@@ -180,8 +190,7 @@ std::array<bool, kCharKindCount> ParseKindList(std::string_view option, std::str
         else if (named != kKindNames.end())
             kinds[static_cast<std::size_t>(named - kKindNames.begin())] = true;
         else
-            throw UsageError(std::string(option) + ": " + Quoted(item) +
-                             " is not one of alpha, digit, symbol, space, kana, all");
+            throw NotOneOf(option, item, "alpha, digit, symbol, space, kana, all");
         if (comma == list.size())
             return kinds;
         start = comma + 1;
@@ -191,16 +200,15 @@ std::array<bool, kCharKindCount> ParseKindList(std::string_view option, std::str
 // A line break in a text would split the line it goes into.
 void CheckOneLine(std::string_view option, std::string_view utf8) {
     if (utf8.find_first_of("\r\n") != std::string_view::npos)
-        throw UsageError(std::string(option) + ": the text must not hold a line break");
+        throw UsageError(Format(Tr("%s: the text must not hold a line break"), {option}));
 }
 
 // A text typed in the terminal (UTF-8), in the encoding lines are held in.
 std::string FileText(Encoding encoding, std::string_view option, std::string_view utf8) {
     std::optional<std::string> bytes = EncodeTyped(encoding, utf8);
     if (!bytes)
-        throw UsageError(std::string(option) + ": " + Quoted(utf8) +
-                         " cannot be written in the file's encoding (" +
-                         std::string(EncodingName(encoding)) + ")");
+        throw UsageError(Format(Tr("%s: %s cannot be written in the file's encoding (%s)"),
+                                {option, Quoted(utf8), EncodingName(encoding)}));
     return std::move(*bytes);
 }
 
@@ -237,15 +245,15 @@ RawArgs ReadArgs(std::span<const std::string_view> args, CommandLine::Action& ac
             spec = FindLong(arg.substr(0, eq));
             if (spec && eq != std::string_view::npos) {
                 if (!spec->takesValue)
-                    throw UsageError(std::string(spec->name) + " takes no value");
+                    throw UsageError(Format(Tr("%s takes no value"), {spec->name}));
                 value = arg.substr(eq + 1);
             }
         }
         if (!spec)
-            throw UsageError("unknown option " + Quoted(arg));
+            throw UsageError(Format(Tr("unknown option %s"), {Quoted(arg)}));
         if (spec->takesValue && !value) {
             if (i + 1 == args.size())
-                throw UsageError(std::string(spec->name) + " needs a value");
+                throw UsageError(Format(Tr("%s needs a value"), {spec->name}));
             value = args[++i];
         }
 
@@ -336,16 +344,17 @@ RawArgs ReadArgs(std::span<const std::string_view> args, CommandLine::Action& ac
 // The files of --in-place: named ones only, as each is written back to itself.
 std::vector<std::string> InPlaceFiles(const RawArgs& raw) {
     if (raw.output)
-        throw UsageError("--in-place and --output cannot be used together");
+        throw UsageError(
+            Format(Tr("%s and %s cannot be used together"), {"--in-place", "--output"}));
     if (raw.inputs.empty())
-        throw UsageError("--in-place needs at least one file");
+        throw UsageError(Format(Tr("%s needs at least one file"), {"--in-place"}));
     std::vector<std::string> files;
     for (const std::string_view name : raw.inputs) {
         if (name == "-")
-            throw UsageError("--in-place: standard input cannot be replaced");
+            throw UsageError(Format(Tr("%s: standard input cannot be replaced"), {"--in-place"}));
         // An empty name would read standard input and write standard output.
         if (name.empty())
-            throw UsageError("--in-place: a file name is empty");
+            throw UsageError(Format(Tr("%s: a file name is empty"), {"--in-place"}));
         files.emplace_back(name);
     }
     return files;
@@ -360,8 +369,9 @@ MatchRule CheckedMatchRule(std::string_view pattern, bool fixedStrings, bool inv
     try {
         LineMatcher check(rule, Encoding::Utf8);
     } catch (const PatternError& e) {
-        throw UsageError("--match: " + Quoted(pattern) + " is not a valid regular expression: " +
-                         e.reason() + " (at character " + std::to_string(e.offset()) + ")");
+        throw UsageError(
+            Format(Tr("%s: %s is not a valid regular expression: %s (at character %s)"),
+                   {"--match", Quoted(pattern), e.reason(), std::to_string(e.offset())}));
     }
     return rule;
 }
@@ -370,7 +380,7 @@ MatchRule CheckedMatchRule(std::string_view pattern, bool fixedStrings, bool inv
 
 LineSelection ParseLineList(std::string_view list) {
     if (list.empty())
-        throw UsageError("--lines: the list is empty");
+        throw UsageError(Format(Tr("%s: the list is empty"), {"--lines"}));
     LineSelection selection;
     while (true) {
         const std::size_t comma = list.find(',');
@@ -380,10 +390,11 @@ LineSelection ParseLineList(std::string_view list) {
         const auto last =
             dash == std::string_view::npos ? first : ParseUnsigned(item.substr(dash + 1));
         if (!first || !last)
-            throw UsageError("--lines: " + Quoted(item) +
-                             " is neither a line number nor a range such as 9-12");
+            throw UsageError(Format(Tr("%s: %s is neither a line number nor a range such as 9-12"),
+                                    {"--lines", Quoted(item)}));
         if (*last < *first)
-            throw UsageError("--lines: the range " + Quoted(item) + " runs backwards");
+            throw UsageError(
+                Format(Tr("%s: the range %s runs backwards"), {"--lines", Quoted(item)}));
         selection.add(*first, *last);
         if (comma == std::string_view::npos)
             return selection;
@@ -400,13 +411,13 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     if (raw.inPlace)
         cl.inPlace = InPlaceFiles(raw);
     else if (raw.inputs.size() > 1)
-        throw UsageError("more than one input file: " + Quoted(raw.inputs[0]) + " and " +
-                         Quoted(raw.inputs[1]));
+        throw UsageError(Format(Tr("more than one input file: %s and %s"),
+                                {Quoted(raw.inputs[0]), Quoted(raw.inputs[1])}));
     else if (!raw.inputs.empty())
         cl.input = raw.inputs[0];
     if (raw.output) {
         if (raw.output->empty())
-            throw UsageError("--output: the file name is empty");
+            throw UsageError(Format(Tr("%s: the file name is empty"), {"--output"}));
         cl.output = *raw.output;
     }
     if (raw.encoding)
@@ -419,7 +430,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         else if (*raw.eol == "keep")
             cl.lineBreak = LineBreak::Keep;
         else
-            throw UsageError("--eol: " + Quoted(*raw.eol) + " is not one of crlf, lf, keep");
+            throw NotOneOf("--eol", *raw.eol, "crlf, lf, keep");
     }
 
     OptionState& o = cl.options;
@@ -429,7 +440,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         o.RadioButtonH1 = mode == "upper";
         o.RadioButtonH2 = mode == "lower";
         if (mode != "upper" && mode != "lower" && mode != "swap")
-            throw UsageError("--case: " + Quoted(mode) + " is not one of upper, lower, swap");
+            throw NotOneOf("--case", mode, "upper, lower, swap");
     }
 
     if (raw.half || raw.full || raw.kana) {
@@ -440,7 +451,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             raw.full ? ParseKindList("--full", *raw.full) : std::array<bool, kCharKindCount>{};
         for (std::size_t k = 0; k < kCharKindCount; ++k) {
             if (half[k] && full[k])
-                throw UsageError("--half and --full both name the kind " + Quoted(kKindNames[k]));
+                throw UsageError(Format(Tr("%s and %s both name the kind %s"),
+                                        {"--half", "--full", Quoted(kKindNames[k])}));
             o.Kinds.width[k] = half[k]   ? CharWidth::Half
                                : full[k] ? CharWidth::Full
                                          : CharWidth::Keep;
@@ -451,8 +463,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             else if (*raw.kana == "hiragana")
                 o.Kinds.kana = KanaRule::Hiragana;
             else
-                throw UsageError("--kana: " + Quoted(*raw.kana) +
-                                 " is not one of katakana, hiragana");
+                throw NotOneOf("--kana", *raw.kana, "katakana, hiragana");
         }
     }
 
@@ -482,15 +493,15 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         if (std::count_if(pad.begin(), pad.end(), [](char c) {
                 return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
             }) > 1)
-            throw UsageError("--pad: " + Quoted(pad) +
-                             " is not none, space, zero or one character of a single byte in the "
-                             "file's encoding");
+            throw UsageError(Format(Tr("%s: %s is not none, space, zero or one character of a "
+                                       "single byte in the file's encoding"),
+                                    {"--pad", Quoted(pad)}));
         o.EditR2 = pad;
     }
     if (o.RadioButtonR1 && raw.width)
-        throw UsageError("--width needs --pad space, zero or a character");
+        throw UsageError(Tr("--width needs --pad space, zero or a character"));
     if (!o.RadioButtonR1 && !raw.width)
-        throw UsageError("--pad " + std::string(pad) + " needs --width");
+        throw Needs("--pad " + std::string(pad), "--width");
     if (raw.width)
         o.EditR1 = std::to_string(ParseRange("--width", *raw.width, 1, 100));
     if (raw.step)
@@ -501,9 +512,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     if (raw.format) {
         const auto format = NumberFormatFromOption(*raw.format);
         if (!format)
-            throw UsageError("--format: " + Quoted(*raw.format) +
-                             " is not one of decimal, fullwidth, kanji, circled, upper-alpha, "
-                             "lower-alpha, upper-roman, lower-roman, upper-hex, lower-hex");
+            throw NotOneOf("--format", *raw.format,
+                           "decimal, fullwidth, kanji, circled, upper-alpha, lower-alpha, "
+                           "upper-roman, lower-roman, upper-hex, lower-hex");
         o.ComboBoxN1 = *format;
     }
     o.CheckBoxN1 = raw.down;
@@ -527,8 +538,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     if (raw.match)
         cl.match = CheckedMatchRule(*raw.match, raw.fixedStrings, raw.invertMatch);
     else if (raw.fixedStrings || raw.invertMatch)
-        throw UsageError(std::string(raw.fixedStrings ? "--fixed-strings" : "--invert-match") +
-                         " needs --match");
+        throw Needs(raw.fixedStrings ? "--fixed-strings" : "--invert-match", "--match");
     if (cl.encoding)
         EncodeTexts(cl, HeldEncoding(*cl.encoding));
     return cl;
@@ -542,10 +552,9 @@ void EncodeTexts(CommandLine& cl, Encoding encoding) {
         const std::string utf8 = o.EditR2;
         o.EditR2 = FileText(encoding, "--pad", utf8);
         if (o.EditR2.size() != 1)
-            throw UsageError("--pad: " + Quoted(utf8) +
-                             " is not none, space, zero or one character of a single byte in the "
-                             "file's encoding (" +
-                             std::string(EncodingName(encoding)) + ")");
+            throw UsageError(Format(Tr("%s: %s is not none, space, zero or one character of a "
+                                       "single byte in the file's encoding (%s)"),
+                                    {"--pad", Quoted(utf8), EncodingName(encoding)}));
     }
     if (o.CheckBoxM1)
         o.EditM1 = FileText(encoding, "--head", o.EditM1);
@@ -570,13 +579,15 @@ Output:
                       SIGINT, SIGTERM, SIGHUP or SIGPIPE, FILE stays as it
                       was and no temporary file is left; a write past the
                       file-size limit (ulimit -f) fails as on a full disk);
+                      a character device or a FIFO is written straight;
                       default: standard output
       --in-place      convert each FILE into itself, replaced safely as -o
                       does, once however often it is named (by a link or
                       another hard link); anything but a regular file is
                       refused; a file that fails (also for a TEXT or C its
-                      encoding cannot hold) is named and left as it was,
-                      and the others are still converted
+                      encoding cannot hold, or for holding a NUL byte where
+                      its encoding is not UTF-16: no text) is named and left
+                      as it was, and the others are still converted
 
 Conversions, applied in this order to each line converted:
   --half KINDS        make these kinds of characters half-width, KINDS a
@@ -658,8 +669,12 @@ Scope and encoding:
   -h, --help          show this help
       --version       show the version
 
-Exit status: 0 done (also after a warning); 1 input or output failed (a
-write past the file-size limit among it; with --in-place: for any FILE);
+Messages are in English, or in the language of the locale (LANG, LANGUAGE)
+where a translation is installed.
+
+Exit status: 0 done (also after a warning, such as for an input that holds a
+NUL byte); 1 input or output failed (a write past the file-size limit among
+it; with --in-place: for any FILE, a FILE that is no text among them);
 2 wrong usage, such as a --match PATTERN that does not compile (nothing is
 read or written then) or a TEXT or C that the encoding of the input cannot
 hold, found once that encoding is (nothing is written; with --in-place: of

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/messages.h"
 #include "cli/run.h"
 #include "core/text_file.h"
 
@@ -43,6 +44,7 @@ void SetUpSignals() {
 
 int main(int argc, char** argv) {
     SetUpSignals();
+    rowsmith::cli::SetUpTranslation();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     rowsmith::cli::Io io;
     io.diagnostics = [](std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include "cli/close_call.h"
 #include "cli/command_line.h"
+#include "cli/messages.h"
 #include "core/conversion.h"
 #include "core/encoding.h"
 #include "core/file_conversion.h"
@@ -28,11 +29,14 @@ std::string Quoted(std::string_view text) {
     return q;
 }
 
+// A line on standard error.
+void Say(const Io& io, std::string_view message) {
+    io.diagnostics(std::string(kProgram) + ": " + std::string(message) + "\n");
+}
+
 // The window's warning of `kind`, on standard error; the run goes on.
 void Warn(const Io& io, ErrorKind kind) {
-    const MessageText m = MessageFor(kind);
-    io.diagnostics(std::string(kProgram) + ": " + std::string(m.caption) + ": " +
-                   std::string(m.text) + "\n");
+    Say(io, WarningMessage(kind));
 }
 
 // What the engine is given for `cl`: its job, and where it reads, writes
@@ -73,6 +77,8 @@ int Convert(const CommandLine& cl, const Io& io) {
     const FileConversionResult result = ConvertFile(cl.input, cl.output, JobOf(cl), engine);
     if (const auto note = CloseCallNote(cl.options, result, cl.input))
         io.diagnostics(std::string(kProgram) + ": " + *note + "\n");
+    if (result.notText)
+        Say(io, NotTextWarning(cl.usesStandardInput() ? std::string() : cl.input));
     return kExitOk;
 }
 
@@ -99,15 +105,13 @@ int ConvertInPlace(const CommandLine& cl, const Io& io) {
                      try {
                          std::rethrow_exception(outcome.failure);
                      } catch (const FileConversionError& e) {
-                         io.diagnostics(std::string(kProgram) + ": " + e.what() + "\n");
+                         Say(io, FailureMessage(e.failure()));
                          status = std::max(status, kExitIoFailure);
                      } catch (const UsageError& e) {
-                         io.diagnostics(std::string(kProgram) + ": " + Quoted(file) + ": " +
-                                        e.what() + "\n");
+                         Say(io, Quoted(file) + ": " + e.what());
                          status = kExitUsage;
                      } catch (const std::exception& e) {
-                         io.diagnostics(std::string(kProgram) + ": " + Quoted(file) + ": " +
-                                        e.what() + "\n");
+                         Say(io, Quoted(file) + ": " + e.what());
                          status = std::max(status, kExitIoFailure);
                      }
                  });
@@ -117,9 +121,7 @@ int ConvertInPlace(const CommandLine& cl, const Io& io) {
 } // namespace
 
 int Run(std::span<const std::string_view> args, const Io& io) {
-    const auto report = [&](std::string_view message) {
-        io.diagnostics(std::string(kProgram) + ": " + std::string(message) + "\n");
-    };
+    const auto report = [&](std::string_view message) { Say(io, message); };
     try {
         const CommandLine cl = ParseCommandLine(args);
         switch (cl.action) {
@@ -135,10 +137,10 @@ int Run(std::span<const std::string_view> args, const Io& io) {
         }
     } catch (const UsageError& e) {
         report(e.what());
-        io.diagnostics("Try 'rowsmith-cli --help' for more information.\n");
+        io.diagnostics(std::string(Tr("Try 'rowsmith-cli --help' for more information.")) + "\n");
         return kExitUsage;
     } catch (const FileConversionError& e) {
-        report(e.what());
+        report(FailureMessage(e.failure()));
         return kExitIoFailure;
     } catch (const std::exception& e) {
         report(e.what());

@@ -163,6 +163,75 @@ private:
     std::optional<SafeFileWriter> writer_;
 };
 
+// -o naming a character device or a FIFO (/dev/null, a terminal, a pipe to
+// another program): written straight, as a shell's redirection writes it,
+// since it cannot be replaced.
+class DeviceOutput : public Output {
+public:
+    DeviceOutput(FileOps& ops, const std::string& fileName) : ops_(ops), fileName_(fileName) {
+        fd_ = ops_.open(fileName.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
+        if (fd_ < 0)
+            throw FileConversionError({FailureKind::CannotWrite, fileName_, errno});
+    }
+    ~DeviceOutput() override {
+        if (fd_ >= 0)
+            ops_.close(fd_);
+    }
+    DeviceOutput(const DeviceOutput&) = delete;
+    DeviceOutput& operator=(const DeviceOutput&) = delete;
+
+    void write(std::string_view bytes) override { WriteAll(ops_, fd_, bytes, fileName_); }
+    void finish() override {
+        if (ops_.close(std::exchange(fd_, -1)) != 0 && errno != EINTR)
+            throw FileConversionError({FailureKind::CannotWrite, fileName_, errno});
+    }
+
+    // Whether `fileName` is written this way: a character device or a FIFO.
+    static bool Takes(FileOps& ops, const std::string& fileName) {
+        struct stat st {};
+        return ops.stat(fileName.c_str(), &st) == 0 &&
+               (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+    }
+
+private:
+    FileOps& ops_;
+    std::string fileName_;
+    int fd_ = -1;
+};
+
+// An unlinked temporary file in $TMPDIR (or /tmp), read and written; `file`
+// names the input it holds bytes for in a failure.
+int UnlinkedTemporary(FileOps& ops, const std::string& file) {
+    const UnlinkedTemporaryFile made = MakeUnlinkedTemporary(ops);
+    if (made.fd < 0)
+        throw FileConversionError({FailureKind::NoTemporaryFile, file, made.error, made.folder});
+    return made.fd;
+}
+
+void WriteTemporary(FileOps& ops, int fd, std::string_view bytes, const std::string& file) {
+    while (!bytes.empty()) {
+        const ssize_t n = ops.write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw FileConversionError({FailureKind::NoTemporaryFile, file, n < 0 ? errno : ENOSPC});
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Reads up to `buffer.size()` bytes of `fd`; 0 at its end. `kind`: what a
+// failure is, reading the input or a temporary file.
+std::size_t ReadSome(FileOps& ops, int fd, std::span<char> buffer, FailureKind kind,
+                     const std::string& file) {
+    while (true) {
+        const ssize_t n = ops.read(fd, buffer.data(), buffer.size());
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            throw FileConversionError({kind, file, errno});
+    }
+}
+
 class Input {
 public:
     Input(FileOps& ops, const std::string& input, int standardInput) : ops_(ops) {
@@ -230,11 +299,11 @@ public:
     // /tmp), to be read again after replayHeldBack().
     void holdBack(std::string_view bytes) {
         makeHoldingFile();
-        WriteTemporary(bytes);
+        WriteTemporary(ops_, heldBack_, bytes, file_);
     }
     void makeHoldingFile() {
         if (heldBack_ < 0)
-            heldBack_ = UnlinkedTemporary();
+            heldBack_ = UnlinkedTemporary(ops_, file_);
     }
     bool holdingBack() const { return heldBack_ >= 0; }
     // From now on read() gives the bytes held back first.
@@ -247,35 +316,8 @@ public:
     }
 
 private:
-    // `kind`: what a failure is, reading the input or its temporary file.
     std::size_t readFrom(int fd, std::span<char> buffer, FailureKind kind) {
-        while (true) {
-            const ssize_t n = ops_.read(fd, buffer.data(), buffer.size());
-            if (n >= 0)
-                return static_cast<std::size_t>(n);
-            if (errno != EINTR)
-                throw FileConversionError({kind, file_, errno});
-        }
-    }
-
-    void WriteTemporary(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t n = ops_.write(heldBack_, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                throw FileConversionError(
-                    {FailureKind::NoTemporaryFile, file_, n < 0 ? errno : ENOSPC});
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-
-    int UnlinkedTemporary() {
-        const auto made = MakeUnlinkedTemporary(ops_);
-        if (made.fd < 0)
-            throw FileConversionError(
-                {FailureKind::NoTemporaryFile, file_, made.error, made.folder});
-        return made.fd;
+        return ReadSome(ops_, fd, buffer, kind, file_);
     }
 
     FileOps& ops_;
@@ -351,6 +393,7 @@ public:
         const unsigned cores = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
         converters_.assign(cores, converter);
         current_ = std::make_unique<InputBlock>(blockBytes_ + blockBytes_ / 4);
+        checkText_ = !IsUtf16(encoding);
     }
     ~BlockStream() {
         {
@@ -390,6 +433,7 @@ public:
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return written_ == dispatched_ || failure_; });
         rethrowFailure();
+        checkText_ = !IsUtf16(encoding);
         for (BlockConverter& converter : converters_) {
             converter.setEncoding(encoding);
             if (job_.match)
@@ -406,6 +450,16 @@ public:
 
     // The lines in scope so far (all of them once finished).
     std::uint64_t linesInScope() const { return scopedBefore_; }
+
+    // A block that holds a NUL byte, in an encoding other than UTF-16, stops
+    // the work with NotText naming `file`.
+    void refuseNotText(std::string file) {
+        refuseNotText_ = true;
+        file_ = std::move(file);
+    }
+    // Whether a NUL byte was found where the encoding is not UTF-16: the
+    // input is no text (a binary file).
+    bool notText() const { return notText_; }
 
 private:
     static constexpr std::size_t kBlocks = 4;
@@ -546,6 +600,14 @@ private:
     // converts it and writes it after the one before; then gives it back.
     void convertBlock(BlockConverter& converter, std::unique_ptr<InputBlock> block,
                       std::uint64_t sequence, ByteBlock& out) {
+        // Every byte of the input passes here once; a text has no NUL but in
+        // UTF-16.
+        if (checkText_ && !notText_.load(std::memory_order_relaxed) &&
+            std::memchr(block->bytes.get(), 0, block->size) != nullptr) {
+            notText_ = true;
+            if (refuseNotText_)
+                throw FileConversionError({FailureKind::NotText, file_});
+        }
         converter.scan(block->view());
         std::uint64_t firstLine = 0;
         std::uint64_t scopedBefore = 0;
@@ -610,6 +672,10 @@ private:
     std::unique_ptr<InputBlock> current_; // being read into
     std::atomic<bool> tooWide_ = false;
     bool warnedTooWide_ = false;
+    bool checkText_ = true;
+    bool refuseNotText_ = false;
+    std::string file_; // for NotText
+    std::atomic<bool> notText_ = false;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -790,11 +856,19 @@ void WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view fil
     }
 }
 
-FileConversionResult ConvertFile(const std::string& inputName, const std::string& outputName,
-                                 const FileConversionJob& job, const FileConversionIo& io) {
+namespace {
+
+// ConvertFile; `oneOfMany`: a file of ConvertFiles, which is left as it was
+// when it is no text, and whose target is always replaced safely.
+FileConversionResult Convert(const std::string& inputName, const std::string& outputName,
+                             const FileConversionJob& job, const FileConversionIo& io,
+                             bool oneOfMany) {
     FileOps& ops = *io.files;
     Input input(ops, inputName, io.standardInput);
     const bool standardInput = inputName.empty() || inputName == "-";
+    // A stream named with -o (a device, a FIFO) is written as standard output is.
+    const bool device = !outputName.empty() && !oneOfMany && DeviceOutput::Takes(ops, outputName);
+    const bool toStream = outputName.empty() || device;
     OptionState options = job.options;
     // Before the output, which may wait for it.
     std::future<std::optional<std::uint64_t>> lineCount;
@@ -802,14 +876,23 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     // Standard output is held back when a line may get a number its format
     // cannot write: then nothing is to be written.
     std::optional<std::function<bool()>> holdOutput;
+    // UTF-16 standard input is checked as it is converted: a stream holds
+    // everything until it has ended valid.
+    bool holdToEnd = false;
     const auto openOutput = [&] {
-        if (!outputName.empty())
+        if (!toStream) {
             output = std::make_unique<FileOutput>(ops, outputName);
-        else if (holdOutput)
-            output = std::make_unique<GatedOutput>(
-                std::make_unique<StandardOutput>(ops, io.standardOutput), *holdOutput, ops);
-        else
-            output = std::make_unique<StandardOutput>(ops, io.standardOutput);
+        } else {
+            if (device)
+                output = std::make_unique<DeviceOutput>(ops, outputName);
+            else
+                output = std::make_unique<StandardOutput>(ops, io.standardOutput);
+            if (holdOutput)
+                output = std::make_unique<GatedOutput>(std::move(output), *holdOutput, ops);
+            if (holdToEnd)
+                output = std::make_unique<GatedOutput>(std::move(output), std::function<bool()>(),
+                                                       ops);
+        }
         if (io.outputOpened)
             io.outputOpened();
     };
@@ -849,9 +932,10 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
     const TextFormat format = FindFormat(job, input, ahead, goAhead, closeCall);
     if (job.encodeTexts)
         job.encodeTexts(options, HeldEncoding(format.encoding));
-    if (outputName.empty())
+    if (toStream)
         holdOutput = OutputGate(ops, options, inputName, input, io.standardInput, format.encoding,
                                 job.ranges, lineCount);
+    holdToEnd = toStream && !input.rereadable() && IsUtf16(format.encoding);
     if (io.progress && !io.progress(0, input.size()))
         throw FileConversionCancelled();
     if (!output)
@@ -871,6 +955,8 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
         stream->setEncoding(format.encoding);
     else
         stream.emplace(job, options, format.encoding, lineOutput, io);
+    if (oneOfMany)
+        stream->refuseNotText(input.file());
     std::string text;
     const auto feed = [&](std::span<char> bytes) {
         if (!utf16Input)
@@ -899,7 +985,14 @@ FileConversionResult ConvertFile(const std::string& inputName, const std::string
         throw NotValid(input, format.encoding, EncodingFault::OddByteCount);
     stream->finish();
     output->finish();
-    return {format, stream->linesInScope(), closeCall};
+    return {format, stream->linesInScope(), closeCall, stream->notText()};
+}
+
+} // namespace
+
+FileConversionResult ConvertFile(const std::string& inputName, const std::string& outputName,
+                                 const FileConversionJob& job, const FileConversionIo& io) {
+    return Convert(inputName, outputName, job, io, false);
 }
 
 std::string TargetOf(const std::string& file, const std::string& folder) {
@@ -960,7 +1053,7 @@ bool ConvertFiles(std::span<const std::string> files, const std::string& folder,
         }
         if (outcome.status == FileOutcome::Status::Converted) {
             try {
-                outcome.result = ConvertFile(file, outcome.target, job, io);
+                outcome.result = Convert(file, outcome.target, job, io, true);
             } catch (const FileConversionCancelled&) {
                 return false;
             } catch (...) {

@@ -77,11 +77,18 @@ struct FileConversionResult {
     // Found, not chosen, and a close call between Shift-JIS and EUC-JP
     // (FormatDetector::closeCall()).
     bool closeCall = false;
+    // The input holds a NUL byte and is not UTF-16: it is no text (a binary
+    // file), converted all the same (ConvertFile only: ConvertFiles leaves
+    // such a file as it was).
+    bool notText = false;
 };
 
 // Converts the file `input` (empty or "-": standard input) into the file
 // `output` (empty: standard output), which is replaced safely (see
-// SafeFileWriter): on any failure it stays as it was. Throws
+// SafeFileWriter): on any failure it stays as it was. A character device or a
+// FIFO named as `output` is written straight, as standard output is.
+// Standard output (or such a stream) gets nothing of UTF-16 standard input
+// that turns out not to be valid UTF-16: it is held back to the end. Throws
 // FileConversionError, FileConversionCancelled, or what encodeTexts throws.
 FileConversionResult ConvertFile(const std::string& input, const std::string& output,
                                  const FileConversionJob& job, const FileConversionIo& io);
@@ -104,7 +111,9 @@ struct FileOutcome {
 // Converts each of `files` as ConvertFile does: into itself when `folder` is
 // empty, otherwise into the file of the same name in `folder`. A file that
 // fails stays as it was, and so does its target; the others are still
-// converted. A file named more than once (by a symbolic link to it, or by
+// converted. A file that is no text (a NUL byte, found as it is converted,
+// where the encoding is not UTF-16) fails with NotText, its target untouched
+// and its temporary file gone. A file named more than once (by a symbolic link to it, or by
 // another of its hard links) is converted once. Anything but a regular file
 // is refused before it is opened: a FIFO would wait for a writer, and none
 // can be replaced. Into a folder, a target that is one of `files` (the folder

@@ -57,7 +57,7 @@ std::string EnglishText(const FileFailure& f) {
                (f.detail.empty() ? std::string() : " in '" + f.detail + "'") + ": " +
                Because(f, "failed");
     case FailureKind::CannotHoldOutput:
-        return "cannot hold standard output back until every number is known to be writable: " +
+        return "cannot hold standard output back until the input has ended: " +
                (f.detail.empty()
                     ? Because(f, "failed")
                     : "no temporary file in '" + f.detail + "': " + Because(f, "failed"));

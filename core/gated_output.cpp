@@ -49,7 +49,7 @@ void GatedOutput::hold(std::string_view bytes) {
         return;
     }
     if (spool_ < 0) {
-        const UnlinkedTemporary made = MakeUnlinkedTemporary(ops_);
+        const UnlinkedTemporaryFile made = MakeUnlinkedTemporary(ops_);
         if (made.fd < 0)
             throw FileConversionError({FailureKind::CannotHoldOutput, {}, made.error, made.folder});
         spool_ = made.fd;

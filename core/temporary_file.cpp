@@ -7,8 +7,8 @@
 
 namespace rowsmith {
 
-UnlinkedTemporary MakeUnlinkedTemporary(FileOps& ops) {
-    UnlinkedTemporary made;
+UnlinkedTemporaryFile MakeUnlinkedTemporary(FileOps& ops) {
+    UnlinkedTemporaryFile made;
     const char* env = std::getenv("TMPDIR");
     made.folder = env && *env ? env : "/tmp";
     made.fd = ops.open(made.folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);

@@ -10,7 +10,7 @@
 
 namespace rowsmith {
 
-struct UnlinkedTemporary {
+struct UnlinkedTemporaryFile {
     int fd = -1;        // open for reading and writing; -1: none could be made
     int error = 0;      // why not (an errno value)
     std::string folder; // the folder tried: $TMPDIR, or /tmp
@@ -19,6 +19,6 @@ struct UnlinkedTemporary {
 // A new unlinked temporary file in $TMPDIR (or /tmp): made with O_TMPFILE,
 // or where the file system has none, as a named file unlinked at once. The
 // caller closes it through `ops`.
-UnlinkedTemporary MakeUnlinkedTemporary(FileOps& ops);
+UnlinkedTemporaryFile MakeUnlinkedTemporary(FileOps& ops);
 
 } // namespace rowsmith

@@ -2,7 +2,7 @@
 # tests and the program need, when any of them is missing (clang and its
 # run-time libraries for libFuzzer and the sanitizers: scripts/fuzz, .ci/run).
 ROWSMITH_PACKAGES=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config gettext
   googletest libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -6,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -26,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/job_command.h"
+#include "cli/messages.h"
 #include "cli/run.h"
 #include "core/conversion.h"
 #include "core/line_list.h"
@@ -41,11 +46,15 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-const std::string kNothingEnabled = "rowsmith-cli: 設定エラー: 変換項目が選択されていません\n";
+const std::string kNothingEnabled =
+    "rowsmith-cli: no conversion is chosen; the lines are written as they are\n";
+const std::string kTooWide =
+    "rowsmith-cli: a serial number is wider than --width; it is written whole\n";
+const std::string kStandardInputNotText =
+    "rowsmith-cli: standard input holds a NUL byte and is no text file; converted all the same\n";
 const std::string kCloseCallShiftJis =
     "rowsmith-cli: standard input: read as Shift_JIS, a close call with EUC-JP (its bytes are "
     "valid in both); if it is EUC-JP, give --encoding euc-jp\n";
-const std::string kTooWide = "rowsmith-cli: 連番挿入エラー: 挿入番号が桁合わせ幅を超えました\n";
 
 class TempDir {
 public:
@@ -201,7 +210,13 @@ std::vector<Case> Cases() {
         Ok("EmptyLastLine", mark, "a\r\n\r\n", "a.\r\n.\r\n"),
         Ok("OnlyABreak", mark, "\r\n", ".\r\n"),
         Ok("EmptyInput", mark, "", ""),
-        Ok("NulIsAnOrdinaryByte", mark, "a\0b\r\nc"s, "a\0b.\r\nc.\r\n"s),
+        // A NUL makes it no text, but one stream is converted all the same.
+        Ok("NulIsAnOrdinaryByte", mark, "a\0b\r\nc"s, "a\0b.\r\nc.\r\n"s, kStandardInputNotText),
+        Ok("NulInGivenShiftJis", {"--encoding", "cp932", "--tail", "."}, "\x82\xA0\0"s,
+           "\x82\xA0\0.\r\n"s, kStandardInputNotText),
+        // In UTF-16 a NUL byte is half of a character.
+        Ok("NulsOfUtf16AreText", {"--encoding", "utf-16le", "--tail", "."}, "a\0\n\0"s,
+           "a\0.\0\r\0\n\0"s),
 
         // Letter case: only single-byte letters change.
         Ok("Upper", {"--case", "upper"}, "aBc1", "ABC1\r\n"),
@@ -481,6 +496,21 @@ std::vector<Case> Cases() {
          "",
          "not valid UTF-16LE",
          1},
+        // From standard input too, nothing is written, not the mark nor the
+        // lines before the fault.
+        {"Utf16LoneSurrogateAfterLinesOnStandardInput",
+         {"--case", "upper"},
+         "\xFF\xFE"
+         "a\0\n\0b\0\n\0\x00\xDC"s,
+         "",
+         "cannot read standard input: it is not valid UTF-16LE (a lone surrogate)",
+         1},
+        {"Utf16OddByteCountOnStandardInput",
+         {"--case", "upper", "--encoding", "utf-16be"},
+         "\0a\0\n\0"s,
+         "",
+         "cannot read standard input: it is not valid UTF-16BE (an odd byte count)",
+         1},
         Fails("FillOfTwoBytes", {"--serial", "--pad", "＊", "--width", "3", "--encoding", "cp932"},
               "--pad", 2),
         Fails("FillOfTwoCharacters", {"--serial", "--pad", "ab", "--width", "3"}, "--pad", 2),
@@ -754,8 +784,8 @@ TEST(CliStreaming, OutputHeldPastMemoryGoesThroughATemporaryFile) {
     } cases[] = {
         {"past 4 MiB", down, kBig, inTmp, 0, numbered(kBig), ""},
         {"past 4 MiB, no temporary file", down, kBig, noTmp, 1, "",
-         "rowsmith-cli: cannot hold standard output back until every number is known to be "
-         "writable: no temporary file in '/nonexistent/rowsmith': No such file or directory\n"},
+         "rowsmith-cli: cannot hold standard output back until the input has ended: no "
+         "temporary file in '/nonexistent/rowsmith': No such file or directory\n"},
         {"1,000 lines, no temporary file", down, 1000, noTmp, 0, numbered(1000), ""},
         {"running out past 4 MiB",
          {"--serial", "--down", "--start", "400000"},
@@ -1005,6 +1035,7 @@ TEST(CliOutputFile, TargetsTheSaveMustRespect) {
         std::function<void(const TempDir&)> make; // makes "out.txt"
         int code;
         std::string after; // of out.txt, read through its name
+        std::string why;   // after the message's "'out.txt': "
     };
     const Target targets[] = {
         {"a read-only file",
@@ -1012,19 +1043,19 @@ TEST(CliOutputFile, TargetsTheSaveMustRespect) {
              WriteFile(d.file("out.txt"), "old");
              ::chmod(d.file("out.txt").c_str(), 0444);
          },
-         1, "old"},
+         1, "old", "it is read-only"},
         {"a loop of links",
          [](const TempDir& d) {
              fs::create_symlink("lb", d.file("out.txt"));
              fs::create_symlink("out.txt", d.file("lb"));
          },
-         1, ""},
+         1, "", "Too many levels of symbolic links"},
         {"a file with a second name",
          [](const TempDir& d) {
              WriteFile(d.file("out.txt"), "old");
              fs::create_hard_link(d.file("out.txt"), d.file("lb"));
          },
-         0, "A\r\n"},
+         0, "A\r\n", ""},
     };
     for (const Target& t : targets) {
         SCOPED_TRACE(t.what);
@@ -1043,6 +1074,7 @@ TEST(CliOutputFile, TargetsTheSaveMustRespect) {
                 o.err.starts_with("rowsmith-cli: cannot write '" + dir.file("out.txt") + "': ") ||
                 o.err.starts_with("rowsmith-cli: cannot create '" + dir.file("out.txt") + "': "))
                 << o.err;
+            EXPECT_TRUE(o.err.ends_with("': " + t.why + "\n")) << o.err;
         }
         EXPECT_EQ(dir.entries(), before);
         EXPECT_EQ(fs::symlink_status(dir.file("out.txt")).type(), type);
@@ -1412,7 +1444,8 @@ TEST(CliInPlace, EachFileOnceAndNoFifo) {
                                   dir.file("one.txt"), dir.file("three.txt")},
                                  "/dev/null", dir.file("stdout"), dir.file("stderr"));
     EXPECT_EQ(o.code, 1);
-    EXPECT_EQ(o.err, "rowsmith-cli: cannot convert '" + dir.file("fifo") + "': not a regular file\n");
+    EXPECT_EQ(o.err,
+              "rowsmith-cli: cannot convert '" + dir.file("fifo") + "': not a regular file\n");
     EXPECT_EQ(ReadFile(dir.file("one.txt")), "0a\r\n1b\r\n");
     EXPECT_EQ(ReadFile(dir.file("hard.txt")), "0c\r\n");
     EXPECT_EQ(fs::hard_link_count(dir.file("two.txt")), 2u);
@@ -1461,6 +1494,268 @@ TEST(CliInPlace, UnwritableFileIsNamedAndKept) {
     EXPECT_EQ(ReadFile(files[1]), "q\nr");
     EXPECT_EQ(ReadFile(files[2]), "Q\r\nR\r\n");
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"a.txt", "locked", "c.txt"}));
+}
+
+// Each cause of a file that fails is said as it is: the target read-only (by
+// its mode, or on a file system mounted read-only), a full disk, a folder
+// where no file may be made, something that is no regular file.
+class CauseOps : public rowsmith::FileOps {
+public:
+    enum class Cause { None, ReadOnlyFileSystem, FullDisk };
+    explicit CauseOps(Cause cause) : cause_(cause) {}
+    int access(const char* path, int mode) override {
+        if (cause_ == Cause::ReadOnlyFileSystem && (mode & W_OK)) {
+            errno = EROFS;
+            return -1;
+        }
+        return FileOps::access(path, mode);
+    }
+    int mkstemp(char* pathTemplate) override {
+        if (cause_ == Cause::ReadOnlyFileSystem) {
+            errno = EROFS;
+            return -1;
+        }
+        return FileOps::mkstemp(pathTemplate);
+    }
+    ssize_t write(int fd, const void* buffer, size_t count) override {
+        if (cause_ == Cause::FullDisk && fd > 2) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileOps::write(fd, buffer, count);
+    }
+
+private:
+    Cause cause_;
+};
+
+TEST(CliInPlace, EachFailureSaysItsCause) {
+    using Cause = CauseOps::Cause;
+    struct Case {
+        const char* what;
+        Cause cause;
+        std::function<void(const std::string&)> make; // makes the file
+        std::string said;                             // after "rowsmith-cli: 'FILE'"
+    };
+    const auto text = [](const std::string& f) { WriteFile(f, "q\n"); };
+    const Case cases[] = {
+        {"a file that may only be read", Cause::None,
+         [](const std::string& f) {
+             WriteFile(f, "q\n");
+             ::chmod(f.c_str(), 0444);
+         },
+         ": it is read-only"},
+        {"a file system mounted read-only", Cause::ReadOnlyFileSystem, text, ": it is read-only"},
+        {"a full disk", Cause::FullDisk, text, ": No space left on device"},
+        {"a folder", Cause::None, [](const std::string& f) { fs::create_directory(f); },
+         ": not a regular file"},
+        {"a FIFO", Cause::None, [](const std::string& f) { ::mkfifo(f.c_str(), 0600); },
+         ": not a regular file"},
+        {"a binary file", Cause::None, [](const std::string& f) { WriteFile(f, "q\0\n"s); },
+         " as it was: not a text file (it holds a NUL byte)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string file = dir.file("f.txt");
+        c.make(file);
+        const bool regular = fs::is_regular_file(file);
+        const std::string before = regular ? ReadFile(file) : "";
+        CauseOps ops(c.cause);
+        std::string diagnostics;
+        rowsmith::cli::Io io;
+        io.files = &ops;
+        io.diagnostics = [&](std::string_view t) { diagnostics += t; };
+        const std::vector<std::string_view> args = {"--case", "upper", "--in-place", file};
+        EXPECT_EQ(rowsmith::cli::Run(args, io), rowsmith::cli::kExitIoFailure);
+        const std::string verb = c.said.starts_with(" as it was")   ? "left"
+                                 : c.said == ": not a regular file" ? "cannot convert"
+                                                                    : "cannot write";
+        EXPECT_EQ(diagnostics, "rowsmith-cli: " + verb + " '" + file + "'" + c.said + "\n");
+        if (regular) {
+            EXPECT_EQ(ReadFile(file), before);
+        }
+        EXPECT_EQ(dir.entries(), std::set<std::string>{"f.txt"});
+    }
+}
+
+// A file that is no text (a NUL byte anywhere, where the encoding is not
+// UTF-16) is named and left as it was, byte for byte, with nothing left
+// beside it; the files around it are converted, and the status is 1. The NUL
+// is found as the file is converted: in its first block, or in the last of
+// many, after the others went to the temporary file.
+TEST(CliInPlace, FilesThatAreNoTextAreLeftAsTheyWere) {
+    std::minstd_rand random(33);
+    std::string noise(5000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    ASSERT_NE(noise.find('\0'), std::string::npos);
+    const std::string manyBlocks = Repeated("line of text\n", 3 * kMiB / 13);
+    struct File {
+        std::string name;
+        std::string bytes;
+        std::string after; // empty: left as it was
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> encoding;
+        std::vector<File> files;
+    };
+    const Case cases[] = {
+        {"found from the bytes",
+         {},
+         {
+             {"a.txt", "a\nb", "0. a\r\n1. b\r\n"},
+             {"image.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06"s, ""},
+             {"noise.bin", noise, ""},
+             {"nul-first.txt", "\0abc\n"s, ""},
+             {"nul-in-the-last-block.txt", manyBlocks + "x\0"s, ""},
+             {"utf16.txt", "\xFF\xFE"s + "a\0\n\0"s, "\xFF\xFE"s + "0\0.\0 \0a\0\r\0\n\0"s},
+             {"z.txt", "c", "0. c\r\n"},
+         }},
+        {"given as Shift-JIS",
+         {"--encoding", "cp932"},
+         {{"a.txt", "\x82\xA0\n", "0. \x82\xA0\r\n"}, {"b.txt", "\x82\xA0\0\n"s, ""}}},
+        {"given as UTF-16 without a mark",
+         {"--encoding", "utf-16be"},
+         {{"a.txt", "\0a\0\n"s, "\0"s + "0\0.\0 \0a\0\r\0\n"s}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir logs;
+        std::vector<std::string> args = {"--serial", "--after", ". "};
+        args.insert(args.end(), c.encoding.begin(), c.encoding.end());
+        args.push_back("--in-place");
+        std::set<std::string> names;
+        std::string err;
+        for (const File& f : c.files) {
+            WriteFile(dir.file(f.name), f.bytes);
+            args.push_back(dir.file(f.name));
+            names.insert(f.name);
+            if (f.after.empty())
+                err += "rowsmith-cli: left '" + dir.file(f.name) +
+                       "' as it was: not a text file (it holds a NUL byte)\n";
+        }
+        const Outcome o = RunProgram(args, "/dev/null", logs.file("stdout"), logs.file("stderr"));
+        EXPECT_EQ(o.code, err.empty() ? 0 : 1);
+        EXPECT_EQ(o.err, err);
+        for (const File& f : c.files)
+            EXPECT_TRUE(ReadFile(dir.file(f.name)) == (f.after.empty() ? f.bytes : f.after))
+                << f.name;
+        EXPECT_EQ(dir.entries(), names);
+    }
+}
+
+// One stream that is no text is converted all the same, with a warning, once
+// however many of its blocks hold a NUL: from a file to standard output or
+// to -o, and from standard input.
+TEST(CliStreaming, NoTextIsConvertedWithOneWarning) {
+    const std::string input = Repeated("a\0b\n"s, kMiB);
+    const std::string expected = Repeated("A\0B\r\n"s, kMiB);
+    TempDir dir;
+    const std::string in = dir.file("in.bin");
+    const std::string out = dir.file("out.bin");
+    WriteFile(in, input);
+    const std::string fileWarning =
+        "rowsmith-cli: '" + in + "' holds a NUL byte and is no text file; converted all the same\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string standardInput;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a file to standard output", {in}, "/dev/null", fileWarning},
+        {"a file to -o", {"-o", out, in}, "/dev/null", fileWarning},
+        {"standard input", {}, in, kStandardInputNotText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir logs;
+        std::vector<std::string> args = {"--case", "upper"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o =
+            RunProgram(args, c.standardInput, logs.file("stdout"), logs.file("stderr"));
+        EXPECT_EQ(o.code, 0);
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_TRUE((c.args.size() > 1 ? ReadFile(out) : o.out) == expected);
+    }
+}
+
+// -o naming a character device or a FIFO writes it straight, as a shell's
+// redirection would: /dev/null takes everything, and a program reading a
+// FIFO gets the bytes.
+TEST(CliOutputFile, DevicesAndFifosAreWrittenStraight) {
+    TempDir dir;
+    WriteFile(dir.file("in.txt"), "a\nb");
+    const Outcome null = RunProgram({"--case", "upper", "-o", "/dev/null", dir.file("in.txt")},
+                                    "/dev/null", dir.file("stdout"), dir.file("stderr"));
+    EXPECT_EQ(null.code, 0) << null.err;
+    EXPECT_EQ(null.err, "");
+
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string read;
+    // Opening the FIFO waits for the program to open it for writing; the
+    // reads end when the program closes it.
+    std::atomic<bool> readerDone = false;
+    std::thread reader([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+        char buffer[4096];
+        ssize_t n = 0;
+        while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+            read.append(buffer, static_cast<std::size_t>(n));
+        ::close(fd);
+        readerDone = true;
+    });
+    const Outcome o = RunProgram({"--case", "upper", "-o", fifo, dir.file("in.txt")}, "/dev/null",
+                                 dir.file("stdout"), dir.file("stderr"));
+    // The program has ended, and with it its end of the FIFO. Had it never
+    // opened it, the reader still waits to open it: a writer that comes and
+    // goes lets it go (a writer kept open would keep it reading).
+    while (!readerDone) {
+        const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (unblock >= 0)
+            ::close(unblock);
+        std::this_thread::yield();
+    }
+    reader.join();
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(read, "A\r\nB\r\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"in.txt", "fifo", "stdout", "stderr"}));
+}
+
+// UTF-16 on standard input is held back until it has ended valid, past the
+// few MiB kept in memory too: a bad unit at its end leaves standard output
+// empty, as the same bytes from a file do.
+TEST(CliEncodings, Utf16StandardInputWritesNothingOfABadInput) {
+    const std::string lines = Repeated("a\0\n\0"s, 2 * kMiB); // 8 MiB
+    const std::string converted = Repeated("A\0\r\0\n\0"s, 2 * kMiB);
+    struct Case {
+        const char* what;
+        std::string tail;
+        std::string out;
+        int code;
+    };
+    const Case cases[] = {
+        {"valid", "b\0"s, "\xFF\xFE"s + converted + "B\0\r\0\n\0"s, 0},
+        {"a lone surrogate at the end", "\x00\xDC"s, "", 1},
+        {"an odd byte at the end", "b"s, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool fromFile : {false, true}) {
+            std::vector<std::string> args = {"--case", "upper"};
+            if (fromFile)
+                args.push_back("@IN");
+            const ProgramRun run(args, "\xFF\xFE"s + lines + c.tail);
+            EXPECT_EQ(run.outcome.code, c.code) << run.outcome.err;
+            EXPECT_TRUE(run.outcome.out == c.out) << (fromFile ? "file" : "stdin");
+        }
+    }
 }
 
 // A typed text that the encoding of the input cannot hold is wrong usage,
@@ -1546,6 +1841,83 @@ TEST(CliTypedTexts, TextTheEncodingCannotHoldIsWrongUsage) {
                 << name;
         }
         EXPECT_EQ(dir.entries(), names);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The messages speak English, and Japanese under a Japanese locale (the
+// catalogue built beside the program). LANGUAGE chooses the language
+// wherever the locale's messages are not "C": C.UTF-8 is on every machine.
+
+TEST(CliMessages, EnglishOrTheLocalesLanguage) {
+    TempDir dir;
+    WriteFile(dir.file("image.png"), "\x89PNG\r\n\x1A\n\0\0\0\r"s);
+    const std::string missing = dir.file("missing.txt");
+    struct Language {
+        const char* what;
+        std::vector<std::string> environment;
+        std::string unknownOption;
+        std::string notText;
+        std::string cannotOpen; // then the system's text
+        std::string end;        // of every message
+    };
+    std::vector<Language> languages = {
+        {"English",
+         {"LC_ALL=C.UTF-8", "LANGUAGE="},
+         "rowsmith-cli: unknown option '--frobnicate'\n"
+         "Try 'rowsmith-cli --help' for more information.\n",
+         "rowsmith-cli: left '" + dir.file("image.png") +
+             "' as it was: not a text file (it holds a NUL byte)\n",
+         "rowsmith-cli: cannot open '" + missing + "': ",
+         "\n"},
+        {"Japanese by LANGUAGE",
+         {"LC_ALL=C.UTF-8", "LANGUAGE=ja"},
+         "rowsmith-cli: '--frobnicate' は不明なオプションです。\n"
+         "詳しくは 'rowsmith-cli --help' を実行してください。\n",
+         "rowsmith-cli: '" + dir.file("image.png") +
+             "' はテキストファイルではない（NUL バイトがある）ため、元のままにしました。\n",
+         "rowsmith-cli: '" + missing + "' を開けません: ",
+         "。\n"},
+    };
+    if (locale_t ja = ::newlocale(LC_ALL_MASK, "ja_JP.UTF-8", nullptr)) {
+        ::freelocale(ja);
+        languages.push_back(languages.back());
+        languages.back().what = "Japanese by the locale";
+        languages.back().environment = {"LC_ALL=ja_JP.UTF-8", "LANGUAGE="};
+    }
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.what);
+        const Outcome usage = RunProgram({"--frobnicate"}, "/dev/null", dir.file("stdout"),
+                                         dir.file("stderr"), l.environment);
+        EXPECT_EQ(usage.code, 2);
+        EXPECT_EQ(usage.err, l.unknownOption);
+        const Outcome notText =
+            RunProgram({"--serial", "--in-place", dir.file("image.png")}, "/dev/null",
+                       dir.file("stdout"), dir.file("stderr"), l.environment);
+        EXPECT_EQ(notText.code, 1);
+        EXPECT_EQ(notText.err, l.notText);
+        const Outcome open = RunProgram({"--serial", missing}, "/dev/null", dir.file("stdout"),
+                                        dir.file("stderr"), l.environment);
+        EXPECT_EQ(open.code, 1);
+        EXPECT_TRUE(open.err.starts_with(l.cannotOpen)) << open.err;
+        EXPECT_TRUE(open.err.ends_with(l.end)) << open.err;
+        EXPECT_GT(open.err.size(), l.cannotOpen.size() + l.end.size()) << open.err;
+    }
+}
+
+// A translation may put the values in another order ("%2$s ... %1$s").
+TEST(CliMessages, FormatPutsTheValuesWhereTheTextSays) {
+    struct Case {
+        const char* format;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"%s: %s", "A: B"},         {"%2$s は %1$s", "B は A"}, {"%1$s%1$s%3$s", "AAC"},
+        {"100% %d %", "100% %d %"}, {"%s %s %s %s", "A B C "},  {"%4$s|%0$s", "|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(rowsmith::cli::Format(c.format, {"A", "B", "C"}), c.text);
     }
 }
 

@@ -1,7 +1,8 @@
 // Many files through the engine the batch command and the window's
-// "複数のファイルに適用" share: each file comes out as `rowsmith-cli
-// --in-place` makes it of a copy, a file that fails is named and left as it
-// was, and a stop leaves the file under way as it was.
+// "複数のファイルに適用" share: each file comes out as the sentences it was
+// made of, converted by rule and encoded apart (tests/support/encoded_text.h);
+// a file that fails is named with its cause and left as it was, and a stop
+// leaves the file under way as it was.
 #include "core/file_conversion.h"
 
 #include <fcntl.h>
@@ -18,9 +19,9 @@
 #include "test_util.h"
 #include "tests/support/encoded_text.h"
 #include "tests/support/many_files.h"
-#include "tests/support/run_program.h"
 
 using namespace rowsmith;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,11 +51,8 @@ struct SizeLimitedOps : FileOps {
 
 constexpr std::size_t kLimit = 64 * 1024;
 
-// The batch command's options and the job they amount to: letters swapped,
-// a padded number, and texts that each encoding holds in bytes of its own.
-const std::vector<std::string> kCliOptions = {
-    "--case", "swap", "--serial", "--pad", "zero", "--width", "4", "--head", "【", "--tail", "】"};
-
+// Letters swapped, a number filled with zeros to 4 digits, and texts that
+// each encoding holds in bytes of its own.
 FileConversionJob Job() {
     FileConversionJob job;
     OptionState& o = job.options;
@@ -74,19 +72,35 @@ FileConversionJob Job() {
     return job;
 }
 
+// What Job() makes of the sentences, by rule: the number in front, ASCII
+// letters swapped (no byte of a multi-byte UTF-8 character is ASCII), the
+// texts around; then put in the file's format with CR LF.
+std::string Converted(const TextFormat& format) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < encoded_text::kSentences.size(); ++i) {
+        std::string number = std::to_string(i);
+        number.insert(0, 4 - number.size(), '0');
+        lines.push_back("【" + number +
+                        encoded_text::AsciiCase(encoded_text::kSentences[i], true, true) + "】");
+    }
+    return encoded_text::FileOf(lines, format, LineBreak::CrLf);
+}
+
+// The name many_files::MakeFiles gives the file of `format` with LF or CR LF.
+std::string NameOf(const char* format, bool lf) {
+    return std::string(format) + (lf ? "-lf.txt" : "-crlf.txt");
+}
+
 class ManyFilesTest : public TempDir {
 protected:
-    // The same files in folders "a" (the engine's) and "b" (the batch
-    // command's): those of many_files::MakeFiles, and a file larger than the
-    // size limit.
+    // Into folder "a": the files of many_files::MakeFiles, and a file larger
+    // than the size limit.
     void MakeFolders() {
-        for (const char* folder : {"a", "b"}) {
-            ASSERT_TRUE(many_files::MakeFiles(dir_ / folder));
-            std::string big;
-            while (big.size() < 2 * kLimit)
-                big += "a line longer than the others, up to the size limit\r\n";
-            write(std::string(folder) + "/too-big.txt", big);
-        }
+        ASSERT_TRUE(many_files::MakeFiles(dir_ / "a"));
+        std::string big;
+        while (big.size() < 2 * kLimit)
+            big += "a line longer than the others, up to the size limit\r\n";
+        write("a/too-big.txt", big);
     }
     std::vector<std::string> FilesIn(const std::string& folder) const {
         return many_files::FilesIn(dir_ / folder);
@@ -94,19 +108,22 @@ protected:
     std::map<std::string, std::string> Contents(const std::string& folder) const {
         return many_files::Contents(dir_ / folder);
     }
-    // The batch command over folder "b", under the same size limit.
-    void RunCliInPlace() {
-        std::vector<std::string> args = {FILE_SIZE_LIMITED_PATH, std::to_string(kLimit),
-                                         ROWSMITH_CLI_PATH};
-        args.insert(args.end(), kCliOptions.begin(), kCliOptions.end());
-        args.push_back("--in-place");
-        for (const std::string& file : FilesIn("b"))
-            args.push_back(file);
-        ASSERT_EQ(run_program::Run(args), 1); // the files that fail are named
-    }
 };
 
-TEST_F(ManyFilesTest, EveryFileAsTheBatchCommandMakesItAndEachFailureNamed) {
+// The kind of failure `outcome` holds, and the error the system gave.
+std::pair<FailureKind, int> FailureOf(const FileOutcome& outcome) {
+    try {
+        std::rethrow_exception(outcome.failure);
+    } catch (const FileConversionError& e) {
+        EXPECT_NE(std::string(e.what()).find(e.failure().file), std::string::npos) << e.what();
+        return {e.failure().kind, e.failure().error};
+    } catch (...) {
+        ADD_FAILURE() << FailureText(outcome.failure);
+    }
+    return {FailureKind::CannotOpen, -1};
+}
+
+TEST_F(ManyFilesTest, EveryFileConvertedByRuleAndEachFailureWithItsCause) {
     MakeFolders();
     const std::map<std::string, std::string> before = Contents("a");
     SizeLimitedOps ops(kLimit);
@@ -119,13 +136,17 @@ TEST_F(ManyFilesTest, EveryFileAsTheBatchCommandMakesItAndEachFailureNamed) {
         files, {}, Job(), io, [&](std::size_t i) { started.push_back(i); },
         [&](std::size_t i, const FileOutcome& o) { outcomes[fs::path(files[i]).filename()] = o; }));
     EXPECT_EQ(started.size(), files.size());
-    RunCliInPlace();
-    EXPECT_EQ(Contents("a"), Contents("b"));
+    for (const auto& [format, textFormat] : encoded_text::kFormats) {
+        for (const bool lf : {false, true}) {
+            SCOPED_TRACE(NameOf(format, lf));
+            EXPECT_TRUE(Contents("a")[NameOf(format, lf)] == Converted(textFormat));
+        }
+    }
 
-    const std::map<std::string, std::string> failures = {
-        {"fifo.txt", "not a regular file"},
-        {"read-only.txt", "cannot write"},
-        {"too-big.txt", "File too large"},
+    const std::map<std::string, std::pair<FailureKind, int>> failures = {
+        {"fifo.txt", {FailureKind::NotRegularFile, 0}},
+        {"read-only.txt", {FailureKind::ReadOnly, 0}},
+        {"too-big.txt", {FailureKind::CannotWrite, EFBIG}},
     };
     for (const auto& [name, outcome] : outcomes) {
         SCOPED_TRACE(name);
@@ -137,9 +158,7 @@ TEST_F(ManyFilesTest, EveryFileAsTheBatchCommandMakesItAndEachFailureNamed) {
             continue;
         }
         ASSERT_EQ(outcome.status, FileOutcome::Status::Failed);
-        const std::string text = FailureText(outcome.failure);
-        EXPECT_NE(text.find(failure->second), std::string::npos) << text;
-        EXPECT_NE(text.find(name), std::string::npos) << text;
+        EXPECT_EQ(FailureOf(outcome), failure->second);
         EXPECT_EQ(Contents("a")[name], before.at(name));
     }
     // Each encoding as found from its bytes.
@@ -210,12 +229,11 @@ TEST_F(ManyFilesTest, IntoAFolderNeverOverwritesASourceOrAFileJustWritten) {
     ASSERT_TRUE(ConvertFiles(files, path("out"), Job(), {}, {},
                              [&](std::size_t i, const FileOutcome& o) { outcomes[i] = o; }));
     EXPECT_EQ(Contents("a"), sources);
-    RunCliInPlace();
-    EXPECT_EQ(read("out/ShiftJis-crlf.txt"), read("b/ShiftJis-crlf.txt"));
-    EXPECT_EQ(read("out/Utf8-lf.txt"), read("b/Utf8-lf.txt"));
+    EXPECT_TRUE(read("out/ShiftJis-crlf.txt") == Converted({Encoding::ShiftJis, false}));
+    EXPECT_TRUE(read("out/Utf8-lf.txt") == Converted({Encoding::Utf8, false}));
     EXPECT_EQ(outcomes[0].target, path("out/ShiftJis-crlf.txt"));
     ASSERT_EQ(outcomes[2].status, FileOutcome::Status::Failed);
-    EXPECT_NE(FailureText(outcomes[2].failure).find("same name"), std::string::npos);
+    EXPECT_EQ(FailureOf(outcomes[2]), std::make_pair(FailureKind::TargetWrittenThisRun, 0));
     EXPECT_EQ(read("c/Utf8-lf.txt"), "another file of the same name\n");
 
     // The files' own folder as the target: each would overwrite itself.
@@ -225,8 +243,7 @@ TEST_F(ManyFilesTest, IntoAFolderNeverOverwritesASourceOrAFileJustWritten) {
                              [&](std::size_t i, const FileOutcome& o) { own[i] = o; }));
     for (const FileOutcome& outcome : own) {
         ASSERT_EQ(outcome.status, FileOutcome::Status::Failed);
-        EXPECT_NE(FailureText(outcome.failure).find("one of the files converted"),
-                  std::string::npos);
+        EXPECT_EQ(FailureOf(outcome), std::make_pair(FailureKind::TargetIsSource, 0));
     }
     EXPECT_EQ(Contents("a"), sources);
 }
@@ -354,6 +371,58 @@ TEST_F(NumbersRunningOut, LinesRangesThatCannotReachTheLastNumberWriteThrough) {
         }
         EXPECT_TRUE(read("out.txt") == expected);
     }
+}
+
+// A file that is no text (a NUL byte where its encoding is not UTF-16) fails
+// with NotText and stays as it was, in place and into a folder, however late
+// the NUL comes: the blocks before it went to the temporary file, which is
+// gone. One file converted alone is converted and said to be no text.
+TEST_F(ManyFilesTest, AFileThatIsNoTextStaysAsItWas) {
+    std::string lines;
+    while (lines.size() < 4096)
+        lines += "text before the NUL\n";
+    const std::map<std::string, std::string> texts = {
+        {"a.txt", "abc\n"},
+        {"late-nul.txt", lines + "\0"s},
+        {"png.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s},
+        {"utf16.txt", "\xFF\xFE"s + "a\0\n\0"s},
+    };
+    std::vector<std::string> files;
+    for (const auto& [name, bytes] : texts) {
+        write(name, bytes);
+        files.push_back(path(name));
+    }
+    std::filesystem::create_directory(dir_ / "out");
+    FileConversionIo io;
+    io.blockBytes = 64;
+    // Into the folder first: in place, the text files change.
+    for (const std::string folder : {"out", ""}) {
+        SCOPED_TRACE(folder);
+        std::map<std::string, FileOutcome> outcomes;
+        ASSERT_TRUE(ConvertFiles(files, folder.empty() ? "" : path(folder), Job(), io, {},
+                                 [&](std::size_t i, const FileOutcome& o) {
+                                     outcomes[fs::path(files[i]).filename()] = o;
+                                 }));
+        for (const std::string name : {"late-nul.txt", "png.png"}) {
+            ASSERT_EQ(outcomes[name].status, FileOutcome::Status::Failed) << name;
+            EXPECT_EQ(FailureOf(outcomes[name]), std::make_pair(FailureKind::NotText, 0));
+            EXPECT_TRUE(read(name) == texts.at(name)) << name;
+        }
+        const std::string written = folder.empty() ? "" : folder + "/";
+        EXPECT_EQ(read(written + "a.txt"),
+                  encoded_text::Encode("【0000ABC】\r\n", Encoding::ShiftJis));
+        EXPECT_TRUE(read(written + "utf16.txt") ==
+                    "\xFF\xFE"s + encoded_text::Encode("【0000A】\r\n", Encoding::Utf16LE));
+        if (!folder.empty()) {
+            EXPECT_EQ(many_files::FilesIn(dir_ / folder).size(), 2u);
+        }
+    }
+    EXPECT_EQ(entries().size(), texts.size() + 1);
+
+    const FileConversionResult alone = ConvertFile(path("png.png"), path("png.out"), Job(), io);
+    EXPECT_TRUE(alone.notText);
+    EXPECT_FALSE(ConvertFile(path("a.txt"), path("a.out"), Job(), io).notText);
+    EXPECT_FALSE(ConvertFile(path("utf16.txt"), path("u.out"), Job(), io).notText);
 }
 
 } // namespace

@@ -43,6 +43,7 @@ expected_files() {
   for size in "${sizes[@]}"; do
     echo "share/icons/hicolor/${size}x${size}/apps/rowsmith.png"
   done
+  echo share/locale/ja/LC_MESSAGES/rowsmith-cli.mo
 }
 
 case $check in
