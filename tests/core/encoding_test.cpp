@@ -153,8 +153,9 @@ std::string Fixture(const std::string& name) {
 
 // Real files from Debian's packages: short EUC-JP texts that CP932 decodes
 // too, EUC-JP with JIS X 0213 characters that EUC-JP-MS does not decode, and
-// Shift-JIS and UTF-8 beside them. Found alike whole, in pieces, and by the
-// window's load.
+// Shift-JIS and UTF-8 beside them; and two short files of half-width kana made
+// for these tests (Shift-JIS lines with their marks, an EUC-JP CSV of ASCII
+// and half-width kana). Found alike whole, in pieces, and by the window's load.
 TEST_F(Files, RealJapaneseFilesAreFoundInTheirEncoding) {
     const std::pair<const char*, Encoding> cases[] = {
         {"Others.csv.euc-jp", Encoding::EucJp},
@@ -166,6 +167,8 @@ TEST_F(Files, RealJapaneseFilesAreFoundInTheirEncoding) {
         {"wnn2skk.sed.cp932-copy", Encoding::ShiftJis},
         {"wx2skk.pl.cp932", Encoding::ShiftJis},
         {"kakasi-TODO.utf-8", Encoding::Utf8},
+        {"halfwidth-kana.txt.cp932", Encoding::ShiftJis},
+        {"halfwidth-kana.csv.euc-jp", Encoding::EucJp},
     };
     for (const auto& [name, encoding] : cases) {
         SCOPED_TRACE(name);
@@ -230,20 +233,6 @@ TEST(FormatDetector, HalfWidthKanaAndCloseCalls) {
         whole.feed(c.bytes);
         EXPECT_EQ(whole.closeCall(), c.closeCall);
         EXPECT_EQ(whole.result(), detector.result());
-    }
-}
-
-// Short files of half-width kana made for these tests: Shift-JIS lines with
-// their marks, and an EUC-JP CSV of ASCII and half-width kana.
-TEST_F(Files, HalfWidthKanaFilesAreFoundInTheirEncoding) {
-    for (const auto& [name, encoding] : {std::pair{"halfwidth-kana.txt.cp932", Encoding::ShiftJis},
-                                         std::pair{"halfwidth-kana.csv.euc-jp", Encoding::EucJp}}) {
-        SCOPED_TRACE(name);
-        const std::string bytes = Fixture(name);
-        ASSERT_FALSE(bytes.empty());
-        ExpectTheSameInAnyCutting(bytes, {encoding, false});
-        LineList lines;
-        EXPECT_EQ(LoadLines(lines, write(bytes), std::nullopt), (TextFormat{encoding, false}));
     }
 }
 
