@@ -10,12 +10,12 @@
 #include <random>
 #include <string>
 
-#include "core/lines/big_buffer.h"
 #include "core/convert/block_conversion.h"
 #include "core/convert/char_kinds.h"
 #include "core/convert/conversion.h"
 #include "core/files/line_matcher.h"
 #include "core/files/text_file.h"
+#include "core/lines/big_buffer.h"
 
 using namespace rowsmith;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/files/text_file.h"
+#include "core/lines/line_list.h"
 #include "core/text/encoding.h"
 #include "core/text/format_detector.h"
-#include "core/lines/line_list.h"
-#include "core/files/text_file.h"
 
 int main(int argc, char** argv) {
     int first = 1;

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/convert/char_kinds.h"
-#include "core/text/codepage.h"
 #include "core/convert/conversion.h"
-#include "core/text/encoding.h"
 #include "core/files/line_matcher.h"
 #include "core/lines/line_selection.h"
+#include "core/text/codepage.h"
+#include "core/text/encoding.h"
 
 namespace rowsmith::cli {
 

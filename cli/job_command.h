@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/convert/conversion.h"
-#include "core/text/encoding.h"
 #include "core/files/line_matcher.h"
 #include "core/lines/line_selection.h"
+#include "core/text/encoding.h"
 
 namespace rowsmith::cli {
 

@@ -9,9 +9,9 @@
 #include "cli/command_line.h"
 #include "cli/messages.h"
 #include "core/convert/conversion.h"
-#include "core/text/encoding.h"
-#include "core/files/file_conversion.h"
 #include "core/convert/messages.h"
+#include "core/files/file_conversion.h"
+#include "core/text/encoding.h"
 
 #ifndef ROWSMITH_VERSION
 #define ROWSMITH_VERSION "unknown"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/convert/transforms.h"
 #include "core/text/char_bounds.h"
 #include "core/text/display_decoder.h"
-#include "core/convert/transforms.h"
 
 using namespace rowsmith;
 

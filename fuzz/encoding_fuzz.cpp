@@ -16,8 +16,8 @@
 #include <string>
 
 #include "core/convert/errors.h"
-#include "core/text/format_detector.h"
 #include "core/files/text_file.h"
+#include "core/text/format_detector.h"
 
 using namespace rowsmith;
 

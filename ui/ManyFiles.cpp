@@ -22,8 +22,8 @@
 #include "ExceptionGuard.h"
 #include "FailureText.h"
 #include "core/convert/errors.h"
-#include "core/files/line_matcher.h"
 #include "core/convert/messages.h"
+#include "core/files/line_matcher.h"
 #include "ui_ManyFilesDialog.h"
 
 namespace {

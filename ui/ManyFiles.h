@@ -21,9 +21,9 @@
 
 #include "Dialogs.h"
 #include "core/convert/conversion.h"
-#include "core/text/encoding.h"
-#include "core/files/file_conversion.h"
 #include "core/convert/messages.h"
+#include "core/files/file_conversion.h"
+#include "core/text/encoding.h"
 
 namespace Ui {
 class ManyFilesDialog;

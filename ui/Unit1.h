@@ -10,9 +10,9 @@
 #include "Dialogs.h"
 #include "cli/job_command.h"
 #include "core/convert/conversion.h"
-#include "core/text/encoding.h"
-#include "core/lines/line_list.h"
 #include "core/convert/messages.h"
+#include "core/lines/line_list.h"
+#include "core/text/encoding.h"
 
 namespace Ui {
 class TMainForm;

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/lines/big_buffer.h"
-#include "core/text/codepage.h"
 #include "core/convert/conversion.h"
-#include "core/text/encoding.h"
+#include "core/lines/big_buffer.h"
 #include "core/lines/line_selection.h"
+#include "core/text/codepage.h"
+#include "core/text/encoding.h"
 
 namespace rowsmith {
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/text/char_bounds.h"
-#include "core/text/codec.h"
 #include "core/convert/errors.h"
 #include "core/lines/line_splitter.h"
+#include "core/text/char_bounds.h"
+#include "core/text/codec.h"
 
 namespace rowsmith {
 

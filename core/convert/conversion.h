@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "core/convert/char_kinds.h"
-#include "core/text/codepage.h"
 #include "core/convert/edit_history.h"
-#include "core/text/encoding.h"
 #include "core/convert/errors.h"
-#include "core/lines/line_list.h"
-#include "core/lines/line_selection.h"
 #include "core/convert/messages.h"
 #include "core/convert/number_format.h"
-#include "core/lines/progress.h"
 #include "core/convert/transforms.h"
+#include "core/lines/line_list.h"
+#include "core/lines/line_selection.h"
+#include "core/lines/progress.h"
+#include "core/text/codepage.h"
+#include "core/text/encoding.h"
 
 namespace rowsmith {
 

@@ -25,16 +25,16 @@
 #include <utility>
 #include <vector>
 
-#include "core/lines/big_buffer.h"
 #include "core/convert/block_conversion.h"
-#include "core/text/codec.h"
 #include "core/convert/errors.h"
-#include "core/text/format_detector.h"
 #include "core/files/gated_output.h"
 #include "core/files/line_count.h"
-#include "core/lines/line_splitter.h"
 #include "core/files/temporary_file.h"
 #include "core/files/text_file.h"
+#include "core/lines/big_buffer.h"
+#include "core/lines/line_splitter.h"
+#include "core/text/codec.h"
+#include "core/text/format_detector.h"
 
 namespace rowsmith {
 namespace {

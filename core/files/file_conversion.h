@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "core/convert/conversion.h"
-#include "core/text/encoding.h"
+#include "core/convert/messages.h"
 #include "core/files/file_failure.h"
 #include "core/files/file_ops.h"
 #include "core/files/line_matcher.h"
 #include "core/lines/line_selection.h"
-#include "core/convert/messages.h"
 #include "core/lines/progress.h"
+#include "core/text/encoding.h"
 
 namespace rowsmith {
 

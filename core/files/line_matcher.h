@@ -26,12 +26,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/display_decoder.h"
-#include "core/text/encoding.h"
 #include "core/convert/errors.h"
+#include "core/files/text_file.h"
 #include "core/lines/line_list.h"
 #include "core/lines/line_selection.h"
-#include "core/files/text_file.h"
+#include "core/text/display_decoder.h"
+#include "core/text/encoding.h"
 
 namespace rowsmith {
 

@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/text/codec.h"
 #include "core/convert/errors.h"
-#include "core/text/format_detector.h"
 #include "core/lines/line_splitter.h"
+#include "core/text/codec.h"
+#include "core/text/format_detector.h"
 
 namespace rowsmith {
 

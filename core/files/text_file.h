@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/encoding.h"
 #include "core/files/file_ops.h"
 #include "core/lines/line_list.h"
 #include "core/lines/progress.h"
+#include "core/text/encoding.h"
 
 namespace rowsmith {
 

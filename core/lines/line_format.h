@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "core/text/encoding.h"
 #include "core/lines/line_list.h"
+#include "core/text/encoding.h"
 
 namespace rowsmith {
 

@@ -33,8 +33,8 @@
 #include "cli/messages.h"
 #include "cli/run.h"
 #include "core/convert/conversion.h"
-#include "core/lines/line_list.h"
 #include "core/files/text_file.h"
+#include "core/lines/line_list.h"
 #include "tests/support/encoded_text.h"
 
 extern char** environ;

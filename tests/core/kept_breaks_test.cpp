@@ -6,8 +6,8 @@
 #include <random>
 
 #include "core/convert/conversion.h"
-#include "core/lines/line_splitter.h"
 #include "core/files/text_file.h"
+#include "core/lines/line_splitter.h"
 #include "test_util.h"
 #include "tests/support/encoded_text.h"
 

@@ -8,9 +8,9 @@
 
 #include "core/convert/block_conversion.h"
 #include "core/convert/conversion.h"
-#include "core/text/encoding.h"
 #include "core/convert/errors.h"
 #include "core/convert/number_format.h"
+#include "core/text/encoding.h"
 #include "test_util.h"
 #include "tests/support/pass_runs.h"
 

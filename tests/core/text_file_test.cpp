@@ -12,8 +12,8 @@
 #include <random>
 
 #include "core/convert/errors.h"
-#include "core/lines/line_splitter.h"
 #include "core/files/text_file.h"
+#include "core/lines/line_splitter.h"
 #include "test_util.h"
 
 using namespace rowsmith;
