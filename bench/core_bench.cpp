@@ -10,12 +10,12 @@
 #include <random>
 #include <string>
 
-#include "core/big_buffer.h"
-#include "core/block_conversion.h"
-#include "core/char_kinds.h"
-#include "core/conversion.h"
-#include "core/line_matcher.h"
-#include "core/text_file.h"
+#include "core/convert/block_conversion.h"
+#include "core/convert/char_kinds.h"
+#include "core/convert/conversion.h"
+#include "core/files/line_matcher.h"
+#include "core/files/text_file.h"
+#include "core/lines/big_buffer.h"
 
 using namespace rowsmith;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/encoding.h"
-#include "core/format_detector.h"
-#include "core/line_list.h"
-#include "core/text_file.h"
+#include "core/files/text_file.h"
+#include "core/lines/line_list.h"
+#include "core/text/encoding.h"
+#include "core/text/format_detector.h"
 
 int main(int argc, char** argv) {
     int first = 1;

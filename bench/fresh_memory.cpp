@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/big_buffer.h"
+#include "core/lines/big_buffer.h"
 
 namespace {
 

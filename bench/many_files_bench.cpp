@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "core/file_conversion.h"
+#include "core/files/file_conversion.h"
 
 int main(int argc, char** argv) {
     ::signal(SIGXFSZ, SIG_IGN);

@@ -1,8 +1,8 @@
 #include "cli/close_call.h"
 
 #include "cli/messages.h"
-#include "core/encoding.h"
-#include "core/number_format.h"
+#include "core/convert/number_format.h"
+#include "core/text/encoding.h"
 
 namespace rowsmith::cli {
 

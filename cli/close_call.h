@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/conversion.h"
-#include "core/file_conversion.h"
+#include "core/convert/conversion.h"
+#include "core/files/file_conversion.h"
 
 namespace rowsmith::cli {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "cli/command_line.h"
-#include "core/codec.h"
-#include "core/number_format.h"
+#include "core/convert/number_format.h"
+#include "core/text/codec.h"
 
 namespace rowsmith::cli {
 namespace {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/conversion.h"
-#include "core/encoding.h"
-#include "core/line_matcher.h"
-#include "core/line_selection.h"
+#include "core/convert/conversion.h"
+#include "core/files/line_matcher.h"
+#include "core/lines/line_selection.h"
+#include "core/text/encoding.h"
 
 namespace rowsmith::cli {
 

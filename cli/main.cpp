@@ -8,7 +8,7 @@
 
 #include "cli/messages.h"
 #include "cli/run.h"
-#include "core/text_file.h"
+#include "core/files/text_file.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_failure.h"
-#include "core/messages.h"
+#include "core/convert/messages.h"
+#include "core/files/file_failure.h"
 
 namespace rowsmith::cli {
 

@@ -8,10 +8,10 @@
 #include "cli/close_call.h"
 #include "cli/command_line.h"
 #include "cli/messages.h"
-#include "core/conversion.h"
-#include "core/encoding.h"
-#include "core/file_conversion.h"
-#include "core/messages.h"
+#include "core/convert/conversion.h"
+#include "core/convert/messages.h"
+#include "core/files/file_conversion.h"
+#include "core/text/encoding.h"
 
 #ifndef ROWSMITH_VERSION
 #define ROWSMITH_VERSION "unknown"

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/file_ops.h"
+#include "core/files/file_ops.h"
 
 namespace rowsmith::cli {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/codepage.h"
-#include "core/transforms.h"
+#include "core/convert/transforms.h"
+#include "core/text/codepage.h"
 #include "tests/support/case_rule.h"
 
 using namespace rowsmith;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/char_bounds.h"
-#include "core/display_decoder.h"
-#include "core/transforms.h"
+#include "core/convert/transforms.h"
+#include "core/text/char_bounds.h"
+#include "core/text/display_decoder.h"
 
 using namespace rowsmith;
 

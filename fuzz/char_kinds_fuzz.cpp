@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/block_conversion.h"
-#include "core/char_kinds.h"
-#include "core/conversion.h"
+#include "core/convert/block_conversion.h"
+#include "core/convert/char_kinds.h"
+#include "core/convert/conversion.h"
 
 using namespace rowsmith;
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "cli/run.h"
-#include "core/encoding.h"
-#include "core/line_end.h"
+#include "core/lines/line_end.h"
+#include "core/text/encoding.h"
 
 using namespace rowsmith;
 

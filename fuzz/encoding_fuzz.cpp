@@ -15,9 +15,9 @@
 #include <iterator>
 #include <string>
 
-#include "core/errors.h"
-#include "core/format_detector.h"
-#include "core/text_file.h"
+#include "core/convert/errors.h"
+#include "core/files/text_file.h"
+#include "core/text/format_detector.h"
 
 using namespace rowsmith;
 

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/codec.h"
-#include "core/display_decoder.h"
-#include "core/line_matcher.h"
+#include "core/files/line_matcher.h"
+#include "core/text/codec.h"
+#include "core/text/display_decoder.h"
 
 using namespace rowsmith;
 

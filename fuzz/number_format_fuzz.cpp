@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/block_conversion.h"
-#include "core/conversion.h"
-#include "core/errors.h"
+#include "core/convert/block_conversion.h"
+#include "core/convert/conversion.h"
+#include "core/convert/errors.h"
 #include "tests/support/pass_runs.h"
 
 using namespace rowsmith;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/conversion.h"
-#include "core/errors.h"
+#include "core/convert/conversion.h"
+#include "core/convert/errors.h"
 #include "tests/support/case_rule.h"
 
 using namespace rowsmith;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/line_count.h"
-#include "core/line_list.h"
-#include "core/line_splitter.h"
+#include "core/files/line_count.h"
+#include "core/lines/line_list.h"
+#include "core/lines/line_splitter.h"
 
 using namespace rowsmith;
 

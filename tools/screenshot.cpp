@@ -34,7 +34,7 @@
 
 #include "AppSetup.h"
 #include "ManyFiles.h"
-#include "core/codec.h"
+#include "core/text/codec.h"
 #include "window_helpers.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <QObject>
 
-#include "core/char_kinds.h"
-#include "core/conversion.h"
+#include "core/convert/char_kinds.h"
+#include "core/convert/conversion.h"
 
 class QCheckBox;
 class QGroupBox;

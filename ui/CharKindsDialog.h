@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "core/char_kinds.h"
+#include "core/convert/char_kinds.h"
 
 namespace Ui {
 class CharKindsDialog;

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "core/text_file.h"
+#include "core/files/text_file.h"
 
 sigset_t HoldEndingSignals() {
     sigset_t held;

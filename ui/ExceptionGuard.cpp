@@ -5,7 +5,7 @@
 #include <new>
 
 #include "Dialogs.h"
-#include "core/errors.h"
+#include "core/convert/errors.h"
 
 void ShowException(Dialogs& dialogs, const std::exception& failure) {
     // Running out of memory is told in words, not by the library's type name.

@@ -8,7 +8,7 @@
 #include <exception>
 #include <string_view>
 
-#include "core/file_failure.h"
+#include "core/files/file_failure.h"
 
 // The failure in Japanese, naming the file and the cause: "ファイル /a/b.txt
 // に書き込めません。読み取り専用です。" The file the text is shown beside

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "core/encoding.h"
+#include "core/text/encoding.h"
 
 class FillCharacterValidator : public QValidator {
     Q_OBJECT

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/char_bounds.h"
-#include "core/codec.h"
-#include "core/encoding.h"
-#include "core/line_list.h"
-#include "core/line_selection.h"
+#include "core/lines/line_list.h"
+#include "core/lines/line_selection.h"
+#include "core/text/char_bounds.h"
+#include "core/text/codec.h"
+#include "core/text/encoding.h"
 
 class LineListModel : public QAbstractListModel {
     Q_OBJECT

@@ -22,8 +22,8 @@
 #include <functional>
 #include <string_view>
 
-#include "core/line_list.h"
-#include "core/line_selection.h"
+#include "core/lines/line_list.h"
+#include "core/lines/line_selection.h"
 
 class LineListModel;
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/text_file.h"
+#include "core/files/text_file.h"
 
 class QProgressDialog;
 class QWidget;

@@ -21,9 +21,9 @@
 
 #include "ExceptionGuard.h"
 #include "FailureText.h"
-#include "core/errors.h"
-#include "core/line_matcher.h"
-#include "core/messages.h"
+#include "core/convert/errors.h"
+#include "core/convert/messages.h"
+#include "core/files/line_matcher.h"
 #include "ui_ManyFilesDialog.h"
 
 namespace {

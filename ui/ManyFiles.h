@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "Dialogs.h"
-#include "core/conversion.h"
-#include "core/encoding.h"
-#include "core/file_conversion.h"
-#include "core/messages.h"
+#include "core/convert/conversion.h"
+#include "core/convert/messages.h"
+#include "core/files/file_conversion.h"
+#include "core/text/encoding.h"
 
 namespace Ui {
 class ManyFilesDialog;

@@ -6,7 +6,7 @@
 #include <QObject>
 
 #include "NumberFormatDialog.h"
-#include "core/conversion.h"
+#include "core/convert/conversion.h"
 
 class QAbstractButton;
 class QLabel;

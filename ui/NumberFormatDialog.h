@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/number_format.h"
+#include "core/convert/number_format.h"
 
 namespace Ui {
 class NumberFormatDialog;

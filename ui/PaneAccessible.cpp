@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "LinePane.h"
-#include "core/line_selection.h"
+#include "core/lines/line_selection.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <QObject>
 
-#include "core/edit_history.h"
+#include "core/convert/edit_history.h"
 
 class LinePane;
 class QAction;

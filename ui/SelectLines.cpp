@@ -9,7 +9,7 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "LongWork.h"
-#include "core/line_matcher.h"
+#include "core/files/line_matcher.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <functional>
 
 #include "Dialogs.h"
-#include "core/encoding.h"
-#include "core/line_matcher.h"
+#include "core/files/line_matcher.h"
+#include "core/text/encoding.h"
 
 class LinePane;
 class QWidget;

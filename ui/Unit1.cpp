@@ -32,10 +32,10 @@
 #include "StartNumberValidator.h"
 #include "Unit2.h"
 #include "WhereAmI.h"
-#include "core/codec.h"
-#include "core/errors.h"
-#include "core/line_format.h"
-#include "core/text_file.h"
+#include "core/convert/errors.h"
+#include "core/files/text_file.h"
+#include "core/lines/line_format.h"
+#include "core/text/codec.h"
 #include "ui_Unit1.h"
 
 TMainForm* MainForm = nullptr;

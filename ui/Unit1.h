@@ -9,10 +9,10 @@
 
 #include "Dialogs.h"
 #include "cli/job_command.h"
-#include "core/conversion.h"
-#include "core/encoding.h"
-#include "core/line_list.h"
-#include "core/messages.h"
+#include "core/convert/conversion.h"
+#include "core/convert/messages.h"
+#include "core/lines/line_list.h"
+#include "core/text/encoding.h"
 
 namespace Ui {
 class TMainForm;

@@ -32,9 +32,9 @@
 #include "cli/job_command.h"
 #include "cli/messages.h"
 #include "cli/run.h"
-#include "core/conversion.h"
-#include "core/line_list.h"
-#include "core/text_file.h"
+#include "core/convert/conversion.h"
+#include "core/files/text_file.h"
+#include "core/lines/line_list.h"
 #include "tests/support/encoded_text.h"
 
 extern char** environ;

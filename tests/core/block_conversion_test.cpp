@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/block_conversion.h"
-#include "core/line_splitter.h"
+#include "core/convert/block_conversion.h"
+#include "core/lines/line_splitter.h"
 
 using namespace rowsmith;
 using namespace std::string_literals;

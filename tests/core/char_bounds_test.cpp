@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/char_bounds.h"
-#include "core/transforms.h"
+#include "core/convert/transforms.h"
+#include "core/text/char_bounds.h"
 #include "test_util.h"
 
 using namespace rowsmith;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/block_conversion.h"
-#include "core/char_kinds.h"
-#include "core/conversion.h"
-#include "core/encoding.h"
+#include "core/convert/block_conversion.h"
+#include "core/convert/char_kinds.h"
+#include "core/convert/conversion.h"
+#include "core/text/encoding.h"
 #include "test_util.h"
 
 using namespace rowsmith;

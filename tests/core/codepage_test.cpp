@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "core/codepage.h"
+#include "core/text/codepage.h"
 #include "test_util.h"
 
 using namespace rowsmith;

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "core/conversion.h"
-#include "core/errors.h"
+#include "core/convert/conversion.h"
+#include "core/convert/errors.h"
 #include "test_util.h"
 #include "tests/support/case_rule.h"
 #include "tests/support/pass_runs.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/conversion.h"
-#include "core/edit_history.h"
-#include "core/errors.h"
+#include "core/convert/conversion.h"
+#include "core/convert/edit_history.h"
+#include "core/convert/errors.h"
 #include "test_util.h"
 
 using namespace rowsmith;

@@ -8,12 +8,12 @@
 #include <optional>
 #include <random>
 
-#include "core/codec.h"
-#include "core/conversion.h"
-#include "core/errors.h"
-#include "core/format_detector.h"
-#include "core/text_file.h"
-#include "core/transforms.h"
+#include "core/convert/conversion.h"
+#include "core/convert/errors.h"
+#include "core/convert/transforms.h"
+#include "core/files/text_file.h"
+#include "core/text/codec.h"
+#include "core/text/format_detector.h"
 #include "test_util.h"
 #include "tests/support/encoded_text.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/errors.h"
-#include "core/messages.h"
+#include "core/convert/errors.h"
+#include "core/convert/messages.h"
 
 using namespace rowsmith;
 

@@ -3,7 +3,7 @@
 // made of, converted by rule and encoded apart (tests/support/encoded_text.h);
 // a file that fails is named with its cause and left as it was, and a stop
 // leaves the file under way as it was.
-#include "core/file_conversion.h"
+#include "core/files/file_conversion.h"
 
 #include <fcntl.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
+#include "core/convert/errors.h"
 #include "test_util.h"
 #include "tests/support/encoded_text.h"
 #include "tests/support/many_files.h"

@@ -1,7 +1,7 @@
 // Standard output held back until nothing can fail: past what is held in
 // memory, in an unlinked temporary file; written out whole and in order at
 // the end, or not at all.
-#include "core/gated_output.h"
+#include "core/files/gated_output.h"
 
 #include <fcntl.h>
 
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/file_conversion.h"
+#include "core/files/file_conversion.h"
 
 using namespace rowsmith;
 

@@ -5,9 +5,9 @@
 
 #include <random>
 
-#include "core/conversion.h"
-#include "core/line_splitter.h"
-#include "core/text_file.h"
+#include "core/convert/conversion.h"
+#include "core/files/text_file.h"
+#include "core/lines/line_splitter.h"
 #include "test_util.h"
 #include "tests/support/encoded_text.h"
 

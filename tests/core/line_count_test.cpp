@@ -1,4 +1,4 @@
-#include "core/line_count.h"
+#include "core/files/line_count.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/line_splitter.h"
+#include "core/lines/line_splitter.h"
 #include "tests/core/test_util.h"
 
 using namespace rowsmith;

@@ -1,9 +1,9 @@
 // Finding the encoding again from lines already held.
 #include <gtest/gtest.h>
 
-#include "core/format_detector.h"
-#include "core/line_format.h"
-#include "core/text_file.h"
+#include "core/files/text_file.h"
+#include "core/lines/line_format.h"
+#include "core/text/format_detector.h"
 #include "test_util.h"
 #include "tests/support/encoded_text.h"
 

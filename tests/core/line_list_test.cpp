@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/conversion.h"
-#include "core/line_list.h"
-#include "core/line_selection.h"
+#include "core/convert/conversion.h"
+#include "core/lines/line_list.h"
+#include "core/lines/line_selection.h"
 #include "test_util.h"
 
 using namespace rowsmith;

@@ -1,4 +1,4 @@
-#include "core/line_matcher.h"
+#include "core/files/line_matcher.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/codec.h"
-#include "core/display_decoder.h"
+#include "core/text/codec.h"
+#include "core/text/display_decoder.h"
 #include "test_util.h"
 #include "tests/support/encoded_text.h"
 

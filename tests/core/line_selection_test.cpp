@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/line_selection.h"
+#include "core/lines/line_selection.h"
 
 using namespace rowsmith;
 

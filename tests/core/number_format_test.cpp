@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/block_conversion.h"
-#include "core/conversion.h"
-#include "core/encoding.h"
-#include "core/errors.h"
-#include "core/number_format.h"
+#include "core/convert/block_conversion.h"
+#include "core/convert/conversion.h"
+#include "core/convert/errors.h"
+#include "core/convert/number_format.h"
+#include "core/text/encoding.h"
 #include "test_util.h"
 #include "tests/support/pass_runs.h"
 

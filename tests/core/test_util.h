@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/line_list.h"
+#include "core/lines/line_list.h"
 
 // Bytes from a list of values: B({0x61, 0x82}).
 inline std::string B(std::initializer_list<int> bytes) {

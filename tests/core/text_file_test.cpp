@@ -11,9 +11,9 @@
 #include <functional>
 #include <random>
 
-#include "core/errors.h"
-#include "core/line_splitter.h"
-#include "core/text_file.h"
+#include "core/convert/errors.h"
+#include "core/files/text_file.h"
+#include "core/lines/line_splitter.h"
 #include "test_util.h"
 
 using namespace rowsmith;

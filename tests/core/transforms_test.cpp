@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "core/codepage.h"
-#include "core/transforms.h"
+#include "core/convert/transforms.h"
+#include "core/text/codepage.h"
 #include "test_util.h"
 #include "tests/support/case_rule.h"
 

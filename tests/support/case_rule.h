@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/codepage.h"
+#include "core/text/codepage.h"
 
 inline std::string CaseByRule(const std::string& line, bool up, bool down,
                               const rowsmith::LeadByteSet& set) {

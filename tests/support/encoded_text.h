@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/codec.h"
-#include "core/encoding.h"
+#include "core/text/codec.h"
+#include "core/text/encoding.h"
 
 namespace encoded_text {
 

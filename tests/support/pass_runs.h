@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/block_conversion.h"
-#include "core/conversion.h"
+#include "core/convert/block_conversion.h"
+#include "core/convert/conversion.h"
 
 namespace pass_runs {
 

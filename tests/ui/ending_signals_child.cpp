@@ -44,7 +44,7 @@
 
 #include "EndingSignals.h"
 #include "Unit1.h"
-#include "core/text_file.h"
+#include "core/files/text_file.h"
 #include "fake_dialogs.h"
 
 namespace {

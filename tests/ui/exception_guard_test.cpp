@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ExceptionGuard.h"
-#include "core/errors.h"
+#include "core/convert/errors.h"
 #include "window_helpers.h"
 
 namespace {

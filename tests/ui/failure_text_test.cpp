@@ -10,8 +10,8 @@
 #include <string>
 
 #include "FailureText.h"
-#include "core/errors.h"
-#include "core/file_failure.h"
+#include "core/convert/errors.h"
+#include "core/files/file_failure.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "LinePane.h"
 #include "NumberFormatDialog.h"
 #include "cli/run.h"
-#include "core/encoding.h"
+#include "core/text/encoding.h"
 #include "modal_script.h"
 #include "window_helpers.h"
 
