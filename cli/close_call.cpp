@@ -36,8 +36,8 @@ std::optional<std::string> CloseCallNote(const OptionState& options,
     const bool shiftJis = result.format.encoding == Encoding::ShiftJis;
     const std::string taken(EncodingName(shiftJis ? Encoding::ShiftJis : Encoding::EucJp));
     const std::string other(EncodingName(shiftJis ? Encoding::EucJp : Encoding::ShiftJis));
-    const std::string what = Named(name == "-" ? std::string() : std::string(name),
-                                   Tr("standard input"));
+    const std::string what =
+        Named(name == "-" ? std::string() : std::string(name), Tr("standard input"));
     return Format(Tr("%1$s: read as %2$s, a close call with %3$s (its bytes are valid in both); "
                      "if it is %3$s, give --encoding %4$s"),
                   {what, taken, other, shiftJis ? "euc-jp" : "cp932"});

@@ -890,8 +890,8 @@ FileConversionResult Convert(const std::string& inputName, const std::string& ou
             if (holdOutput)
                 output = std::make_unique<GatedOutput>(std::move(output), *holdOutput, ops);
             if (holdToEnd)
-                output = std::make_unique<GatedOutput>(std::move(output), std::function<bool()>(),
-                                                       ops);
+                output =
+                    std::make_unique<GatedOutput>(std::move(output), std::function<bool()>(), ops);
         }
         if (io.outputOpened)
             io.outputOpened();
