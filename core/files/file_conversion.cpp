@@ -46,13 +46,6 @@ constexpr std::size_t kReadChunk = std::size_t{1} << 17;
 // to this size; the rest waits in an unlinked temporary file.
 constexpr std::size_t kHoldInMemory = std::size_t{8} << 20;
 
-std::string Quoted(std::string_view text) {
-    std::string q = "'";
-    q.append(text);
-    q += '\'';
-    return q;
-}
-
 // Passes every call on and remembers why the last failing one failed, so a
 // failed save can tell the user more than that it failed.
 class ReasonKeepingOps : public FileOps {
@@ -209,13 +202,12 @@ int UnlinkedTemporary(FileOps& ops, const std::string& file) {
 }
 
 void WriteTemporary(FileOps& ops, int fd, std::string_view bytes, const std::string& file) {
-    while (!bytes.empty()) {
-        const ssize_t n = ops.write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw FileConversionError({FailureKind::NoTemporaryFile, file, n < 0 ? errno : ENOSPC});
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+    try {
+        WriteAll(ops, fd, bytes, {});
+    } catch (const FileConversionError& e) {
+        const int error = e.failure().error;
+        throw FileConversionError(
+            {FailureKind::NoTemporaryFile, file, error != 0 ? error : ENOSPC});
     }
 }
 
@@ -237,10 +229,8 @@ public:
     Input(FileOps& ops, const std::string& input, int standardInput) : ops_(ops) {
         if (input.empty() || input == "-") {
             fd_ = standardInput;
-            name_ = "standard input";
             return;
         }
-        name_ = Quoted(input);
         file_ = input;
         fd_ = ops_.open(input.c_str(), O_RDONLY | O_CLOEXEC, 0);
         if (fd_ < 0)
@@ -260,7 +250,6 @@ public:
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    const std::string& name() const { return name_; }
     // As the user named it; empty for standard input.
     const std::string& file() const { return file_; }
     // The size of a regular file when it was opened; 0 for anything else.
@@ -325,7 +314,6 @@ private:
     bool owned_ = false;
     bool regularFile_ = false;
     std::uint64_t size_ = 0;
-    std::string name_;
     std::string file_;
     int heldBack_ = -1;
     bool replaying_ = false;
