@@ -13,7 +13,7 @@
 #include "core/convert/block_conversion.h"
 #include "core/convert/char_kinds.h"
 #include "core/convert/conversion.h"
-#include "core/files/line_matcher.h"
+#include "core/convert/line_matcher.h"
 #include "core/files/text_file.h"
 #include "core/lines/big_buffer.h"
 

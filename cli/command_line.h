@@ -12,7 +12,7 @@
 
 #include "core/convert/char_kinds.h"
 #include "core/convert/conversion.h"
-#include "core/files/line_matcher.h"
+#include "core/convert/line_matcher.h"
 #include "core/lines/line_selection.h"
 #include "core/text/codepage.h"
 #include "core/text/encoding.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/convert/conversion.h"
-#include "core/files/line_matcher.h"
+#include "core/convert/line_matcher.h"
 #include "core/lines/line_selection.h"
 #include "core/text/encoding.h"
 

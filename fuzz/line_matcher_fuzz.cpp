@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/files/line_matcher.h"
+#include "core/convert/line_matcher.h"
 #include "core/text/codec.h"
 #include "core/text/display_decoder.h"
 

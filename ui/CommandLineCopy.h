@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "cli/job_command.h"
-#include "core/files/line_matcher.h"
+#include "core/convert/line_matcher.h"
 
 class Dialogs;
 class LinePane;

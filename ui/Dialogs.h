@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/files/line_matcher.h"
+#include "core/convert/line_matcher.h"
 
 class QWidget;
 

@@ -23,7 +23,7 @@
 #include "FailureText.h"
 #include "core/convert/errors.h"
 #include "core/convert/messages.h"
-#include "core/files/line_matcher.h"
+#include "core/convert/line_matcher.h"
 #include "ui_ManyFilesDialog.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "LongWork.h"
-#include "core/files/line_matcher.h"
+#include "core/convert/line_matcher.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "Dialogs.h"
-#include "core/files/line_matcher.h"
+#include "core/convert/line_matcher.h"
 #include "core/text/encoding.h"
 
 class LinePane;

@@ -20,6 +20,7 @@
 #include "core/convert/errors.h"
 #include "core/convert/messages.h"
 #include "core/convert/number_format.h"
+#include "core/convert/replace_rules.h"
 #include "core/convert/transforms.h"
 #include "core/lines/line_list.h"
 #include "core/lines/line_selection.h"
@@ -64,6 +65,12 @@ struct OptionState {
     // of its own and the choices of its dialog; off at start.
     bool CheckBoxK1 = false; // character kinds on
     CharKinds Kinds;         // each kind's width and the kana rule
+
+    // Replacing text: a switch of its own and the rules of the dialog
+    // "文字列の置換", in order; off at start. The rules are UTF-8 as typed,
+    // whatever the file's encoding.
+    bool CheckBoxP1 = false;               // 文字列置換を有効にする
+    std::vector<ReplaceRule> Replacements; // 置換
 };
 
 // Whether a pass converts anything: one of its switches is on.
@@ -93,6 +100,9 @@ struct ConversionSettings {
 
     // Character kinds, converted before the letter case.
     CharKinds Kinds; // changes nothing unless switched on
+    // The replacements, applied after the character kinds and before the
+    // letter case; empty unless switched on.
+    std::vector<ReplaceRule> Replacements;
 };
 
 // Reads the settings out of the option state. The serial fields are read only

@@ -22,7 +22,7 @@
 #include "core/convert/messages.h"
 #include "core/files/file_failure.h"
 #include "core/files/file_ops.h"
-#include "core/files/line_matcher.h"
+#include "core/convert/line_matcher.h"
 #include "core/lines/line_selection.h"
 #include "core/lines/progress.h"
 #include "core/text/encoding.h"

@@ -1,4 +1,4 @@
-#include "core/files/line_matcher.h"
+#include "core/convert/line_matcher.h"
 
 #include <gtest/gtest.h>
 

@@ -27,9 +27,9 @@
 #include <string_view>
 
 #include "core/convert/errors.h"
-#include "core/files/text_file.h"
 #include "core/lines/line_list.h"
 #include "core/lines/line_selection.h"
+#include "core/lines/progress.h"
 #include "core/text/display_decoder.h"
 #include "core/text/encoding.h"
 

@@ -1,4 +1,4 @@
-#include "core/files/line_matcher.h"
+#include "core/convert/line_matcher.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
