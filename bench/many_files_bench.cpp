@@ -14,22 +14,23 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_line.h"
 #include "core/files/file_conversion.h"
+#include "core/job/arguments.h"
 
 int main(int argc, char** argv) {
     ::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     try {
-        const rowsmith::cli::CommandLine cl = rowsmith::cli::ParseCommandLine(args);
+        const rowsmith::ParsedArguments parsed = rowsmith::ParseArguments(args);
+        const rowsmith::Job& cl = parsed.job;
         constexpr std::array kHeld{rowsmith::Encoding::ShiftJis, rowsmith::Encoding::EucJp,
                                    rowsmith::Encoding::Utf8};
         std::array<std::optional<rowsmith::OptionState>, kHeld.size()> held;
         for (std::size_t i = 0; i < kHeld.size(); ++i) {
-            rowsmith::cli::CommandLine texts = cl;
+            rowsmith::OptionState texts = cl.options;
             try {
-                rowsmith::cli::EncodeTexts(texts, kHeld[i]);
-                held[i] = texts.options;
+                rowsmith::EncodeArgumentTexts(texts, kHeld[i]);
+                held[i] = texts;
             } catch (const std::exception&) {
             }
         }
@@ -54,11 +55,12 @@ int main(int argc, char** argv) {
             return !stop;
         };
         std::size_t failed = 0;
-        rowsmith::ConvertFiles(cl.inPlace, {}, job, io, {},
+        rowsmith::ConvertFiles(parsed.operands, {}, job, io, {},
                                [&](std::size_t index, const rowsmith::FileOutcome& outcome) {
                                    if (outcome.status == rowsmith::FileOutcome::Status::Failed) {
                                        ++failed;
-                                       std::fprintf(stderr, "%s: %s\n", cl.inPlace[index].c_str(),
+                                       std::fprintf(stderr, "%s: %s\n",
+                                                    parsed.operands[index].c_str(),
                                                     rowsmith::FailureText(outcome.failure).c_str());
                                    }
                                });

@@ -2,6 +2,7 @@
 
 #include "cli/messages.h"
 #include "core/convert/number_format.h"
+#include "core/job/option_table.h"
 #include "core/text/encoding.h"
 
 namespace rowsmith::cli {
@@ -39,8 +40,10 @@ std::optional<std::string> CloseCallNote(const OptionState& options,
     const std::string what =
         Named(name == "-" ? std::string() : std::string(name), Tr("standard input"));
     return Format(Tr("%1$s: read as %2$s, a close call with %3$s (its bytes are valid in both); "
-                     "if it is %3$s, give --encoding %4$s"),
-                  {what, taken, other, shiftJis ? "euc-jp" : "cp932"});
+                     "if it is %3$s, give %4$s %5$s"),
+                  {what, taken, other, Option(OptionId::Encoding).longName,
+                   ValueName(OptionId::Encoding,
+                             static_cast<int>(shiftJis ? Encoding::EucJp : Encoding::ShiftJis))});
 }
 
 } // namespace rowsmith::cli

@@ -39,34 +39,11 @@ void SetUpTranslation() {
 }
 
 std::string Format(std::string_view format, std::initializer_list<std::string_view> args) {
-    const std::vector<std::string_view> values(args);
-    std::string text;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%' || i + 1 == format.size()) {
-            text += format[i];
-            continue;
-        }
-        if (format[i + 1] == 's') {
-            if (next < values.size())
-                text += values[next++];
-            ++i;
-            continue;
-        }
-        // "%N$s"
-        std::size_t j = i + 1;
-        std::size_t index = 0;
-        while (j < format.size() && format[j] >= '0' && format[j] <= '9')
-            index = index * 10 + static_cast<std::size_t>(format[j++] - '0');
-        if (j + 1 < format.size() && j > i + 1 && format[j] == '$' && format[j + 1] == 's') {
-            if (index >= 1 && index <= values.size())
-                text += values[index - 1];
-            i = j + 1;
-            continue;
-        }
-        text += format[i];
-    }
-    return text;
+    return FormatMessage(format, args);
+}
+
+std::string UsageMessage(const UsageError& error) {
+    return FormatMessage(Tr(std::string(UsageFormat(error.kind())).c_str()), error.args());
 }
 
 std::string Named(const std::string& file, std::string_view standard) {

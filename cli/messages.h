@@ -10,6 +10,7 @@
 
 #include "core/convert/messages.h"
 #include "core/files/file_failure.h"
+#include "core/job/usage_error.h"
 
 namespace rowsmith::cli {
 
@@ -28,6 +29,9 @@ void SetUpTranslation();
 // `format` with "%s" replaced by the next of `args` and "%N$s" by the Nth
 // (from 1), so that a translation may put them in another order.
 std::string Format(std::string_view format, std::initializer_list<std::string_view> args);
+
+// Arguments that cannot be run, in the user's language.
+std::string UsageMessage(const UsageError& error);
 
 // A file named for the user: in quotes; empty: `standard` (standard input or
 // output).

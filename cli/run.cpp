@@ -22,13 +22,6 @@ namespace {
 
 constexpr std::string_view kProgram = "rowsmith-cli";
 
-std::string Quoted(std::string_view text) {
-    std::string q = "'";
-    q.append(text);
-    q += '\'';
-    return q;
-}
-
 // A line on standard error.
 void Say(const Io& io, std::string_view message) {
     io.diagnostics(std::string(kProgram) + ": " + std::string(message) + "\n");
@@ -43,20 +36,14 @@ void Warn(const Io& io, ErrorKind kind) {
 // and warns.
 FileConversionJob JobOf(const CommandLine& cl) {
     FileConversionJob job;
-    job.options = cl.options;
-    if (!cl.textsEncoded) {
-        job.encodeTexts = [](OptionState& options, Encoding encoding) {
-            CommandLine texts;
-            texts.options = std::move(options);
-            EncodeTexts(texts, encoding);
-            options = std::move(texts.options);
-        };
-    }
-    job.encoding = cl.encoding;
-    job.lineBreak = cl.lineBreak;
-    if (cl.lines)
-        job.ranges = &cl.lines->ranges();
-    job.match = cl.match;
+    job.options = cl.job.options;
+    if (!cl.textsEncoded)
+        job.encodeTexts = EncodeArgumentTexts;
+    job.encoding = cl.job.encoding;
+    job.lineBreak = cl.job.lineBreak;
+    if (cl.job.lines)
+        job.ranges = &cl.job.lines->ranges();
+    job.match = cl.job.match;
     return job;
 }
 
@@ -75,7 +62,7 @@ int Convert(const CommandLine& cl, const Io& io) {
     if (cl.nothingEnabled())
         engine.outputOpened = [&io] { Warn(io, kNothingEnabled); };
     const FileConversionResult result = ConvertFile(cl.input, cl.output, JobOf(cl), engine);
-    if (const auto note = CloseCallNote(cl.options, result, cl.input))
+    if (const auto note = CloseCallNote(cl.job.options, result, cl.input))
         io.diagnostics(std::string(kProgram) + ": " + *note + "\n");
     if (result.notText)
         Say(io, NotTextWarning(cl.usesStandardInput() ? std::string() : cl.input));
@@ -97,7 +84,7 @@ int ConvertInPlace(const CommandLine& cl, const Io& io) {
                  [&](std::size_t index, const FileOutcome& outcome) {
                      if (outcome.status == FileOutcome::Status::Converted)
                          if (const auto note =
-                                 CloseCallNote(cl.options, outcome.result, cl.inPlace[index]))
+                                 CloseCallNote(cl.job.options, outcome.result, cl.inPlace[index]))
                              io.diagnostics(std::string(kProgram) + ": " + *note + "\n");
                      if (outcome.status != FileOutcome::Status::Failed)
                          return;
@@ -108,7 +95,7 @@ int ConvertInPlace(const CommandLine& cl, const Io& io) {
                          Say(io, FailureMessage(e.failure()));
                          status = std::max(status, kExitIoFailure);
                      } catch (const UsageError& e) {
-                         Say(io, Quoted(file) + ": " + e.what());
+                         Say(io, Quoted(file) + ": " + UsageMessage(e));
                          status = kExitUsage;
                      } catch (const std::exception& e) {
                          Say(io, Quoted(file) + ": " + e.what());
@@ -136,6 +123,10 @@ int Run(std::span<const std::string_view> args, const Io& io) {
             return cl.inPlace.empty() ? Convert(cl, io) : ConvertInPlace(cl, io);
         }
     } catch (const UsageError& e) {
+        report(UsageMessage(e));
+        io.diagnostics(std::string(Tr("Try 'rowsmith-cli --help' for more information.")) + "\n");
+        return kExitUsage;
+    } catch (const ProgramUsageError& e) {
         report(e.what());
         io.diagnostics(std::string(Tr("Try 'rowsmith-cli --help' for more information.")) + "\n");
         return kExitUsage;

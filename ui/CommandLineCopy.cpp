@@ -10,9 +10,10 @@
 #include "ExceptionGuard.h"
 #include "LinePane.h"
 #include "SelectLines.h"
+#include "core/job/arguments.h"
 
 CommandLineCopy::CommandLineCopy(LinePane* pane, SelectLinesCommand* selectLines, Dialogs& dialogs,
-                                 std::function<rowsmith::cli::Job()> settings, QObject* parent)
+                                 std::function<CopiedJob()> settings, QObject* parent)
     : QObject(parent), pane_(pane), dialogs_(dialogs), settings_(std::move(settings)) {
     // The rule comes after the selection it made, so any change of the
     // selection or of the lines from then on forgets it.
@@ -33,11 +34,22 @@ void CommandLineCopy::run() {
 }
 
 QString CommandLineCopy::commandLine() const {
-    rowsmith::cli::Job job = settings_();
-    job.selection = Pane::Selection(pane_);
-    job.match = rule_;
+    CopiedJob copied = settings_();
+    rowsmith::Job& job = copied.job;
+    if (!job.options.RadioButtonAll) {
+        const rowsmith::LineSelection selection = Pane::Selection(pane_);
+        if (rule_)
+            job.match = rule_;
+        else if (selection.empty())
+            // No line selected: every line holds the empty text, so none is taken.
+            job.match = rowsmith::MatchRule{rowsmith::MatchKind::FixedString, "", true};
+        else
+            job.lines = selection;
+    }
     std::vector<std::string> words = {"rowsmith-cli"};
-    for (std::string& arg : rowsmith::cli::JobArguments(job))
+    for (std::string& arg : rowsmith::JobArguments(job))
         words.push_back(std::move(arg));
-    return QString::fromUtf8(rowsmith::cli::ShellLine(words));
+    if (!copied.input.empty())
+        words.push_back(rowsmith::FileArgument(copied.input));
+    return QString::fromUtf8(rowsmith::ShellLine(words));
 }

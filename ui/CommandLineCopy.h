@@ -11,12 +11,21 @@
 #include <functional>
 #include <optional>
 
-#include "cli/job_command.h"
+#include <string>
+
 #include "core/convert/line_matcher.h"
+#include "core/job/job.h"
 
 class Dialogs;
 class LinePane;
 class SelectLinesCommand;
+
+// The window's pass as a job, its texts as typed, and the file it reads
+// (empty: none open).
+struct CopiedJob {
+    rowsmith::Job job;
+    std::string input;
+};
 
 class CommandLineCopy : public QObject {
     Q_OBJECT
@@ -25,7 +34,7 @@ public:
     // `settings` gives the window's pass as it stands, its lines in scope
     // taken from the selection of `pane`.
     CommandLineCopy(LinePane* pane, SelectLinesCommand* selectLines, Dialogs& dialogs,
-                    std::function<rowsmith::cli::Job()> settings, QObject* parent);
+                    std::function<CopiedJob()> settings, QObject* parent);
 
     // The command line, or the error that would stop the pass shown as the
     // pass shows it.
@@ -36,7 +45,7 @@ public:
 private:
     LinePane* pane_;
     Dialogs& dialogs_;
-    std::function<rowsmith::cli::Job()> settings_;
+    std::function<CopiedJob()> settings_;
     // The rule that selected the pane's lines, while they are its selection.
     std::optional<rowsmith::MatchRule> rule_;
 };

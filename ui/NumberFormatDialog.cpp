@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/convert/conversion.h"
 #include "ui_NumberFormatDialog.h"
 
 namespace {
@@ -28,6 +29,7 @@ NumberFormatDialog::NumberFormatDialog(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::NumberFormatDialog>()) {
     ui->setupUi(this);
+    ui->SpinBoxN1->setRange(rowsmith::kRepeatRange.low, rowsmith::kRepeatRange.high);
     QFont dialogFont = font();
     dialogFont.setPixelSize(kFontPixels);
     setFont(dialogFont);

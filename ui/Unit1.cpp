@@ -16,8 +16,8 @@
 #include <QWindow>
 
 #include "ChangeMarks.h"
-#include "CommandLineCopy.h"
 #include "CharKinds.h"
+#include "CommandLineCopy.h"
 #include "ExceptionGuard.h"
 #include "FieldAccessible.h"
 #include "FillCharacterValidator.h"
@@ -25,14 +25,15 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "LongWork.h"
-#include "PassHistory.h"
 #include "ManyFiles.h"
 #include "NumberFormat.h"
+#include "PassHistory.h"
 #include "SelectLines.h"
 #include "StartNumberValidator.h"
 #include "Unit2.h"
 #include "WhereAmI.h"
 #include "core/convert/errors.h"
+#include "core/convert/typed_texts.h"
 #include "core/files/text_file.h"
 #include "core/lines/line_format.h"
 #include "core/text/codec.h"
@@ -50,17 +51,6 @@ constexpr int kFontPixels = 12;
 // layout was drawn for.
 constexpr QSize kOuterSize(640, 480);
 constexpr QSize kClientSize(632, 434);
-
-// Typed text in the encoding the lines are held in. A character the encoding
-// cannot hold stops the command before anything changes; the message names
-// the box by the caption the user sees beside it.
-std::string FileText(rowsmith::Encoding encoding, const QString& box, const QString& text) {
-    const std::string utf8 = text.toStdString();
-    if (auto bytes = rowsmith::EncodeTyped(encoding, utf8))
-        return *std::move(bytes);
-    throw rowsmith::EncodeError(box.toStdString(), utf8, rowsmith::EncodingName(encoding),
-                                rowsmith::FirstUnencodable(encoding, utf8));
-}
 
 // The ComboBoxE1 entries after "自動判定", in their order.
 constexpr rowsmith::Encoding kChoosableEncodings[] = {
@@ -110,6 +100,12 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
       SaveDialog1(FileDialog::Kind::Save, QString(), QString::fromUtf8(kTextFileFilter)) {
     InstallFieldAccessibility();
     ui->setupUi(this);
+    // The width and the step take the numbers a pass takes.
+    for (const auto& [upDown, range] : {std::pair{ui->UpDownR1, rowsmith::kWidthRange},
+                                        std::pair{ui->UpDownR2, rowsmith::kStepRange}}) {
+        upDown->setMaximum(range.high);
+        upDown->setMinimum(range.low);
+    }
     QFont windowFont = font();
     windowFont.setPixelSize(kFontPixels);
     setFont(windowFont);
@@ -379,8 +375,9 @@ void TMainForm::Button1Click() {
     bool undoEnabled = ui->Undo1->isEnabled();
     LongWork work(this);
     rowsmith::RunConversion(
-        options, {lines, selection, *UndoList, Modified, undoEnabled, History->history(),
-                  FileFormat.encoding},
+        options,
+        {lines, selection, *UndoList, Modified, undoEnabled, History->history(),
+         FileFormat.encoding},
         [this, &work](rowsmith::ErrorKind kind) {
             work.withNormalCursor([&] { ShowErrorMessage(kind, false); });
         },
@@ -416,9 +413,9 @@ int TMainForm::CheckFileAccess(const QString& FileName) const {
     return rowsmith::CheckFileAccess(QFile::encodeName(FileName).toStdString());
 }
 
-rowsmith::OptionState TMainForm::ReadOptions(rowsmith::EncodingChoice heldChoice) const {
-    // Ticked states are read whether or not the control is enabled; a text is
-    // taken into the files' code page only where the pass will use it.
+rowsmith::OptionState TMainForm::ReadTypedOptions() const {
+    // Ticked states are read whether or not the control is enabled; a text
+    // only where the pass will use it.
     rowsmith::OptionState o;
     o.CheckBoxT1 = ui->CheckBoxT1->isChecked();
     o.RadioButtonH1 = ui->RadioButtonH1->isChecked();
@@ -437,36 +434,50 @@ rowsmith::OptionState TMainForm::ReadOptions(rowsmith::EncodingChoice heldChoice
     CharKinds->readInto(o);
     const bool serial = o.CheckBoxT2;
     const bool strings = o.CheckBoxT3;
-    const rowsmith::Encoding held =
-        heldChoice.value_or(rowsmith::HeldEncoding(FileFormat.encoding));
-    auto text = [held](const QWidget* box, const QLineEdit* edit) {
-        const auto* check = qobject_cast<const QAbstractButton*>(box);
-        const auto* label = qobject_cast<const QLabel*>(box);
-        return FileText(held, check ? check->text() : label->text(), edit->text());
-    };
-    o.EditR1 = serial ? text(ui->LabelR1, ui->EditR1) : std::string();
-    o.EditR2 = serial && o.RadioButtonR4 ? text(ui->RadioButtonR4, ui->EditR2) : std::string();
-    // The fill character goes into the lines as one byte: a character of more
-    // would leave half of it in every padded line.
-    if (o.EditR2.size() > 1)
-        throw rowsmith::FillCharacterError(ui->EditR2->text().toStdString(),
-                                           rowsmith::EncodingName(held));
-    o.EditR3 = serial ? text(ui->LabelR3, ui->EditR3) : std::string();
-    o.EditS1 = serial ? text(ui->LabelS1, ui->EditS1) : std::string();
-    o.EditM1 = strings && o.CheckBoxM1 ? text(ui->CheckBoxM1, ui->EditM1) : std::string();
-    o.EditM2 = strings && serial && o.CheckBoxM2 ? text(ui->CheckBoxM2, ui->EditM2) : std::string();
-    o.EditM3 = strings && o.CheckBoxM3 ? text(ui->CheckBoxM3, ui->EditM3) : std::string();
+    const auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };
+    o.EditR1 = serial ? text(ui->EditR1) : std::string();
+    o.EditR2 = serial && o.RadioButtonR4 ? text(ui->EditR2) : std::string();
+    o.EditR3 = serial ? text(ui->EditR3) : std::string();
+    o.EditS1 = serial ? text(ui->EditS1) : std::string();
+    o.EditM1 = strings && o.CheckBoxM1 ? text(ui->EditM1) : std::string();
+    o.EditM2 = strings && serial && o.CheckBoxM2 ? text(ui->EditM2) : std::string();
+    o.EditM3 = strings && o.CheckBoxM3 ? text(ui->EditM3) : std::string();
     return o;
 }
 
-rowsmith::cli::Job TMainForm::CurrentJob() const {
-    rowsmith::cli::Job job;
-    job.options = ReadOptions();
-    job.held = rowsmith::HeldEncoding(FileFormat.encoding);
-    job.encoding = ChosenEncoding();
-    job.lineBreak = ChosenLineBreak();
-    job.input = QFile::encodeName(FilePath).toStdString();
-    return job;
+rowsmith::OptionState TMainForm::ReadOptions(rowsmith::EncodingChoice heldChoice) const {
+    rowsmith::OptionState o = ReadTypedOptions();
+    const rowsmith::Encoding held =
+        heldChoice.value_or(rowsmith::HeldEncoding(FileFormat.encoding));
+    try {
+        rowsmith::EncodeTypedTexts(o, held);
+    } catch (const rowsmith::TypedTextError& e) {
+        const std::string encoding(rowsmith::EncodingName(e.encoding()));
+        // The fill character goes into the lines as one byte: a character of
+        // more would leave half of it in every padded line.
+        if (e.kind() == rowsmith::TypedTextError::Kind::FillNotOneByte)
+            throw rowsmith::FillCharacterError(e.text(), encoding);
+        // The message names the box by the caption the user sees beside it.
+        const QAbstractButton* box = e.field() == rowsmith::TypedField::Fill
+                                         ? static_cast<QAbstractButton*>(ui->RadioButtonR4)
+                                     : e.field() == rowsmith::TypedField::Head ? ui->CheckBoxM1
+                                     : e.field() == rowsmith::TypedField::AfterSerial
+                                         ? ui->CheckBoxM2
+                                         : ui->CheckBoxM3;
+        throw rowsmith::EncodeError(box->text().toStdString(), e.text(), encoding, e.character());
+    }
+    return o;
+}
+
+CopiedJob TMainForm::CurrentJob() const {
+    // What a pass would refuse is refused here too.
+    ReadOptions();
+    CopiedJob copied;
+    copied.job.options = ReadTypedOptions();
+    copied.job.encoding = ChosenEncoding();
+    copied.job.lineBreak = ChosenLineBreak();
+    copied.input = QFile::encodeName(FilePath).toStdString();
+    return copied;
 }
 
 rowsmith::EncodingChoice TMainForm::ChosenEncoding() const {

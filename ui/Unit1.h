@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "CommandLineCopy.h"
 #include "Dialogs.h"
-#include "cli/job_command.h"
 #include "core/convert/conversion.h"
 #include "core/convert/messages.h"
 #include "core/lines/line_list.h"
@@ -116,7 +116,9 @@ private:
     const rowsmith::LineList& ComparisonLines() const;
     // What "変換開始" would do now, for the command line that does it (the
     // lines in scope left to the command).
-    rowsmith::cli::Job CurrentJob() const;
+    CopiedJob CurrentJob() const;
+    // The option controls, their texts as typed (UTF-8).
+    rowsmith::OptionState ReadTypedOptions() const;
     // The option controls as the conversion pass reads them, the texts in
     // the encoding `held` (none: the one the working lines are held in).
     rowsmith::OptionState ReadOptions(rowsmith::EncodingChoice held = std::nullopt) const;

@@ -63,7 +63,7 @@ ConversionSettings ReadSettings(const OptionState& o) {
         s.SerialFormat = o.ComboBoxN1;
         s.SerialDown = o.CheckBoxN1;
         s.SerialRepeat = ParseWholeNumber(o.EditN1);
-        if (s.SerialRepeat < 1 || s.SerialRepeat > 100)
+        if (!kRepeatRange.holds(s.SerialRepeat))
             throw RangeError();
         s.SerialRenumber = o.CheckBoxN2;
     }

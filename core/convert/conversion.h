@@ -71,7 +71,21 @@ struct OptionState {
     // whatever the file's encoding.
     bool CheckBoxP1 = false;               // 文字列置換を有効にする
     std::vector<ReplaceRule> Replacements; // 置換
+
+    friend bool operator==(const OptionState&, const OptionState&) = default;
 };
+
+// The whole numbers the option controls take, at their ends included: the
+// up-downs and the dialog keep to them, and the batch command's options too.
+struct ValueRange {
+    std::int32_t low;
+    std::int32_t high;
+    bool holds(std::int64_t value) const { return value >= low && value <= high; }
+};
+inline constexpr ValueRange kWidthRange{1, 100};                                      // EditR1
+inline constexpr ValueRange kStepRange{1, 100};                                       // EditR3
+inline constexpr ValueRange kRepeatRange{1, 100};                                     // EditN1
+inline constexpr ValueRange kStartRange{0, std::numeric_limits<std::int32_t>::max()}; // EditS1
 
 // Whether a pass converts anything: one of its switches is on.
 bool AnyConversionOn(const OptionState& options);

@@ -41,6 +41,8 @@ struct MatchRule {
     MatchKind kind = MatchKind::FixedString;
     std::string pattern; // UTF-8, as typed
     bool invert = false; // choose the lines that do not match
+
+    friend bool operator==(const MatchRule&, const MatchRule&) = default;
 };
 
 // A regular expression that does not compile: "正規表現「%s」の %d 文字目に誤りが

@@ -22,19 +22,18 @@ constexpr std::int64_t kRomanMost = 3999;
 struct FormatNames {
     NumberFormat format;
     std::string_view label;
-    std::string_view option;
 };
 constexpr std::array<FormatNames, 10> kNames = {{
-    {NumberFormat::Decimal, "半角数字", "decimal"},
-    {NumberFormat::FullWidth, "全角数字", "fullwidth"},
-    {NumberFormat::Kanji, "漢数字", "kanji"},
-    {NumberFormat::Circled, "丸数字", "circled"},
-    {NumberFormat::UpperAlpha, "英大文字", "upper-alpha"},
-    {NumberFormat::LowerAlpha, "英小文字", "lower-alpha"},
-    {NumberFormat::UpperRoman, "ローマ数字（大文字）", "upper-roman"},
-    {NumberFormat::LowerRoman, "ローマ数字（小文字）", "lower-roman"},
-    {NumberFormat::UpperHex, "16進数（大文字）", "upper-hex"},
-    {NumberFormat::LowerHex, "16進数（小文字）", "lower-hex"},
+    {NumberFormat::Decimal, "半角数字"},
+    {NumberFormat::FullWidth, "全角数字"},
+    {NumberFormat::Kanji, "漢数字"},
+    {NumberFormat::Circled, "丸数字"},
+    {NumberFormat::UpperAlpha, "英大文字"},
+    {NumberFormat::LowerAlpha, "英小文字"},
+    {NumberFormat::UpperRoman, "ローマ数字（大文字）"},
+    {NumberFormat::LowerRoman, "ローマ数字（小文字）"},
+    {NumberFormat::UpperHex, "16進数（大文字）"},
+    {NumberFormat::LowerHex, "16進数（小文字）"},
 }};
 
 const FormatNames& NameOf(NumberFormat format) {
@@ -98,17 +97,6 @@ template <class Glyphs, class Strings> void MakeGlyphs(Glyphs& glyphs, const Str
 
 std::string_view NumberFormatLabel(NumberFormat format) {
     return NameOf(format).label;
-}
-
-std::string_view NumberFormatOption(NumberFormat format) {
-    return NameOf(format).option;
-}
-
-std::optional<NumberFormat> NumberFormatFromOption(std::string_view name) {
-    for (const FormatNames& n : kNames)
-        if (n.option == name)
-            return n.format;
-    return std::nullopt;
 }
 
 bool IsFullWidthFormat(NumberFormat format) {

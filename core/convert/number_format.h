@@ -52,8 +52,6 @@ inline constexpr std::array<NumberFormat, 10> kNumberFormats = {
 // The name the window shows ("全角数字"), UTF-8.
 std::string_view NumberFormatLabel(NumberFormat format);
 // The name the batch command takes ("fullwidth").
-std::string_view NumberFormatOption(NumberFormat format);
-std::optional<NumberFormat> NumberFormatFromOption(std::string_view name);
 
 // Whether the format's fill by space and by zero are full-width characters
 // (U+3000, and ０ (全角数字, 丸数字) or 〇 (漢数字)).

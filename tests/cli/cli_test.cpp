@@ -29,11 +29,11 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/job_command.h"
 #include "cli/messages.h"
 #include "cli/run.h"
 #include "core/convert/conversion.h"
 #include "core/files/text_file.h"
+#include "core/job/arguments.h"
 #include "core/lines/line_list.h"
 #include "tests/support/encoded_text.h"
 
@@ -854,15 +854,14 @@ TEST(CliJobCommand, RelativeNameBeginningWithADashIsReadAsAFile) {
         const TempDir dir;
         WriteFile(dir.file(row.name), "ab\nc\x83\x41"
                                       "d");
-        rowsmith::cli::Job job;
+        rowsmith::Job job;
         job.options.CheckBoxT1 = true; // upper case
-        job.input = row.name;
-        const std::vector<std::string> args = rowsmith::cli::JobArguments(job);
-        ASSERT_FALSE(args.empty());
+        std::vector<std::string> args = rowsmith::JobArguments(job);
+        args.push_back(rowsmith::FileArgument(row.name));
         EXPECT_EQ(args.back(), row.argument);
-        const std::string command = rowsmith::cli::ShellWord(ROWSMITH_CLI_PATH) + " " +
-                                    rowsmith::cli::ShellLine(args) + " >" +
-                                    rowsmith::cli::ShellWord(dir.file("stdout")) + " </dev/null";
+        const std::string command = rowsmith::ShellWord(ROWSMITH_CLI_PATH) + " " +
+                                    rowsmith::ShellLine(args) + " >" +
+                                    rowsmith::ShellWord(dir.file("stdout")) + " </dev/null";
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir.file("").c_str()) != 0)

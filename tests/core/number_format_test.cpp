@@ -101,7 +101,7 @@ TEST(NumberFormat, EachFormatAtItsEdgesInEachEncoding) {
         for (const Edge& e : kEdges) {
             const auto expect = [&](NumberFormat format, const char* utf8) {
                 SCOPED_TRACE(std::string(EncodingName(held)) + " " +
-                             std::string(NumberFormatOption(format)) + " " + std::to_string(e.n));
+                             std::string(NumberFormatLabel(format)) + " " + std::to_string(e.n));
                 const std::optional<std::string> got = Written(format, held, e.n);
                 if (!utf8)
                     EXPECT_FALSE(got) << *got;
@@ -479,7 +479,7 @@ TEST(NumberFormat, RenumberingReadsBackEveryNumberWritten) {
             for (const Fill& f : {Fill{0, ' ', false}, Fill{5, ' ', false}, Fill{5, '0', false},
                                   Fill{5, '*', true}}) {
                 SCOPED_TRACE(std::string(EncodingName(held)) + " " +
-                             std::string(NumberFormatOption(format)) + " width " +
+                             std::string(NumberFormatLabel(format)) + " width " +
                              std::to_string(f.width) + " fill " + f.fill);
                 ConversionSettings s = Counting(0, 1, false, 1, format);
                 s.HeadText = In(held, "第");
@@ -554,7 +554,7 @@ TEST(NumberFormat, BlocksGiveWhatTheLinesGive) {
     for (const NumberFormat format : kNumberFormats) {
         for (const bool renumber : {false, true}) {
             for (const std::int32_t repeat : {1, 2}) {
-                SCOPED_TRACE(std::string(NumberFormatOption(format)) +
+                SCOPED_TRACE(std::string(NumberFormatLabel(format)) +
                              (renumber ? " renumber" : "") + " repeat " + std::to_string(repeat));
                 ConversionSettings s = Counting(3, 2, false, repeat, format);
                 s.AfterSerialText = ". ";
@@ -592,12 +592,6 @@ TEST(NumberFormat, BlockNamesTheFirstLineThatCannotBeNumbered) {
     }
 }
 
-TEST(NumberFormat, OptionNamesReadBack) {
-    for (const NumberFormat format : kNumberFormats)
-        EXPECT_EQ(NumberFormatFromOption(NumberFormatOption(format)), format);
-    EXPECT_EQ(NumberFormatFromOption("roman"), std::nullopt);
-}
-
 // Counting on changes only the characters that change; each number must come
 // out as writing it whole gives it: across carries, a number a character
 // wider or narrower, counting down, repeating, steps of several digits, and
@@ -628,7 +622,7 @@ TEST(NumberFormat, CountingOnWritesWhatWritingAnewWrites) {
                 for (const auto& [width, fill] :
                      {std::pair{0, ' '}, {3, ' '}, {4, '0'}, {16, '*'}}) {
                     SCOPED_TRACE(std::string(EncodingName(held)) + " " +
-                                 std::string(NumberFormatOption(format)) + " from " +
+                                 std::string(NumberFormatLabel(format)) + " from " +
                                  std::to_string(c.start) + (c.down ? " down " : " up ") +
                                  std::to_string(c.step) + " repeat " + std::to_string(c.repeat) +
                                  " width " + std::to_string(width) + " fill " + fill);
