@@ -16,8 +16,8 @@
 #include <QWindow>
 
 #include "ChangeMarks.h"
-#include "CommandLineCopy.h"
 #include "CharKinds.h"
+#include "CommandLineCopy.h"
 #include "ExceptionGuard.h"
 #include "FieldAccessible.h"
 #include "FillCharacterValidator.h"
@@ -25,9 +25,9 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "LongWork.h"
-#include "PassHistory.h"
 #include "ManyFiles.h"
 #include "NumberFormat.h"
+#include "PassHistory.h"
 #include "SelectLines.h"
 #include "StartNumberValidator.h"
 #include "Unit2.h"
@@ -147,7 +147,7 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3, ui->ButtonN1})
         button->installEventFilter(enterPresses);
     Bind(ui->CheckBoxT1, &QCheckBox::clicked, &TMainForm::CheckBoxT1Click);
-    CharKinds = new CharKindsControls(ui->TabSheet1, ui->GroupBox2, ui->RadioButtonH3, this);
+    CharKinds = new CharKindsControls(ui->CheckBoxK1, ui->ButtonK1, ui->LabelK2, ui->LabelD4, this);
     Bind(ui->CheckBoxT2, &QCheckBox::clicked, &TMainForm::CheckBoxT2Click);
     Bind(ui->CheckBoxT3, &QCheckBox::clicked, &TMainForm::CheckBoxT3Click);
     Bind(ui->CheckBoxM1, &QCheckBox::clicked, &TMainForm::CheckBoxM1Click);
@@ -379,8 +379,9 @@ void TMainForm::Button1Click() {
     bool undoEnabled = ui->Undo1->isEnabled();
     LongWork work(this);
     rowsmith::RunConversion(
-        options, {lines, selection, *UndoList, Modified, undoEnabled, History->history(),
-                  FileFormat.encoding},
+        options,
+        {lines, selection, *UndoList, Modified, undoEnabled, History->history(),
+         FileFormat.encoding},
         [this, &work](rowsmith::ErrorKind kind) {
             work.withNormalCursor([&] { ShowErrorMessage(kind, false); });
         },
