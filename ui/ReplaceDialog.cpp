@@ -48,6 +48,8 @@ ReplaceDialog::ReplaceDialog(Dialogs& dialogs, QWidget* parent)
     table->horizontalHeader()->setSectionResizeMode(kRegex, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(kIgnoreCase, QHeaderView::ResizeToContents);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // A bold caption would not fit the width measured for the plain one.
+    table->horizontalHeader()->setHighlightSections(false);
     connect(ui->ButtonQ1, &QPushButton::clicked, this, &ReplaceDialog::addRule);
     connect(ui->ButtonQ2, &QPushButton::clicked, this, &ReplaceDialog::removeRule);
     connect(ui->ButtonQ3, &QPushButton::clicked, this, [this] { moveRule(-1); });
