@@ -28,6 +28,7 @@ ModalScript::Step Answer(std::vector<int> choices, const char* button) {
         auto* dialog = qobject_cast<CharKindsDialog*>(top);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle().toStdString(), "文字種変換");
+        EXPECT_EQ(NamesShared(*dialog, *dialog->parentWidget()), std::vector<std::string>{});
         const char* boxes[] = {"ComboBoxW1", "ComboBoxW2", "ComboBoxW3",
                                "ComboBoxW4", "ComboBoxW5", "ComboBoxK1"};
         for (std::size_t i = 0; i < choices.size(); ++i)

@@ -320,6 +320,7 @@ TEST(ReplaceWindow, SwitchButtonSummarySignAndOptions) {
         auto* dialog = qobject_cast<ReplaceDialog*>(top);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->rules(), Rules{});
+        EXPECT_EQ(NamesShared(*dialog, *dialog->parentWidget()), std::vector<std::string>{});
         dialog->setRules(rules);
         Find<QPushButton>(*dialog, "ButtonOK")->click();
     }});
