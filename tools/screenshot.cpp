@@ -5,11 +5,13 @@
 //
 //   rowsmith_screenshot OUTPUT.png
 //   rowsmith_screenshot --many-files OUTPUT.png
+//   rowsmith_screenshot --replace OUTPUT.png
 //
 // The second picture is of the whole screen with the dialog
 // "複数のファイルに適用" after a run over the sample and a read-only copy of
 // it, its failure shown; run on a screen of 640 x 480 it shows whether
-// the dialog fits one.
+// the dialog fits one. The third is of the whole screen with the dialog
+// "文字列の置換" showing three rules over the page "文字列挿入", its switch on.
 //
 // Needs a real display: scripts/screenshot runs it under Xvfb. The window is
 // driven as the window tests drive it, with their dialog answers.
@@ -34,6 +36,7 @@
 
 #include "AppSetup.h"
 #include "ManyFiles.h"
+#include "ReplaceDialog.h"
 #include "core/text/codec.h"
 #include "window_helpers.h"
 
@@ -156,19 +159,49 @@ void MakeManyFilesScreenshot(const QString& output) {
         throw std::runtime_error("cannot save the picture to " + output.toStdString());
 }
 
+void MakeReplaceScreenshot(const QString& output) {
+    const ShownForm w;
+    TMainForm& form = *w.form;
+    if (!QTest::qWaitForWindowExposed(&form))
+        throw std::runtime_error("the window did not appear on the display");
+    w.click("CheckBoxP1");
+    QPixmap picture;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ReplaceDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        watch.stop();
+        dialog->setRules({{"株式会社", "(株)", false, false},
+                          {"(\\d+)-(\\d+)", "$1～$2", true, false},
+                          {"tel:", "TEL:", false, true}});
+        Find<QTableWidget>(*dialog, "TableQ1")->setCurrentCell(1, 2);
+        QTest::qWait(300);
+        picture = dialog->screen()->grabWindow(0);
+        dialog->reject();
+    });
+    watch.start(50);
+    Find<QPushButton>(form, "ButtonP1")->click();
+    if (picture.isNull() || !picture.save(output, "PNG"))
+        throw std::runtime_error("cannot save the picture to " + output.toStdString());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool manyFiles = argc == 3 && std::string_view(argv[1]) == "--many-files";
-    if (argc != 2 && !manyFiles) {
-        std::fputs("usage: rowsmith_screenshot [--many-files] OUTPUT.png\n", stderr);
+    const bool replace = argc == 3 && std::string_view(argv[1]) == "--replace";
+    if (argc != 2 && !manyFiles && !replace) {
+        std::fputs("usage: rowsmith_screenshot [--many-files | --replace] OUTPUT.png\n", stderr);
         return 2;
     }
     SetUpApplication(app);
     try {
         if (manyFiles)
             MakeManyFilesScreenshot(QString::fromLocal8Bit(argv[2]));
+        else if (replace)
+            MakeReplaceScreenshot(QString::fromLocal8Bit(argv[2]));
         else
             MakeScreenshot(QString::fromLocal8Bit(argv[1]));
     } catch (const std::exception& e) {

@@ -1,9 +1,10 @@
 // The character-kind conversion in the window: in the free space of the page
 // "半角英字変換", below its radio buttons, the check box "文字種変換を有効にする"
-// (a switch of its own, beside the letter case's), the button "設定(&K)..."
-// that opens the dialog "文字種変換", and a line saying what is chosen; while
-// the switch is on, "＋文字種" beside the title of the box "変換項目" tells
-// that the pass converts character kinds too.
+// CheckBoxK1 (a switch of its own, beside the letter case's), the button
+// "設定(&K)..." ButtonK1 that opens the dialog "文字種変換", and the line
+// LabelK2 saying what is chosen; while the switch is on, "＋文字種" LabelD4
+// beside the title of the box "変換項目" tells that the pass converts
+// character kinds too. The controls live in Unit1.ui; this wires them.
 #pragma once
 
 #include <QObject>
@@ -12,7 +13,6 @@
 #include "core/convert/conversion.h"
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -21,9 +21,10 @@ class CharKindsControls : public QObject {
     Q_OBJECT
 
 public:
-    // Puts the controls on `page` and the sign on `itemsBox`, in tab order
-    // after `before`; the dialog opens over `window`.
-    CharKindsControls(QWidget* page, QGroupBox* itemsBox, QWidget* before, QWidget* window);
+    // The switch, its button, the summary and the sign in the box "変換項目";
+    // the dialog opens over `window`, which owns this.
+    CharKindsControls(QCheckBox* checkBox, QPushButton* button, QLabel* summary, QLabel* sign,
+                      QWidget* window);
 
     // The switch and the kinds into the option state.
     void readInto(rowsmith::OptionState& options) const;

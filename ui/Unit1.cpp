@@ -28,6 +28,7 @@
 #include "ManyFiles.h"
 #include "NumberFormat.h"
 #include "PassHistory.h"
+#include "Replace.h"
 #include "SelectLines.h"
 #include "StartNumberValidator.h"
 #include "Unit2.h"
@@ -140,15 +141,18 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     Bind(ui->Button2, &QPushButton::clicked, &TMainForm::Button2Click);
     Bind(ui->Button3, &QPushButton::clicked, &TMainForm::Button3Click);
     auto* enterPresses = new EnterPressesButton(this);
-    for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3, ui->ButtonN1})
+    for (QPushButton* button :
+         {ui->Button1, ui->Button2, ui->Button3, ui->ButtonN1, ui->ButtonK1, ui->ButtonP1})
         button->installEventFilter(enterPresses);
     Bind(ui->CheckBoxT1, &QCheckBox::clicked, &TMainForm::CheckBoxT1Click);
-    CharKinds = new CharKindsControls(ui->TabSheet1, ui->GroupBox2, ui->RadioButtonH3, this);
+    CharKinds = new CharKindsControls(ui->CheckBoxK1, ui->ButtonK1, ui->LabelK2, ui->LabelD4, this);
     Bind(ui->CheckBoxT2, &QCheckBox::clicked, &TMainForm::CheckBoxT2Click);
     Bind(ui->CheckBoxT3, &QCheckBox::clicked, &TMainForm::CheckBoxT3Click);
     Bind(ui->CheckBoxM1, &QCheckBox::clicked, &TMainForm::CheckBoxM1Click);
     Bind(ui->CheckBoxM2, &QCheckBox::clicked, &TMainForm::CheckBoxM2Click);
     Bind(ui->CheckBoxM3, &QCheckBox::clicked, &TMainForm::CheckBoxM3Click);
+    Replacements = new ReplaceControls(ui->CheckBoxP1, ui->ButtonP1, ui->LabelP2, ui->LabelD5,
+                                       *dialogs_, this);
     for (QRadioButton* button :
          {ui->RadioButtonR1, ui->RadioButtonR2, ui->RadioButtonR3, ui->RadioButtonR4})
         BindChosen(button, &TMainForm::RadioButtonR1Click);
@@ -432,6 +436,7 @@ rowsmith::OptionState TMainForm::ReadTypedOptions() const {
     o.RadioButtonAll = ui->RadioButtonAll->isChecked();
     numberFormat_->readInto(o);
     CharKinds->readInto(o);
+    Replacements->readInto(o);
     const bool serial = o.CheckBoxT2;
     const bool strings = o.CheckBoxT3;
     const auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };

@@ -26,6 +26,7 @@ class QUrl;
 class QRadioButton;
 class PassHistory;
 class NumberFormatChoice;
+class ReplaceControls;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -48,6 +49,10 @@ public:
     // Opens the named file into both panes as the open command does once its
     // dialog has given the name (the program's command line names it).
     void OpenNamedFile(const QString& FileName);
+
+    // The option controls as the conversion pass reads them, the texts in
+    // the encoding `held` (none: the one the working lines are held in).
+    rowsmith::OptionState ReadOptions(rowsmith::EncodingChoice held = std::nullopt) const;
 
 public slots:
     void FormCreate();
@@ -119,9 +124,6 @@ private:
     CopiedJob CurrentJob() const;
     // The option controls, their texts as typed (UTF-8).
     rowsmith::OptionState ReadTypedOptions() const;
-    // The option controls as the conversion pass reads them, the texts in
-    // the encoding `held` (none: the one the working lines are held in).
-    rowsmith::OptionState ReadOptions(rowsmith::EncodingChoice held = std::nullopt) const;
     // The encoding ComboBoxE1 names; none for "自動判定".
     rowsmith::EncodingChoice ChosenEncoding() const;
     rowsmith::LineBreak ChosenLineBreak() const;
@@ -134,6 +136,8 @@ private:
     FileDialog SaveDialog1;
     // The character-kind conversion's controls (owned by the window).
     CharKindsControls* CharKinds = nullptr;
+    // Replacing text's controls (owned by the window).
+    ReplaceControls* Replacements = nullptr;
 
     bool Modified = false;
     // How the lines of the file opened are taken now.

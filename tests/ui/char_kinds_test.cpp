@@ -28,6 +28,7 @@ ModalScript::Step Answer(std::vector<int> choices, const char* button) {
         auto* dialog = qobject_cast<CharKindsDialog*>(top);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle().toStdString(), "文字種変換");
+        EXPECT_EQ(NamesShared(*dialog, *dialog->parentWidget()), std::vector<std::string>{});
         const char* boxes[] = {"ComboBoxW1", "ComboBoxW2", "ComboBoxW3",
                                "ComboBoxW4", "ComboBoxW5", "ComboBoxK1"};
         for (std::size_t i = 0; i < choices.size(); ++i)
@@ -64,7 +65,7 @@ TEST(CharKindsWindow, DialogSwitchSummaryAndPass) {
         auto* sign = w.operator()<QLabel>("LabelD4");
         EXPECT_EQ(box->text().toStdString(), "文字種変換を有効にする");
         EXPECT_EQ(w.operator()<QPushButton>("ButtonK1")->text().toStdString(), "設定(&K)...");
-        EXPECT_EQ(Text(w("LabelK1")), "変換なし");
+        EXPECT_EQ(Text(w("LabelK2")), "変換なし");
         EXPECT_FALSE(sign->isVisibleTo(w.form.get()));
         // By Tab after the page's radio buttons (disabled here, so passed
         // over), the button next.
@@ -82,11 +83,11 @@ TEST(CharKindsWindow, DialogSwitchSummaryAndPass) {
         ModalScript cancel({Answer({1, 1, 1, 1, 2, 0}, "ButtonCancel")});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         EXPECT_TRUE(cancel.done());
-        EXPECT_EQ(Text(w("LabelK1")), "変換なし");
+        EXPECT_EQ(Text(w("LabelK2")), "変換なし");
         ModalScript ok({Answer({1, 1, 1, 1, 2, 2}, "ButtonOK")});
         w.operator()<QPushButton>("ButtonK1")->click();
         EXPECT_TRUE(ok.done());
-        EXPECT_EQ(Text(w("LabelK1")), "英数字・記号・スペース→半角、カナ→全角、カタカナ→ひらがな");
+        EXPECT_EQ(Text(w("LabelK2")), "英数字・記号・スペース→半角、カナ→全角、カタカナ→ひらがな");
 
         w.click("CheckBoxK1");
         EXPECT_TRUE(box->isChecked());

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Unit1.h"
 #include "fake_dialogs.h"
@@ -25,6 +26,24 @@ template <typename T = QWidget> T* Find(const QObject& root, const std::string& 
     if (!found)
         throw std::runtime_error("no control named " + name);
     return found;
+}
+
+// The names that a dialog open over `window` shares with the window's own
+// controls: while it is open, a control looked up by name in the window could
+// be the dialog's.
+inline std::vector<std::string> NamesShared(const QWidget& dialog, const QWidget& window) {
+    std::vector<std::string> shared;
+    for (const QWidget* control : dialog.findChildren<QWidget*>()) {
+        if (control->objectName().isEmpty() ||
+            control->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        for (const QWidget* other : window.findChildren<QWidget*>(control->objectName()))
+            if (other != control && !dialog.isAncestorOf(other)) {
+                shared.push_back(control->objectName().toStdString());
+                break;
+            }
+    }
+    return shared;
 }
 
 // A main window answering its dialogs from `log`, shown on the offscreen screen.
