@@ -214,8 +214,49 @@ std::uint64_t BlockConverter::place(std::uint64_t firstLine, std::uint64_t scope
     return scoped;
 }
 
+bool BlockConverter::convertEachLine(ByteBlock& out, std::size_t flushAt,
+                                     const std::function<void(ByteBlock&)>& flush) {
+    const char* const text = text_.data();
+    const char* const inScope = everyLine_ ? nullptr : inScope_.data();
+    bool tooWide = false;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < lineCount_; ++i) {
+        const Line line = lines_[i];
+        const std::string_view bytes(text + begin, line.end - begin);
+        std::string_view converted = bytes;
+        if (!inScope || inScope[i]) {
+            lineBytes_.clear();
+            tooWide |= converter_.appendConverted(bytes, lineBytes_);
+            converted = lineBytes_;
+        }
+        if (!out.empty() && out.size() >= flushAt)
+            flush(out);
+        char* o = out.reserveMore(converted.size() + 2 + kPad);
+        o = Put(o, converted.data(), converted.size());
+        switch (lineBreak_) {
+        case LineBreak::CrLf:
+            o[0] = '\r';
+            o[1] = '\n';
+            o += 2;
+            break;
+        case LineBreak::Lf:
+            *o++ = '\n';
+            break;
+        case LineBreak::Keep:
+            o = Put(o, text + line.end, line.next - line.end);
+            break;
+        }
+        out.commit(o);
+        begin = line.next;
+    }
+    return tooWide;
+}
+
 bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                              const std::function<void(ByteBlock&)>& flush) {
+    // Replacing text makes lines of any length: each line on its own.
+    if (converter_.replaces())
+        return convertEachLine(out, flushAt, flush);
     const CaseMapper& mapper = converter_.caseMapper();
     // Character kinds change the length of a line. A whole run takes them at
     // once (no line here holds a CR or an LF, and none is converted, so

@@ -29,13 +29,15 @@ std::int32_t ParseWholeNumber(std::string_view text) {
 }
 
 bool AnyConversionOn(const OptionState& o) {
-    return o.CheckBoxT1 || o.CheckBoxT2 || o.CheckBoxT3 || o.CheckBoxK1;
+    return o.CheckBoxT1 || o.CheckBoxT2 || o.CheckBoxT3 || o.CheckBoxK1 || o.CheckBoxP1;
 }
 
 ConversionSettings ReadSettings(const OptionState& o) {
     ConversionSettings s;
     if (o.CheckBoxK1)
         s.Kinds = o.Kinds;
+    if (o.CheckBoxP1)
+        s.Replacements = o.Replacements;
     s.CaseEnabled = o.CheckBoxT1;
     if (o.CheckBoxT1) {
         if (o.RadioButtonH1)
@@ -113,7 +115,7 @@ LineConverter::LineConverter(ConversionSettings settings, const LeadByteSet& lea
     : settings_(std::move(settings)),
       caseMapper_(settings_.CaseEnabled && settings_.LowerToUpper,
                   settings_.CaseEnabled && settings_.UpperToLower, leadBytes),
-      number_(settings_.SerialCounter), step_(SignedStep(settings_)),
+      replacer_({}, held), number_(settings_.SerialCounter), step_(SignedStep(settings_)),
       repeatLeft_(std::max(settings_.SerialRepeat, 1)) {
     settings_.SerialRepeat = repeatLeft_;
     setEncoding(held);
@@ -127,6 +129,9 @@ LineConverter::LineConverter(ConversionSettings settings, Encoding held)
 void LineConverter::setEncoding(Encoding held) {
     setLeadBytes(LeadBytesFor(HeldEncoding(held)));
     kinds_ = KindMapper(settings_.Kinds, held);
+    if (!settings_.Replacements.empty() &&
+        (replacer_.changesNothing() || replacer_.held() != HeldEncoding(held)))
+        replacer_ = LineReplacer(settings_.Replacements, held);
     const ConversionSettings& s = settings_;
     writer_ = NumberWriter(s.SerialFormat, held);
     decimal_ = s.SerialFormat == NumberFormat::Decimal;
@@ -498,6 +503,8 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
         show(kNothingEnabled);
 
     RefuseUnwritableNumbers(options, target);
+    if (options.CheckBoxP1)
+        CheckReplaceRules(options.Replacements, target.encoding);
 
     target.undoList = target.lines;
 
@@ -573,7 +580,14 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
         rewriter.willRewrite(range.first, range.last);
     {
         const PageWarmer warm = out.warmReserved(scopeBytes + scopeLines * likely);
-        ConvertLines(in, ranges, rewriter, converter, note, tell);
+        try {
+            ConvertLines(in, ranges, rewriter, converter, note, tell);
+        } catch (...) {
+            // A pattern that ran past its limits on a line: the lines stay.
+            if (target.history)
+                target.history->failedPass(target.lines);
+            throw;
+        }
     }
     rewriter.finish();
     target.lines = std::move(out);

@@ -1,7 +1,6 @@
-// The conversion pass: character kinds, letter case, serial number and
-// inserted strings over
-// every line or the selected ones, with a one-step undo snapshot; the
-// selection is kept across the rewrite.
+// The conversion pass: character kinds, replaced text, letter case, serial
+// number and inserted strings over every line or the selected ones, with a
+// one-step undo snapshot; the selection is kept across the rewrite.
 #pragma once
 
 #include <algorithm>
@@ -131,7 +130,9 @@ UnwritableNumberError UnwritableNumber(const ConversionSettings& settings, Encod
 class LineConverter {
 public:
     // Lines in the system code page (Shift-JIS) or of other `leadBytes`; the
-    // character kinds are those of Shift-JIS.
+    // character kinds are those of Shift-JIS. Throws ReplaceRuleError for a
+    // replacement that cannot be used on lines held in `held` (as does
+    // setEncoding).
     explicit LineConverter(ConversionSettings settings,
                            const LeadByteSet& leadBytes = LeadByteSet::System(),
                            Encoding held = Encoding::ShiftJis);
@@ -139,8 +140,9 @@ public:
     LineConverter(ConversionSettings settings, Encoding held);
 
     // Appends the converted line: head, serial number, after-serial text, the
-    // line with its character kinds and then its case converted, tail. Returns whether the serial
-    // number was wider than its width (it then goes in unpadded).
+    // line with its character kinds converted, its text replaced, and then its
+    // case converted, tail. Returns whether the serial number was wider than
+    // its width (it then goes in unpadded).
     template <class Out> bool appendConverted(std::string_view line, Out& out) {
         return append(line, out, true);
     }
@@ -150,9 +152,13 @@ public:
     // breaks (kindMapper(), when convertsKinds()); convertTextCase() then may
     // take any run of that text, or of the input when no kind changes (line
     // breaks included, cut anywhere, in order), and appendDecorated() does the
-    // rest for each line. (Renumbering looks at each line as it was, so it
-    // converts line by line.)
-    bool convertsText() const { return caseMapper_.convertsText() && !settings_.SerialRenumber; }
+    // rest for each line. (Renumbering looks at each line as it was, and
+    // replacing text at each line as its kinds left it, so both convert line
+    // by line.)
+    bool convertsText() const {
+        return caseMapper_.convertsText() && !settings_.SerialRenumber &&
+               replacer_.changesNothing();
+    }
     bool convertsKinds() const { return !kinds_.changesNothing(); }
     void convertTextCase(char* text, std::size_t n) {
         caseMapper_.convertText(text, n, textCarry_);
@@ -222,6 +228,8 @@ public:
     bool renumbers() const { return settings_.SerialRenumber; }
     const CaseMapper& caseMapper() const { return caseMapper_; }
     const KindMapper& kindMapper() const { return kinds_; }
+    // Whether the pass replaces text: it then converts line by line.
+    bool replaces() const { return !replacer_.changesNothing(); }
 
     // Another encoding's lead bytes from here on; the counter goes on.
     void setLeadBytes(const LeadByteSet& leadBytes) {
@@ -242,6 +250,17 @@ private:
         advance();
         if (!convertCase) {
             out.append(line.data(), line.size());
+        } else if (!replacer_.changesNothing()) {
+            // The replacements work on the line as its kinds left it.
+            replaced_.clear();
+            if (kinds_.changesNothing()) {
+                replacer_.appendReplaced(line, replaced_);
+            } else {
+                kinded_.clear();
+                kinds_.appendConverted(line, kinded_);
+                replacer_.appendReplaced(kinded_, replaced_);
+            }
+            caseMapper_.appendConverted(replaced_, out);
         } else if (kinds_.changesNothing()) {
             caseMapper_.appendConverted(line, out);
         } else {
@@ -350,6 +369,9 @@ private:
     ConversionSettings settings_;
     CaseMapper caseMapper_;
     KindMapper kinds_;
+    LineReplacer replacer_; // made for the held encoding by setEncoding
+    std::string kinded_;    // a line with its kinds converted, to be replaced
+    std::string replaced_;  // a line with its text replaced
     bool textCarry_ = false;
     // What goes in front of the next line's own text: head, serial number and
     // after-serial text, kept up to date as the number counts on.
@@ -409,7 +431,9 @@ using MessageSink = std::function<void(ErrorKind)>;
 // One pass, in this order: the enabled test (kind 2 when no conversion is on;
 // the pass goes on and leaves every line as it is), the test of the numbers
 // (a line in scope that would get a number its format cannot write throws
-// UnwritableNumberError, and nothing changes), the undo snapshot, the
+// UnwritableNumberError, and nothing changes), the test of the replacements
+// when they are on (CheckReplaceRules throws, and nothing changes), the undo
+// snapshot, the
 // settings (a failure here throws with only the snapshot replaced), modified
 // and undo enabled, every line in scope rewritten. The whole file is one run
 // of lines and each selected range another; a run costs about what its bytes
