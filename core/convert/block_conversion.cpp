@@ -254,15 +254,18 @@ bool BlockConverter::convertEachLine(ByteBlock& out, std::size_t flushAt,
 
 bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                              const std::function<void(ByteBlock&)>& flush) {
-    // Replacing text makes lines of any length: each line on its own.
-    if (converter_.replaces())
-        return convertEachLine(out, flushAt, flush);
     const CaseMapper& mapper = converter_.caseMapper();
     // Character kinds change the length of a line. A whole run takes them at
     // once (no line here holds a CR or an LF, and none is converted, so
     // those of the run end its converted lines too), and then its case.
     const KindMapper& kinds = converter_.kindMapper();
     const bool kindsOfLines = !kinds.changesNothing();
+    // Replacing text: the lines in which the bytes of a rule are found (of
+    // texts searched as bytes, with no kind changed) are replaced on their
+    // own, and take the room they need; any other replacing, each line.
+    const bool screened = converter_.replaces();
+    if (screened && (!converter_.replacesByBytes() || kindsOfLines))
+        return convertEachLine(out, flushAt, flush);
     const bool kindsOfRuns = kindsOfLines && converter_.convertsText();
     const std::size_t growth = kindsOfLines ? KindMapper::kMostGrowth : 1;
     // With the case of whole runs converted ahead, each line is one copy;
@@ -290,6 +293,18 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
 
         const bool anyInScope =
             !inScope || std::find(inScope + first, inScope + last, 1) != inScope + last;
+        if (screened) {
+            hits_.clear();
+            if (anyInScope)
+                converter_.replaceCandidates(std::string_view(text + runBegin, runBytes), hits_);
+            replaced_.assign(last - first, 0);
+            std::size_t k = first;
+            for (const std::size_t hit : hits_) {
+                while (runBegin + hit >= lines[k].next && k + 1 < last)
+                    ++k;
+                replaced_[k - first] = 1;
+            }
+        }
         // The lines in scope are copied from here, at their offsets in the run.
         const char* source = text + runBegin;
         bool padded = false;          // 64 bytes may be read past a line's end
@@ -340,6 +355,14 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                     own = static_cast<std::size_t>(kept.data() - text);
                     length = kept.size();
                 }
+                // The line's own text replaced, when a rule may change it.
+                const bool replacing = screened && replaced_[i - first];
+                std::string_view replaced;
+                if (replacing) {
+                    replaced = converter_.replacedText(std::string_view(text + own, length));
+                    out.commit(o);
+                    o = out.reserveMore(replaced.size() + runBytes + (last - i) * perLine + kPad);
+                }
                 const LineConverter::PrefixParts prefix = converter_.prefixParts();
                 tooWide |= converter_.prefixTooWide();
                 char* const start = o;
@@ -357,7 +380,12 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                 converter_.advance();
                 const char* from = kindedLine ? kindedLine : source + (own - runBegin);
                 std::size_t written = kindedLine ? kindedLength : length;
-                if (kindsOfLines && !kindedLine) {
+                if (replacing) {
+                    written = replaced.size();
+                    std::memcpy(o, replaced.data(), written);
+                    if (caseOfRuns)
+                        mapper.convertInPlace(o, written);
+                } else if (kindsOfLines && !kindedLine) {
                     written =
                         static_cast<std::size_t>(kinds.convertTo(std::string_view(from, length), o,
                                                                  text_.size() - own - length) -

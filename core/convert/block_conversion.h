@@ -120,8 +120,10 @@ private:
     std::vector<char> matched_; // per line, with a predicate
     std::vector<char> inScope_; // per line, unless every line is
     bool everyLine_ = true;
-    std::vector<char> converted_; // the case of a run of lines, converted
-    std::string lineBytes_;       // a line converted, with its text replaced
+    std::vector<char> converted_;   // the case of a run of lines, converted
+    std::string lineBytes_;         // a line converted, with its text replaced
+    std::vector<std::size_t> hits_; // where the bytes of a rule are, in a run
+    std::vector<char> replaced_;    // per line of a run: a rule may change it
 };
 
 } // namespace rowsmith

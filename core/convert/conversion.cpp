@@ -369,6 +369,11 @@ void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& r
     // time.
     const KindMapper& kinds = converter.kindMapper();
     const bool kinded = converter.convertsKinds();
+    // Replacing text (no kind changes then): the lines in which a rule's
+    // bytes are found are converted on their own.
+    const bool screened = converter.replaces();
+    std::vector<std::size_t> hits;
+    std::vector<char> replaced; // of the run's lines
     ByteBuffer kindedBytes;
     std::vector<std::string_view> stretches;
     std::vector<std::size_t> kindedLengths; // of the run's lines there
@@ -447,12 +452,27 @@ void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& r
             text = kindedBytes.data();
             textBytes = static_cast<std::size_t>(o - text);
         }
+        if (screened) {
+            hits.clear();
+            converter.replaceCandidates(std::string_view(text, textBytes), hits);
+            replaced.assign(taken.size(), 0);
+            std::size_t k = 0;
+            std::size_t end = in[taken[0]].size() + 2; // where line k ends, its break too
+            for (const std::size_t hit : hits) {
+                while (hit >= end && k + 1 < taken.size())
+                    end += in[taken[++k]].size() + 2;
+                replaced[k] = 1;
+            }
+        }
         converter.convertTextCase(text, textBytes);
         const char* at = text;
         for (std::size_t k = 0; k < taken.size(); ++k) {
             const std::size_t i = taken[k];
             const std::string_view line(at, kinded ? kindedLengths[k] : in[i].size());
-            out.rewrite(i, [&](auto& bytes) { note(converter.appendDecorated(line, bytes)); });
+            if (screened && replaced[k])
+                out.rewrite(i, [&](auto& bytes) { note(converter.appendConverted(in[i], bytes)); });
+            else
+                out.rewrite(i, [&](auto& bytes) { note(converter.appendDecorated(line, bytes)); });
             at += line.size() + 2;
         }
         tell(runBytes);

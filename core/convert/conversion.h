@@ -152,12 +152,14 @@ public:
     // breaks (kindMapper(), when convertsKinds()); convertTextCase() then may
     // take any run of that text, or of the input when no kind changes (line
     // breaks included, cut anywhere, in order), and appendDecorated() does the
-    // rest for each line. (Renumbering looks at each line as it was, and
-    // replacing text at each line as its kinds left it, so both convert line
-    // by line.)
+    // rest for each line. (Renumbering looks at each line as it was, so it
+    // converts line by line.) Replacing text goes with it only when
+    // replacesByBytes() and no kind changes: the lines that may change
+    // (replaceCandidates() of the text as read) are then converted whole, with
+    // appendConverted(), and the others decorated; otherwise line by line.
     bool convertsText() const {
         return caseMapper_.convertsText() && !settings_.SerialRenumber &&
-               replacer_.changesNothing();
+               (replacer_.changesNothing() || (replacer_.prefilters() && kinds_.changesNothing()));
     }
     bool convertsKinds() const { return !kinds_.changesNothing(); }
     void convertTextCase(char* text, std::size_t n) {
@@ -228,8 +230,24 @@ public:
     bool renumbers() const { return settings_.SerialRenumber; }
     const CaseMapper& caseMapper() const { return caseMapper_; }
     const KindMapper& kindMapper() const { return kinds_; }
-    // Whether the pass replaces text: it then converts line by line.
+    // Whether the pass replaces text.
     bool replaces() const { return !replacer_.changesNothing(); }
+    // Whether it replaces only texts searched as bytes (LineReplacer::prefilters).
+    bool replacesByBytes() const { return replacer_.prefilters(); }
+    // Where the bytes of a rule are found in `text` (replacesByBytes()).
+    void replaceCandidates(std::string_view text, std::vector<std::size_t>& at) const {
+        replacer_.findCandidates(text, at);
+    }
+    // A line's own text with its kinds converted and its text replaced, not
+    // its case: the line itself, or bytes held here until the next call.
+    std::string_view replacedText(std::string_view line) {
+        if (!kinds_.changesNothing()) {
+            kinded_.clear();
+            kinds_.appendConverted(line, kinded_);
+            line = kinded_;
+        }
+        return replacer_.replace(line);
+    }
 
     // Another encoding's lead bytes from here on; the counter goes on.
     void setLeadBytes(const LeadByteSet& leadBytes) {
@@ -251,16 +269,7 @@ private:
         if (!convertCase) {
             out.append(line.data(), line.size());
         } else if (!replacer_.changesNothing()) {
-            // The replacements work on the line as its kinds left it.
-            replaced_.clear();
-            if (kinds_.changesNothing()) {
-                replacer_.appendReplaced(line, replaced_);
-            } else {
-                kinded_.clear();
-                kinds_.appendConverted(line, kinded_);
-                replacer_.appendReplaced(kinded_, replaced_);
-            }
-            caseMapper_.appendConverted(replaced_, out);
+            caseMapper_.appendConverted(replacedText(line), out);
         } else if (kinds_.changesNothing()) {
             caseMapper_.appendConverted(line, out);
         } else {
@@ -371,7 +380,6 @@ private:
     KindMapper kinds_;
     LineReplacer replacer_; // made for the held encoding by setEncoding
     std::string kinded_;    // a line with its kinds converted, to be replaced
-    std::string replaced_;  // a line with its text replaced
     bool textCarry_ = false;
     // What goes in front of the next line's own text: head, serial number and
     // after-serial text, kept up to date as the number counts on.

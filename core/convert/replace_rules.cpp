@@ -541,11 +541,9 @@ LineReplacer& LineReplacer::operator=(const LineReplacer& other) {
     return *this;
 }
 
-void LineReplacer::appendReplaced(std::string_view line, std::string& out) {
-    if (!state_) {
-        out.append(line);
-        return;
-    }
+std::string_view LineReplacer::replace(std::string_view line) {
+    if (!state_)
+        return line;
     State& s = *state_;
     std::string_view current = line;
     int next = 0;
@@ -556,7 +554,35 @@ void LineReplacer::appendReplaced(std::string_view line, std::string& out) {
             next ^= 1;
         }
     }
-    out.append(current);
+    return current;
+}
+
+void LineReplacer::appendReplaced(std::string_view line, std::string& out) {
+    out.append(replace(line));
+}
+
+bool LineReplacer::prefilters() const {
+    return state_ && std::none_of(state_->rules->begin(), state_->rules->end(),
+                                  [](const Rule& r) { return r.search == Rule::Search::Regex; });
+}
+
+void LineReplacer::findCandidates(std::string_view text, std::vector<std::size_t>& at) const {
+    const std::size_t before = at.size();
+    for (const Rule& rule : *state_->rules) {
+        const std::string_view needle = rule.needle;
+        for (std::size_t from = 0; text.size() - from >= needle.size();) {
+            const void* hit =
+                ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+            if (!hit)
+                break;
+            const auto found =
+                static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+            at.push_back(found);
+            from = found + 1;
+        }
+    }
+    if (state_->rules->size() > 1)
+        std::sort(at.begin() + static_cast<std::ptrdiff_t>(before), at.end());
 }
 
 std::string LineReplacer::replaced(std::string_view line) {

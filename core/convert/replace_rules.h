@@ -97,6 +97,17 @@ public:
     void appendReplaced(std::string_view line, std::string& out);
     // The same as a new string.
     std::string replaced(std::string_view line);
+    // The line with every rule applied: `line` itself when no rule changes
+    // it, otherwise bytes held here until the next call.
+    std::string_view replace(std::string_view line);
+
+    // Whether every rule is a text searched as bytes: a line then changes
+    // only when one of those bytes is found in it as it is.
+    bool prefilters() const;
+    // Appends to `at`, in order, where the bytes of some rule are found in
+    // `text` (any number of lines with their breaks; only when prefilters()).
+    // A line that holds none of them stays as it is; one that does may.
+    void findCandidates(std::string_view text, std::vector<std::size_t>& at) const;
 
     struct State;
 

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,92 @@ TEST(BlockConverter, ReplacesLineByLine) {
               "0-" + kA + "-\\--\r\n" + "\r\n" + "1-" + kHyo + "-\r\n");
     EXPECT_EQ(pass_runs::ConvertInBlocks(s, Encoding::ShiftJis, text, 3),
               "0-" + kA + "-\\--\r\n" + "1-\r\n" + "2-" + kHyo + "-\r\n");
+}
+
+// Many Shift-JIS lines through the pass (whole file and selected lines) and
+// the block converter, which convert the lines a rule may change apart from
+// the others: each line comes out as a replacement of whole characters
+// (tokens here) gives it, then upper case, the number and the tail.
+TEST(RunConversion, ReplacedLinesAmongOthersAsCharactersGiveThem) {
+    // Characters as tokens: their bytes, and whether they are a lower-case letter.
+    const std::vector<std::string> kToken = {"A",  "a",      "\\",        "x",       kA,  kSo,
+                                             kHyo, kBecause, kBecauseNec, B({0xB1}), kKo, " "};
+    enum { tA, ta, tBack, tx, tKatA, tSo, tHyo, tBec, tBecNec, tHalfA, tKo, tSpace };
+    using Tokens = std::vector<int>;
+    // The rules, token for token: A -> ソ, ソ\ -> aa, ｱ -> \.
+    const std::vector<std::pair<Tokens, Tokens>> kRules = {
+        {{tA}, {tSo}}, {{tSo, tBack}, {ta, ta}}, {{tHalfA}, {tBack}}};
+    const auto replaceAll = [](const Tokens& line, const Tokens& from, const Tokens& to) {
+        Tokens out;
+        for (std::size_t i = 0; i < line.size();) {
+            if (i + from.size() <= line.size() &&
+                std::equal(from.begin(), from.end(), line.begin() + static_cast<long>(i))) {
+                out.insert(out.end(), to.begin(), to.end());
+                i += from.size();
+            } else {
+                out.push_back(line[i++]);
+            }
+        }
+        return out;
+    };
+    const auto bytesOf = [&](const Tokens& tokens, bool upper) {
+        std::string bytes;
+        for (int t : tokens)
+            bytes += upper && t == ta ? "A" : upper && t == tx ? "X" : kToken[t];
+        return bytes;
+    };
+    std::mt19937 rng(7);
+    std::vector<std::string> lines;
+    std::vector<std::string> expected; // each line in scope, without the number
+    for (int i = 0; i < 20000; ++i) {
+        Tokens tokens(rng() % 13);
+        for (int& t : tokens)
+            t = static_cast<int>(rng() % kToken.size());
+        // Most lines hold no A and no ｱ: no rule can change them.
+        if (rng() % 4 != 0)
+            for (int& t : tokens)
+                if (t == tA || t == tHalfA)
+                    t = tx;
+        lines.push_back(bytesOf(tokens, false));
+        Tokens replaced = tokens;
+        for (const auto& [from, to] : kRules)
+            replaced = replaceAll(replaced, from, to);
+        expected.push_back(bytesOf(replaced, true) + ";");
+    }
+
+    OptionState o;
+    o.CheckBoxP1 = true;
+    o.Replacements = {Text("A", "ソ"), Text("ソ\\", "aa"), Text("ｱ", "\\")};
+    o.CheckBoxT1 = true;
+    o.CheckBoxT2 = true;
+    o.CheckBoxT3 = o.CheckBoxM3 = true;
+    o.EditM3 = ";";
+    for (const bool whole : {true, false}) {
+        o.RadioButtonAll = whole;
+        pass_runs::Pass p;
+        p.lines = ListOf(lines);
+        for (std::size_t i = 0; i < lines.size(); i += whole ? 1 : 3)
+            p.selection.add(i);
+        p.run(o, Encoding::ShiftJis);
+        const std::vector<std::string> all = p.all();
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const bool inScope = whole || i % 3 == 0;
+            const std::string want = inScope ? std::to_string(n++) + expected[i] : lines[i];
+            ASSERT_EQ(all[i], want) << "line " << i << (whole ? " (whole file)" : " (selected)");
+        }
+    }
+    std::string text, blocks;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i] + "\n";
+        blocks += std::to_string(i) + expected[i] + "\r\n";
+    }
+    o.RadioButtonAll = true;
+    const ConversionSettings settings = ReadSettings(o);
+    for (const std::size_t blockLines : {std::size_t{97}, std::size_t{777}, lines.size()})
+        EXPECT_EQ(pass_runs::ConvertInBlocks(settings, Encoding::ShiftJis, text, blockLines),
+                  blocks)
+            << blockLines << " lines a block";
 }
 
 // ---- Real Japanese files, against tools written apart ----
