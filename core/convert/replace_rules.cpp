@@ -4,15 +4,19 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/convert/line_matcher.h"
 #include "core/text/char_bounds.h"
-#include "core/text/display_decoder.h"
 
 namespace rowsmith {
 
@@ -43,6 +47,44 @@ std::size_t CharactersIn(std::string_view utf8, std::size_t bytes) {
 // The length of the character a valid UTF-8 text has at a byte with this value.
 std::size_t Utf8Length(unsigned char lead) {
     return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// Where `needle` (not empty) is first found in `text` at `from` or after;
+// npos when nowhere. Sixteen places are tried at once: those that hold both
+// the first and the last byte of the needle are then compared whole.
+std::size_t Find(std::string_view text, std::string_view needle, std::size_t from) {
+    const std::size_t k = needle.size();
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    if (from > n || n - from < k)
+        return std::string_view::npos;
+    std::size_t i = from;
+#if defined(__SSE2__)
+    if (k >= 2) {
+        const __m128i first = _mm_set1_epi8(needle.front());
+        const __m128i last = _mm_set1_epi8(needle.back());
+        for (; i + k - 1 + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k - 1));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            for (; mask != 0; mask &= mask - 1) {
+                const auto at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+                if (std::memcmp(p + at + 1, needle.data() + 1, k - 2) == 0)
+                    return at;
+            }
+        }
+    }
+#endif
+    if (k == 1) {
+        const void* hit = std::memchr(p + i, needle.front(), n - i);
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - p)
+                   : std::string_view::npos;
+    }
+    for (; i + k <= n; ++i)
+        if (p[i] == needle.front() && std::memcmp(p + i + 1, needle.data() + 1, k - 1) == 0)
+            return i;
+    return std::string_view::npos;
 }
 
 bool IsAsciiLetter(char c) {
@@ -306,8 +348,8 @@ void CheckReplaceRules(std::span<const ReplaceRule> rules, Encoding encoding) {
 }
 
 struct LineReplacer::State {
-    State(std::span<const ReplaceRule> ruleList, Encoding encoding)
-        : decoder(HeldEncoding(encoding)) {
+    State(std::span<const ReplaceRule> ruleList, Encoding encoding, DisplayDecoder decoderOf)
+        : decoder(std::move(decoderOf)) {
         auto made = std::make_shared<std::vector<Rule>>();
         for (std::size_t i = 0; i < ruleList.size(); ++i)
             made->push_back(MakeRule(ruleList[i], i, encoding, &decoder));
@@ -385,12 +427,10 @@ bool LineReplacer::State::applyBytes(const Rule& rule, std::string_view line, st
     std::size_t boundary = 0; // a character boundary at or before `from`
     std::size_t kept = 0;     // the line's bytes before this are written
     bool any = false;
-    while (line.size() - from >= needle.size()) {
-        const void* hit =
-            ::memmem(line.data() + from, line.size() - from, needle.data(), needle.size());
-        if (!hit)
+    for (;;) {
+        const std::size_t at = Find(line, needle, from);
+        if (at == std::string_view::npos)
             break;
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
         if (aligned) {
             while (boundary < at)
                 boundary += decoder.characterLength(line.substr(boundary));
@@ -525,7 +565,14 @@ bool LineReplacer::State::applyRegex(const Rule& rule, std::string_view line, st
 LineReplacer::LineReplacer(std::span<const ReplaceRule> rules, Encoding encoding)
     : held_(HeldEncoding(encoding)) {
     if (!rules.empty())
-        state_ = std::make_unique<State>(rules, encoding);
+        state_ = std::make_unique<State>(rules, encoding, DisplayDecoder(held_));
+}
+
+LineReplacer::LineReplacer(std::span<const ReplaceRule> rules, Encoding encoding,
+                           const DisplayDecoder& decoder)
+    : held_(HeldEncoding(encoding)) {
+    if (!rules.empty())
+        state_ = std::make_unique<State>(rules, encoding, decoder);
 }
 
 LineReplacer::~LineReplacer() = default;
@@ -570,13 +617,10 @@ void LineReplacer::findCandidates(std::string_view text, std::vector<std::size_t
     const std::size_t before = at.size();
     for (const Rule& rule : *state_->rules) {
         const std::string_view needle = rule.needle;
-        for (std::size_t from = 0; text.size() - from >= needle.size();) {
-            const void* hit =
-                ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-            if (!hit)
+        for (std::size_t from = 0;;) {
+            const std::size_t found = Find(text, needle, from);
+            if (found == std::string_view::npos)
                 break;
-            const auto found =
-                static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
             at.push_back(found);
             from = found + 1;
         }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/convert/errors.h"
+#include "core/text/display_decoder.h"
 #include "core/text/encoding.h"
 
 namespace rowsmith {
@@ -82,6 +83,11 @@ public:
     // `encoding` is the file's, or the one its lines are held in. Throws
     // ReplaceRuleError as CheckReplaceRules does.
     LineReplacer(std::span<const ReplaceRule> rules, Encoding encoding);
+    // The same with the decoding table of `decoder`, which is of
+    // HeldEncoding(encoding) (made once for many replacers: making one for
+    // Shift-JIS or EUC-JP takes some milliseconds).
+    LineReplacer(std::span<const ReplaceRule> rules, Encoding encoding,
+                 const DisplayDecoder& decoder);
     ~LineReplacer();
     LineReplacer(const LineReplacer& other);
     LineReplacer& operator=(const LineReplacer& other);

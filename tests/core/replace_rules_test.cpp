@@ -87,6 +87,20 @@ std::vector<Case> Cases() {
          {Pattern("[A-Z\\\\]+", "_")},
          "AB" + kA + kSo + "C\\",
          "_" + kA + kSo + "_"},
+        // Long lines, searched many bytes at a time: a match across the
+        // sixteenth byte, trail bytes at every place, a match at the end.
+        {"long line, match across sixteen bytes",
+         sjis,
+         {Text("アソ", "!")},
+         std::string(15, 'x') + kA + kSo + std::string(20, 'y'),
+         std::string(15, 'x') + "!" + std::string(20, 'y')},
+        {"long line of trail bytes",
+         sjis,
+         {Text("A", "B"), Text("\\", "/")},
+         kA + kSo + kA + kSo + kA + kSo + kA + kSo + kA + kSo + kA + kSo + kA + kSo + kA + kSo +
+             kA + "A\\",
+         kA + kSo + kA + kSo + kA + kSo + kA + kSo + kA + kSo + kA + kSo + kA + kSo + kA + kSo +
+             kA + "B/"},
         // CP932's duplicates: kept outside a match, each found as what it shows.
         {"duplicates kept around a match",
          sjis,
