@@ -49,16 +49,18 @@ public:
         BadReference,  // the replacement names a group the pattern lacks, or a lone "$"
                        // (byteOffset in `to`)
         NotInEncoding, // the replacement holds a character the encoding cannot hold
+                       // (byteOffset in `to`)
     };
     ReplaceRuleError(Kind kind, std::size_t rule, std::string message, std::size_t byteOffset = 0,
                      std::string detail = {});
     Kind kind() const { return kind_; }
     // The rule, counted from 0.
     std::size_t rule() const { return rule_; }
-    // Where the fault lies: bytes of `from` (BadPattern) or of `to` (BadReference).
+    // Where the fault lies: bytes of `from` (BadPattern) or of `to`
+    // (BadReference: the "$"; NotInEncoding: the character); 0 for EmptyText.
     std::size_t byteOffset() const { return byteOffset_; }
-    // PCRE2's text (BadPattern), the group named (BadReference), or the
-    // character (NotInEncoding).
+    // PCRE2's text (BadPattern), the group named (BadReference: "$" when
+    // none is, "{}" for empty braces), or the character (NotInEncoding).
     const std::string& detail() const { return detail_; }
 
 private:
