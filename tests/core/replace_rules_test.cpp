@@ -390,6 +390,14 @@ TEST(BlockConverter, ReplacesLineByLine) {
               "0-" + kA + "-\\--\r\n" + "\r\n" + "1-" + kHyo + "-\r\n");
     EXPECT_EQ(pass_runs::ConvertInBlocks(s, Encoding::ShiftJis, text, 3),
               "0-" + kA + "-\\--\r\n" + "1-\r\n" + "2-" + kHyo + "-\r\n");
+    // A plain text on the line as its kinds left it, then the case.
+    ConversionSettings kinds;
+    kinds.Kinds[CharKind::Alpha] = CharWidth::Half;
+    kinds.Replacements = {Text("abc", "xyz")};
+    kinds.CaseEnabled = true;
+    kinds.UpperToLower = false;
+    EXPECT_EQ(pass_runs::ConvertInBlocks(kinds, Encoding::Utf8, "ａｂｃ\nabc!\n", 2),
+              "XYZ\r\nXYZ!\r\n");
 }
 
 // Many Shift-JIS lines through the pass (whole file and selected lines) and
