@@ -441,14 +441,15 @@ using MessageSink = std::function<void(ErrorKind)>;
 // (a line in scope that would get a number its format cannot write throws
 // UnwritableNumberError, and nothing changes), the test of the replacements
 // when they are on (CheckReplaceRules throws, and nothing changes), the undo
-// snapshot, the
-// settings (a failure here throws with only the snapshot replaced), modified
-// and undo enabled, every line in scope rewritten (a pattern that runs past
-// PCRE2's limits on a line throws Error there, and the lines stay as they were). The whole file is
-// one run of lines and each selected range another; a run costs about what its bytes cost.
-// `progress` hears now and then how many of the bytes in scope (lines with CR LF, as read) are
-// done, and last that all are; its answer is not asked for: a pass always runs to its end. The
-// lines are held in `target.encoding`, of `leadBytes`.
+// snapshot, the settings (a failure here throws with only the snapshot
+// replaced), modified and undo enabled, every line in scope rewritten (a
+// pattern that runs past PCRE2's limits on a line throws Error there, and the
+// lines stay as they were). The whole file is one run of lines and each
+// selected range another; a run costs about what its bytes cost. `progress`
+// hears now and then how many of the bytes in scope (lines with CR LF, as
+// read) are done, and last that all are; its answer is not asked for: a pass
+// always runs to its end.
+// The lines are held in `target.encoding`, of `leadBytes`.
 void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
                    const LeadByteSet& leadBytes = LeadByteSet::System(),
                    const Progress& progress = {});
