@@ -260,11 +260,13 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
     // those of the run end its converted lines too), and then its case.
     const KindMapper& kinds = converter_.kindMapper();
     const bool kindsOfLines = !kinds.changesNothing();
-    // Replacing text: the lines in which the bytes of a rule are found (of
-    // texts searched as bytes, with no kind changed) are replaced on their
-    // own, and take the room they need; any other replacing, each line.
+    // Replacing text: the lines a rule may change (with texts searched as
+    // bytes, those in which they are found; with a pattern, every line) are
+    // replaced on their own, and take the room they need. With kinds changed
+    // too, each line goes through the converter.
     const bool screened = converter_.replaces();
-    if (screened && (!converter_.replacesByBytes() || kindsOfLines))
+    const bool screensBytes = screened && converter_.replacesByBytes();
+    if (screened && kindsOfLines)
         return convertEachLine(out, flushAt, flush);
     const bool kindsOfRuns = kindsOfLines && converter_.convertsText();
     const std::size_t growth = kindsOfLines ? KindMapper::kMostGrowth : 1;
@@ -293,7 +295,9 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
 
         const bool anyInScope =
             !inScope || std::find(inScope + first, inScope + last, 1) != inScope + last;
-        if (screened) {
+        if (screened && !screensBytes) {
+            replaced_.assign(last - first, 1);
+        } else if (screened) {
             hits_.clear();
             if (anyInScope)
                 converter_.replaceCandidates(std::string_view(text + runBegin, runBytes), hits_);

@@ -451,39 +451,47 @@ TEST(RunConversion, ReplacedLinesAmongOthersAsCharactersGiveThem) {
         expected.push_back(bytesOf(replaced, true) + ";");
     }
 
-    OptionState o;
-    o.CheckBoxP1 = true;
-    o.Replacements = {Text("A", "ソ"), Text("ソ\\", "aa"), Text("ｱ", "\\")};
-    o.CheckBoxT1 = true;
-    o.CheckBoxT2 = true;
-    o.CheckBoxT3 = o.CheckBoxM3 = true;
-    o.EditM3 = ";";
-    for (const bool whole : {true, false}) {
-        o.RadioButtonAll = whole;
-        pass_runs::Pass p;
-        p.lines = ListOf(lines);
-        for (std::size_t i = 0; i < lines.size(); i += whole ? 1 : 3)
-            p.selection.add(i);
-        p.run(o, Encoding::ShiftJis);
-        const std::vector<std::string> all = p.all();
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const bool inScope = whole || i % 3 == 0;
-            const std::string want = inScope ? std::to_string(n++) + expected[i] : lines[i];
-            ASSERT_EQ(all[i], want) << "line " << i << (whole ? " (whole file)" : " (selected)");
-        }
-    }
     std::string text, blocks;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         text += lines[i] + "\n";
         blocks += std::to_string(i) + expected[i] + "\r\n";
     }
-    o.RadioButtonAll = true;
-    const ConversionSettings settings = ReadSettings(o);
-    for (const std::size_t blockLines : {std::size_t{97}, std::size_t{777}, lines.size()})
-        EXPECT_EQ(pass_runs::ConvertInBlocks(settings, Encoding::ShiftJis, text, blockLines),
-                  blocks)
-            << blockLines << " lines a block";
+    // The same rules as texts only (the lines that hold one are picked out),
+    // and with a pattern among them (every line is replaced on its own).
+    const Rules texts = {Text("A", "ソ"), Text("ソ\\", "aa"), Text("ｱ", "\\")};
+    const Rules withPattern = {Text("A", "ソ"), Pattern("ソ\\\\", "aa"), Text("ｱ", "\\")};
+    for (const Rules& rules : {texts, withPattern}) {
+        const std::string kind = rules == texts ? "texts" : "a pattern";
+        OptionState o;
+        o.CheckBoxP1 = true;
+        o.Replacements = rules;
+        o.CheckBoxT1 = true;
+        o.CheckBoxT2 = true;
+        o.CheckBoxT3 = o.CheckBoxM3 = true;
+        o.EditM3 = ";";
+        for (const bool whole : {true, false}) {
+            o.RadioButtonAll = whole;
+            pass_runs::Pass p;
+            p.lines = ListOf(lines);
+            for (std::size_t i = 0; i < lines.size(); i += whole ? 1 : 3)
+                p.selection.add(i);
+            p.run(o, Encoding::ShiftJis);
+            const std::vector<std::string> all = p.all();
+            std::size_t n = 0;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const bool inScope = whole || i % 3 == 0;
+                const std::string want = inScope ? std::to_string(n++) + expected[i] : lines[i];
+                ASSERT_EQ(all[i], want)
+                    << kind << ", line " << i << (whole ? " (whole file)" : " (selected)");
+            }
+        }
+        o.RadioButtonAll = true;
+        const ConversionSettings settings = ReadSettings(o);
+        for (const std::size_t blockLines : {std::size_t{97}, std::size_t{777}, lines.size()})
+            EXPECT_EQ(pass_runs::ConvertInBlocks(settings, Encoding::ShiftJis, text, blockLines),
+                      blocks)
+                << kind << ", " << blockLines << " lines a block";
+    }
 }
 
 // ---- Real Japanese files, against tools written apart ----
