@@ -1,5 +1,5 @@
 // The core on 1,000,000 generated lines of mixed ASCII and CP932 text: one
-// full conversion pass, loads and saves (CR LF and LF files, written with
+// full conversion pass (also with text replaced), loads and saves (CR LF and LF files, written with
 // their own breaks or others), and a plain copy of the same bytes as the yardstick.
 #include <benchmark/benchmark.h>
 
@@ -303,6 +303,65 @@ void BM_Select(benchmark::State& state, MatchKind kind, const char* pattern) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
 }
 
+// Replacing text: no rules (0), one plain text (1), one pattern with a group
+// (2), the letter case converted in all three. Compare 1 and 2 with 0, and
+// each with BM_CopyBytes.
+OptionState ReplaceOptions(std::int64_t which) {
+    OptionState o;
+    o.CheckBoxT1 = true;
+    o.CheckBoxP1 = true;
+    if (which == 1)
+        o.Replacements = {{"日本", "にっぽん", false, false}};
+    else if (which == 2)
+        o.Replacements = {{"([ぁ-ん])ア|日本(\\w)", "<$1$2>", true, false}};
+    return o;
+}
+
+// The window's whole-file pass with replacing.
+void BM_PassReplace(benchmark::State& state) {
+    const OptionState o = ReplaceOptions(state.range(0));
+    for (auto _ : state) {
+        LineList lines = Lines();
+        LineSelection selection;
+        LineList undo;
+        bool modified = false, undoEnabled = false;
+        RunConversion(
+            o, {lines, selection, undo, modified, undoEnabled}, [](ErrorKind) {},
+            Encoding::ShiftJis);
+        benchmark::DoNotOptimize(lines.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
+}
+
+// The batch command's conversion on one thread with replacing, as
+// BM_StreamConversion runs it.
+void BM_StreamReplace(benchmark::State& state) {
+    const std::string& text = Text();
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    BlockConverter converter(ReadSettings(ReplaceOptions(state.range(0))), Encoding::ShiftJis,
+                             LineBreak::CrLf, LineScope{});
+    ByteBlock out(kBlock + kBlock / 4);
+    const auto write = [](ByteBlock& bytes) {
+        benchmark::DoNotOptimize(bytes.data());
+        bytes.clear();
+    };
+    for (auto _ : state) {
+        std::uint64_t lines = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = std::min(text.size(), at + kBlock);
+            while (end < text.size() && text[end - 1] != '\n')
+                ++end;
+            converter.scan(std::string_view(text).substr(at, end - at));
+            converter.place(lines, lines);
+            lines += converter.lineCount();
+            converter.convert(out, kBlock, write);
+            at = end;
+        }
+        write(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_Select, FixedJapanese, MatchKind::FixedString, "日本")
@@ -324,6 +383,8 @@ BENCHMARK(BM_Kinds)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassKinds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassSelected)->Arg(1)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamConversion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassReplace)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamReplace)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);

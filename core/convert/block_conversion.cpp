@@ -214,6 +214,44 @@ std::uint64_t BlockConverter::place(std::uint64_t firstLine, std::uint64_t scope
     return scoped;
 }
 
+bool BlockConverter::convertEachLine(ByteBlock& out, std::size_t flushAt,
+                                     const std::function<void(ByteBlock&)>& flush) {
+    const char* const text = text_.data();
+    const char* const inScope = everyLine_ ? nullptr : inScope_.data();
+    bool tooWide = false;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < lineCount_; ++i) {
+        const Line line = lines_[i];
+        const std::string_view bytes(text + begin, line.end - begin);
+        std::string_view converted = bytes;
+        if (!inScope || inScope[i]) {
+            lineBytes_.clear();
+            tooWide |= converter_.appendConverted(bytes, lineBytes_);
+            converted = lineBytes_;
+        }
+        if (!out.empty() && out.size() >= flushAt)
+            flush(out);
+        char* o = out.reserveMore(converted.size() + 2 + kPad);
+        o = Put(o, converted.data(), converted.size());
+        switch (lineBreak_) {
+        case LineBreak::CrLf:
+            o[0] = '\r';
+            o[1] = '\n';
+            o += 2;
+            break;
+        case LineBreak::Lf:
+            *o++ = '\n';
+            break;
+        case LineBreak::Keep:
+            o = Put(o, text + line.end, line.next - line.end);
+            break;
+        }
+        out.commit(o);
+        begin = line.next;
+    }
+    return tooWide;
+}
+
 bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                              const std::function<void(ByteBlock&)>& flush) {
     const CaseMapper& mapper = converter_.caseMapper();
@@ -222,6 +260,14 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
     // those of the run end its converted lines too), and then its case.
     const KindMapper& kinds = converter_.kindMapper();
     const bool kindsOfLines = !kinds.changesNothing();
+    // Replacing text: the lines a rule may change (with texts searched as
+    // bytes, those in which they are found; with a pattern, every line) are
+    // replaced on their own, and take the room they need. With kinds changed
+    // too, each line goes through the converter.
+    const bool screened = converter_.replaces();
+    const bool screensBytes = screened && converter_.replacesByBytes();
+    if (screened && kindsOfLines)
+        return convertEachLine(out, flushAt, flush);
     const bool kindsOfRuns = kindsOfLines && converter_.convertsText();
     const std::size_t growth = kindsOfLines ? KindMapper::kMostGrowth : 1;
     // With the case of whole runs converted ahead, each line is one copy;
@@ -249,6 +295,20 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
 
         const bool anyInScope =
             !inScope || std::find(inScope + first, inScope + last, 1) != inScope + last;
+        if (screened && !screensBytes) {
+            replaced_.assign(last - first, 1);
+        } else if (screened) {
+            hits_.clear();
+            if (anyInScope)
+                converter_.replaceCandidates(std::string_view(text + runBegin, runBytes), hits_);
+            replaced_.assign(last - first, 0);
+            std::size_t k = first;
+            for (const std::size_t hit : hits_) {
+                while (runBegin + hit >= lines[k].next && k + 1 < last)
+                    ++k;
+                replaced_[k - first] = 1;
+            }
+        }
         // The lines in scope are copied from here, at their offsets in the run.
         const char* source = text + runBegin;
         bool padded = false;          // 64 bytes may be read past a line's end
@@ -299,6 +359,14 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                     own = static_cast<std::size_t>(kept.data() - text);
                     length = kept.size();
                 }
+                // The line's own text replaced, when a rule may change it.
+                const bool replacing = screened && replaced_[i - first];
+                std::string_view replaced;
+                if (replacing) {
+                    replaced = converter_.replacedText(std::string_view(text + own, length));
+                    out.commit(o);
+                    o = out.reserveMore(replaced.size() + runBytes + (last - i) * perLine + kPad);
+                }
                 const LineConverter::PrefixParts prefix = converter_.prefixParts();
                 tooWide |= converter_.prefixTooWide();
                 char* const start = o;
@@ -316,7 +384,12 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
                 converter_.advance();
                 const char* from = kindedLine ? kindedLine : source + (own - runBegin);
                 std::size_t written = kindedLine ? kindedLength : length;
-                if (kindsOfLines && !kindedLine) {
+                if (replacing) {
+                    written = replaced.size();
+                    std::memcpy(o, replaced.data(), written);
+                    if (caseOfRuns)
+                        mapper.convertInPlace(o, written);
+                } else if (kindsOfLines && !kindedLine) {
                     written =
                         static_cast<std::size_t>(kinds.convertTo(std::string_view(from, length), o,
                                                                  text_.size() - own - length) -

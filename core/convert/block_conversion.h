@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -102,6 +103,10 @@ private:
         std::size_t next; // the next line begins here
     };
 
+    // convert() a line at a time, through LineConverter (for replaced text).
+    bool convertEachLine(ByteBlock& out, std::size_t flushAt,
+                         const std::function<void(ByteBlock&)>& flush);
+
     LineConverter converter_;
     // The encoding given (UTF-16 where the lines are held in UTF-8): the one
     // a number that cannot be written is named in.
@@ -115,7 +120,10 @@ private:
     std::vector<char> matched_; // per line, with a predicate
     std::vector<char> inScope_; // per line, unless every line is
     bool everyLine_ = true;
-    std::vector<char> converted_; // the case of a run of lines, converted
+    std::vector<char> converted_;   // the case of a run of lines, converted
+    std::string lineBytes_;         // a line converted, with its text replaced
+    std::vector<std::size_t> hits_; // where the bytes of a rule are, in a run
+    std::vector<char> replaced_;    // per line of a run: a rule may change it
 };
 
 } // namespace rowsmith

@@ -29,13 +29,15 @@ std::int32_t ParseWholeNumber(std::string_view text) {
 }
 
 bool AnyConversionOn(const OptionState& o) {
-    return o.CheckBoxT1 || o.CheckBoxT2 || o.CheckBoxT3 || o.CheckBoxK1;
+    return o.CheckBoxT1 || o.CheckBoxT2 || o.CheckBoxT3 || o.CheckBoxK1 || o.CheckBoxP1;
 }
 
 ConversionSettings ReadSettings(const OptionState& o) {
     ConversionSettings s;
     if (o.CheckBoxK1)
         s.Kinds = o.Kinds;
+    if (o.CheckBoxP1)
+        s.Replacements = o.Replacements;
     s.CaseEnabled = o.CheckBoxT1;
     if (o.CheckBoxT1) {
         if (o.RadioButtonH1)
@@ -113,7 +115,7 @@ LineConverter::LineConverter(ConversionSettings settings, const LeadByteSet& lea
     : settings_(std::move(settings)),
       caseMapper_(settings_.CaseEnabled && settings_.LowerToUpper,
                   settings_.CaseEnabled && settings_.UpperToLower, leadBytes),
-      number_(settings_.SerialCounter), step_(SignedStep(settings_)),
+      replacer_({}, held), number_(settings_.SerialCounter), step_(SignedStep(settings_)),
       repeatLeft_(std::max(settings_.SerialRepeat, 1)) {
     settings_.SerialRepeat = repeatLeft_;
     setEncoding(held);
@@ -127,6 +129,9 @@ LineConverter::LineConverter(ConversionSettings settings, Encoding held)
 void LineConverter::setEncoding(Encoding held) {
     setLeadBytes(LeadBytesFor(HeldEncoding(held)));
     kinds_ = KindMapper(settings_.Kinds, held);
+    if (!settings_.Replacements.empty() &&
+        (replacer_.changesNothing() || replacer_.held() != HeldEncoding(held)))
+        replacer_ = LineReplacer(settings_.Replacements, held);
     const ConversionSettings& s = settings_;
     writer_ = NumberWriter(s.SerialFormat, held);
     decimal_ = s.SerialFormat == NumberFormat::Decimal;
@@ -364,6 +369,11 @@ void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& r
     // time.
     const KindMapper& kinds = converter.kindMapper();
     const bool kinded = converter.convertsKinds();
+    // Replacing text (no kind changes then): the lines in which a rule's
+    // bytes are found are converted on their own.
+    const bool screened = converter.replaces();
+    std::vector<std::size_t> hits;
+    std::vector<char> replaced; // of the run's lines
     ByteBuffer kindedBytes;
     std::vector<std::string_view> stretches;
     std::vector<std::size_t> kindedLengths; // of the run's lines there
@@ -442,12 +452,27 @@ void ConvertLines(const LineList& in, const std::vector<LineSelection::Range>& r
             text = kindedBytes.data();
             textBytes = static_cast<std::size_t>(o - text);
         }
+        if (screened) {
+            hits.clear();
+            converter.replaceCandidates(std::string_view(text, textBytes), hits);
+            replaced.assign(taken.size(), 0);
+            std::size_t k = 0;
+            std::size_t end = in[taken[0]].size() + 2; // where line k ends, its break too
+            for (const std::size_t hit : hits) {
+                while (hit >= end && k + 1 < taken.size())
+                    end += in[taken[++k]].size() + 2;
+                replaced[k] = 1;
+            }
+        }
         converter.convertTextCase(text, textBytes);
         const char* at = text;
         for (std::size_t k = 0; k < taken.size(); ++k) {
             const std::size_t i = taken[k];
             const std::string_view line(at, kinded ? kindedLengths[k] : in[i].size());
-            out.rewrite(i, [&](auto& bytes) { note(converter.appendDecorated(line, bytes)); });
+            if (screened && replaced[k])
+                out.rewrite(i, [&](auto& bytes) { note(converter.appendConverted(in[i], bytes)); });
+            else
+                out.rewrite(i, [&](auto& bytes) { note(converter.appendDecorated(line, bytes)); });
             at += line.size() + 2;
         }
         tell(runBytes);
@@ -498,6 +523,8 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
         show(kNothingEnabled);
 
     RefuseUnwritableNumbers(options, target);
+    if (options.CheckBoxP1)
+        CheckReplaceRules(options.Replacements, target.encoding);
 
     target.undoList = target.lines;
 
@@ -573,7 +600,14 @@ void RunConversion(const OptionState& options, PassTarget target, const MessageS
         rewriter.willRewrite(range.first, range.last);
     {
         const PageWarmer warm = out.warmReserved(scopeBytes + scopeLines * likely);
-        ConvertLines(in, ranges, rewriter, converter, note, tell);
+        try {
+            ConvertLines(in, ranges, rewriter, converter, note, tell);
+        } catch (...) {
+            // A pattern that ran past its limits on a line: the lines stay.
+            if (target.history)
+                target.history->failedPass(target.lines);
+            throw;
+        }
     }
     rewriter.finish();
     target.lines = std::move(out);

@@ -1,7 +1,6 @@
-// The conversion pass: character kinds, letter case, serial number and
-// inserted strings over
-// every line or the selected ones, with a one-step undo snapshot; the
-// selection is kept across the rewrite.
+// The conversion pass: character kinds, replaced text, letter case, serial
+// number and inserted strings over every line or the selected ones, with a
+// one-step undo snapshot; the selection is kept across the rewrite.
 #pragma once
 
 #include <algorithm>
@@ -145,7 +144,9 @@ UnwritableNumberError UnwritableNumber(const ConversionSettings& settings, Encod
 class LineConverter {
 public:
     // Lines in the system code page (Shift-JIS) or of other `leadBytes`; the
-    // character kinds are those of Shift-JIS.
+    // character kinds are those of Shift-JIS. Throws ReplaceRuleError for a
+    // replacement that cannot be used on lines held in `held` (as does
+    // setEncoding).
     explicit LineConverter(ConversionSettings settings,
                            const LeadByteSet& leadBytes = LeadByteSet::System(),
                            Encoding held = Encoding::ShiftJis);
@@ -153,8 +154,9 @@ public:
     LineConverter(ConversionSettings settings, Encoding held);
 
     // Appends the converted line: head, serial number, after-serial text, the
-    // line with its character kinds and then its case converted, tail. Returns whether the serial
-    // number was wider than its width (it then goes in unpadded).
+    // line with its character kinds converted, its text replaced, and then its
+    // case converted, tail. Returns whether the serial number was wider than
+    // its width (it then goes in unpadded).
     template <class Out> bool appendConverted(std::string_view line, Out& out) {
         return append(line, out, true);
     }
@@ -165,8 +167,14 @@ public:
     // take any run of that text, or of the input when no kind changes (line
     // breaks included, cut anywhere, in order), and appendDecorated() does the
     // rest for each line. (Renumbering looks at each line as it was, so it
-    // converts line by line.)
-    bool convertsText() const { return caseMapper_.convertsText() && !settings_.SerialRenumber; }
+    // converts line by line.) Replacing text goes with it only when
+    // replacesByBytes() and no kind changes: the lines that may change
+    // (replaceCandidates() of the text as read) are then converted whole, with
+    // appendConverted(), and the others decorated; otherwise line by line.
+    bool convertsText() const {
+        return caseMapper_.convertsText() && !settings_.SerialRenumber &&
+               (replacer_.changesNothing() || (replacer_.prefilters() && kinds_.changesNothing()));
+    }
     bool convertsKinds() const { return !kinds_.changesNothing(); }
     void convertTextCase(char* text, std::size_t n) {
         caseMapper_.convertText(text, n, textCarry_);
@@ -236,6 +244,24 @@ public:
     bool renumbers() const { return settings_.SerialRenumber; }
     const CaseMapper& caseMapper() const { return caseMapper_; }
     const KindMapper& kindMapper() const { return kinds_; }
+    // Whether the pass replaces text.
+    bool replaces() const { return !replacer_.changesNothing(); }
+    // Whether it replaces only texts searched as bytes (LineReplacer::prefilters).
+    bool replacesByBytes() const { return replacer_.prefilters(); }
+    // Where the bytes of a rule are found in `text` (replacesByBytes()).
+    void replaceCandidates(std::string_view text, std::vector<std::size_t>& at) const {
+        replacer_.findCandidates(text, at);
+    }
+    // A line's own text with its kinds converted and its text replaced, not
+    // its case: the line itself, or bytes held here until the next call.
+    std::string_view replacedText(std::string_view line) {
+        if (!kinds_.changesNothing()) {
+            kinded_.clear();
+            kinds_.appendConverted(line, kinded_);
+            line = kinded_;
+        }
+        return replacer_.replace(line);
+    }
 
     // Another encoding's lead bytes from here on; the counter goes on.
     void setLeadBytes(const LeadByteSet& leadBytes) {
@@ -256,6 +282,8 @@ private:
         advance();
         if (!convertCase) {
             out.append(line.data(), line.size());
+        } else if (!replacer_.changesNothing()) {
+            caseMapper_.appendConverted(replacedText(line), out);
         } else if (kinds_.changesNothing()) {
             caseMapper_.appendConverted(line, out);
         } else {
@@ -364,6 +392,8 @@ private:
     ConversionSettings settings_;
     CaseMapper caseMapper_;
     KindMapper kinds_;
+    LineReplacer replacer_; // made for the held encoding by setEncoding
+    std::string kinded_;    // a line with its kinds converted, to be replaced
     bool textCarry_ = false;
     // What goes in front of the next line's own text: head, serial number and
     // after-serial text, kept up to date as the number counts on.
@@ -423,13 +453,16 @@ using MessageSink = std::function<void(ErrorKind)>;
 // One pass, in this order: the enabled test (kind 2 when no conversion is on;
 // the pass goes on and leaves every line as it is), the test of the numbers
 // (a line in scope that would get a number its format cannot write throws
-// UnwritableNumberError, and nothing changes), the undo snapshot, the
-// settings (a failure here throws with only the snapshot replaced), modified
-// and undo enabled, every line in scope rewritten. The whole file is one run
-// of lines and each selected range another; a run costs about what its bytes
-// cost. `progress` hears now and then how many of the bytes in scope (lines
-// with CR LF, as read) are done, and last that all are; its answer is not
-// asked for: a pass always runs to its end.
+// UnwritableNumberError, and nothing changes), the test of the replacements
+// when they are on (CheckReplaceRules throws, and nothing changes), the undo
+// snapshot, the settings (a failure here throws with only the snapshot
+// replaced), modified and undo enabled, every line in scope rewritten (a
+// pattern that runs past PCRE2's limits on a line throws Error there, and the
+// lines stay as they were). The whole file is one run of lines and each
+// selected range another; a run costs about what its bytes cost. `progress`
+// hears now and then how many of the bytes in scope (lines with CR LF, as
+// read) are done, and last that all are; its answer is not asked for: a pass
+// always runs to its end.
 // The lines are held in `target.encoding`, of `leadBytes`.
 void RunConversion(const OptionState& options, PassTarget target, const MessageSink& show,
                    const LeadByteSet& leadBytes = LeadByteSet::System(),

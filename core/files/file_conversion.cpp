@@ -699,6 +699,15 @@ bool TypedTextsAreAscii(const OptionState& o) {
            (!o.CheckBoxM2 || ascii(o.EditM2)) && (!o.CheckBoxM3 || ascii(o.EditM3));
 }
 
+// Whether every replacement puts ASCII in place of what it matches: such
+// replacing changes the ASCII lines alike in every encoding but UTF-16.
+bool ReplacementsAreAscii(const OptionState& o) {
+    return !o.CheckBoxP1 ||
+           std::all_of(o.Replacements.begin(), o.Replacements.end(), [](const ReplaceRule& rule) {
+               return AsciiLength(rule.to) == rule.to.size();
+           });
+}
+
 // The input's format, and the bytes read ahead to find it (to be converted
 // first). A file is read until its encoding is settled (a UTF-16 file is
 // checked whole, so that nothing is written of a file that is no UTF-16) and
@@ -858,6 +867,10 @@ FileConversionResult Convert(const std::string& inputName, const std::string& ou
     const bool device = !outputName.empty() && !oneOfMany && DeviceOutput::Takes(ops, outputName);
     const bool toStream = outputName.empty() || device;
     OptionState options = job.options;
+    // A replacement that cannot be used in any encoding fails the file
+    // before a byte is read or written.
+    if (options.CheckBoxP1)
+        CheckReplaceRules(options.Replacements, Encoding::Utf8);
     // Before the output, which may wait for it.
     std::future<std::optional<std::uint64_t>> lineCount;
     std::unique_ptr<Output> output;
@@ -905,7 +918,7 @@ FileConversionResult Convert(const std::string& inputName, const std::string& ou
     // whole input.)
     std::function<void(std::span<char>)> goAhead;
     if (standardInput && !job.encoding && TypedTextsAreAscii(options) &&
-        !NumbersCanRunOut(ReadSettings(options)) &&
+        ReplacementsAreAscii(options) && !NumbersCanRunOut(ReadSettings(options)) &&
         !(options.CheckBoxK1 && options.Kinds.widensAscii())) {
         goAhead = [&](std::span<char> bytes) {
             if (!stream) {
@@ -920,6 +933,10 @@ FileConversionResult Convert(const std::string& inputName, const std::string& ou
     const TextFormat format = FindFormat(job, input, ahead, goAhead, closeCall);
     if (job.encodeTexts)
         job.encodeTexts(options, HeldEncoding(format.encoding));
+    // A replacement the file's encoding cannot hold fails it before its
+    // output is opened.
+    if (options.CheckBoxP1)
+        CheckReplaceRules(options.Replacements, format.encoding);
     if (toStream)
         holdOutput = OutputGate(ops, options, inputName, input, io.standardInput, format.encoding,
                                 job.ranges, lineCount);

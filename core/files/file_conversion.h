@@ -89,7 +89,9 @@ struct FileConversionResult {
 // FIFO named as `output` is written straight, as standard output is.
 // Standard output (or such a stream) gets nothing of UTF-16 standard input
 // that turns out not to be valid UTF-16: it is held back to the end. Throws
-// FileConversionError, FileConversionCancelled, or what encodeTexts throws.
+// FileConversionError, FileConversionCancelled, what encodeTexts throws, or
+// ReplaceRuleError (before the output is opened) for a replacement that
+// cannot be used on the file: its pattern, or its encoding.
 FileConversionResult ConvertFile(const std::string& input, const std::string& output,
                                  const FileConversionJob& job, const FileConversionIo& io);
 
