@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/files/file_failure.h"
 #include "core/files/file_ops.h"
