@@ -11,6 +11,7 @@
 #include "core/convert/conversion.h"
 #include "core/convert/messages.h"
 #include "core/files/file_conversion.h"
+#include "core/files/file_output.h"
 #include "core/text/encoding.h"
 
 #ifndef ROWSMITH_VERSION

@@ -87,6 +87,20 @@ std::int64_t SignedStep(const ConversionSettings& s) {
     return s.SerialDown ? -static_cast<std::int64_t>(s.SerialStep) : s.SerialStep;
 }
 
+// What the serial number counts by, and what stands around it.
+NumberingSettings NumberingOf(const ConversionSettings& s) {
+    return {.SerialEnabled = s.SerialEnabled,
+            .SerialCounter = s.SerialCounter,
+            .SerialStep = SignedStep(s),
+            .SerialRepeat = s.SerialRepeat,
+            .SerialWidth = s.SerialWidth,
+            .SerialFill = s.SerialFill,
+            .SerialFillGiven = s.SerialFillGiven,
+            .SerialFormat = s.SerialFormat,
+            .HeadText = s.HeadText,
+            .AfterSerialText = s.AfterSerialText};
+}
+
 } // namespace
 
 std::optional<std::uint64_t> FirstUnwritableLine(const ConversionSettings& s, Encoding held) {
@@ -115,12 +129,9 @@ LineConverter::LineConverter(ConversionSettings settings, const LeadByteSet& lea
     : settings_(std::move(settings)),
       caseMapper_(settings_.CaseEnabled && settings_.LowerToUpper,
                   settings_.CaseEnabled && settings_.UpperToLower, leadBytes),
-      replacer_({}, held), number_(settings_.SerialCounter), step_(SignedStep(settings_)),
-      repeatLeft_(std::max(settings_.SerialRepeat, 1)) {
-    settings_.SerialRepeat = repeatLeft_;
-    setEncoding(held);
-    // setEncoding took the lead bytes of `held`; those given win.
-    setLeadBytes(leadBytes);
+      kinds_(settings_.Kinds, held), replacer_(settings_.Replacements, held),
+      counter_(NumberingOf(settings_), held) {
+    settings_.SerialRepeat = std::max(settings_.SerialRepeat, 1);
 }
 
 LineConverter::LineConverter(ConversionSettings settings, Encoding held)
@@ -129,155 +140,22 @@ LineConverter::LineConverter(ConversionSettings settings, Encoding held)
 void LineConverter::setEncoding(Encoding held) {
     setLeadBytes(LeadBytesFor(HeldEncoding(held)));
     kinds_ = KindMapper(settings_.Kinds, held);
-    if (!settings_.Replacements.empty() &&
-        (replacer_.changesNothing() || replacer_.held() != HeldEncoding(held)))
+    if (!settings_.Replacements.empty() && replacer_.held() != HeldEncoding(held))
         replacer_ = LineReplacer(settings_.Replacements, held);
-    const ConversionSettings& s = settings_;
-    writer_ = NumberWriter(s.SerialFormat, held);
-    decimal_ = s.SerialFormat == NumberFormat::Decimal;
-    countsOnes_ = s.SerialFormat == NumberFormat::FullWidth;
-    kanjiFrontsOf_ = -1;
-    fill_ = s.SerialFillGiven ? std::string(1, s.SerialFill) : writer_.fill(s.SerialFill);
-    fillIsNumber_ = !fill_.empty() && writer_.numberFollowedBy(fill_, {}) == fill_.size();
-    fillRun_.clear();
-    for (std::int32_t i = 0; s.SerialEnabled && !decimal_ && i < s.SerialWidth; ++i)
-        fillRun_.append(fill_);
-    fillRun_.resize(fillRun_.size() + NumberWriter::kMostBytes);
-    numberLength_ = 0;
-    memo_ = {};
-    prefix_.assign(s.HeadText);
-    buildPrefix();
-}
-
-void LineConverter::buildFormattedNumber() {
-    const ConversionSettings& s = settings_;
-    const std::size_t width = static_cast<std::size_t>(std::max(s.SerialWidth, 0));
-    // The number goes right behind the fill of the whole width: the fill
-    // and the number together then lie at its end.
-    char* const number = fillRun_.data() + width * fill_.size();
-    std::size_t characters = 0;
-    const std::size_t bytes = writer_.write(number_, number, characters, memo_);
-    const std::size_t fills = width > characters ? width - characters : 0;
-    prefixTooWide_ = width > 0 && characters > width;
-    const std::size_t length = fills * fill_.size() + bytes;
-    const std::size_t begin = s.HeadText.size();
-    digitsBegin_ = begin + fills * fill_.size();
-    digitsLength_ = characters;
-    digitsCount_ = writer_.countsInPlace() && writer_.canWrite(number_);
-    // As long as the fill and the number take the bytes they took (a kanji
-    // numeral a character longer and a full-width fill one shorter do),
-    // only they change; otherwise the after-serial text moves too.
-    if (length != numberLength_ || prefix_.size() != begin + length + s.AfterSerialText.size()) {
-        prefix_.resize(begin + length + s.AfterSerialText.size());
-        std::memcpy(prefix_.data() + begin + length, s.AfterSerialText.data(),
-                    s.AfterSerialText.size());
-        numberLength_ = length;
-    }
-    std::memcpy(prefix_.data() + begin, number + bytes - length, length);
-    countOnes();
-}
-
-void LineConverter::buildKanjiFronts(std::int64_t hundreds) {
-    const ConversionSettings& s = settings_;
-    const std::size_t width = static_cast<std::size_t>(std::max(s.SerialWidth, 0));
-    char number[NumberWriter::kMostBytes];
-    std::size_t characters = 0;
-    const std::size_t bytes =
-        hundreds > 0 ? writer_.write(hundreds * 100, number, characters, memo_) : 0;
-    for (std::size_t low = 0; low < kanjiFronts_.size(); ++low) {
-        std::string& front = kanjiFronts_[low];
-        front.assign(s.HeadText);
-        for (std::size_t k = characters + low; k < width; ++k)
-            front.append(fill_);
-        front.append(number, bytes);
-    }
-    kanjiFrontsOf_ = hundreds;
-    kanjiHundredsCharacters_ = characters;
+    counter_.setEncoding(held);
 }
 
 std::string_view LineConverter::withoutNumbering(std::string_view line) {
-    const std::size_t begin = numberingLength(line);
+    const std::size_t begin = counter_.numberingLength(line);
     std::size_t end = line.size();
     const std::string_view tail = settings_.TailText;
     // The tail only where a character begins: in Shift-JIS an ASCII tail
     // can be the second byte of a double-byte character.
     if (!tail.empty() && end - begin >= tail.size() && HoldsAt(line, end - tail.size(), tail) &&
-        CharacterStart(line, end - tail.size(), writer_.held(), begin) == end - tail.size())
+        CharacterStart(line, end - tail.size(), counter_.numberWriter().held(), begin) ==
+            end - tail.size())
         end -= tail.size();
     return line.substr(begin, end - begin);
-}
-
-std::size_t LineConverter::numberingLength(std::string_view line) {
-    const ConversionSettings& s = settings_;
-    if (!HoldsAt(line, 0, s.HeadText))
-        return 0;
-    std::size_t at = s.HeadText.size();
-    // A fill of another character than the number's own goes before it;
-    // one of its own (zeros) is read as part of the number.
-    if (s.SerialWidth > 0 && !fill_.empty() && !fillIsNumber_) {
-        if (fill_.size() == 1)
-            while (at < line.size() && line[at] == fill_.front())
-                ++at;
-        else
-            while (HoldsAt(line, at, fill_))
-                at += fill_.size();
-    }
-    // The longest number that the after-serial text follows.
-    const std::size_t number = writer_.numberFollowedBy(line.substr(at), s.AfterSerialText);
-    return number == 0 ? 0 : at + number;
-}
-
-void LineConverter::buildPrefix() {
-    const ConversionSettings& s = settings_;
-    onesLeft_ = 0;
-    onesStale_ = false;
-    kanjiLow_ = -1;
-    if (s.SerialEnabled && s.SerialFormat == NumberFormat::Kanji && number_ >= 1 &&
-        writer_.canWrite(number_)) {
-        // In parts; what is written whole next writes the after-serial
-        // text again.
-        setKanjiParts();
-        digitsCount_ = false;
-        numberLength_ = static_cast<std::size_t>(-1);
-        return;
-    }
-    if (s.SerialEnabled && !decimal_) {
-        buildFormattedNumber();
-        return;
-    }
-    prefix_.assign(s.HeadText);
-    prefixTooWide_ = false;
-    if (s.SerialEnabled) {
-        char digits[24];
-        digitsLength_ = DecimalDigits(number_, digits);
-        prefixTooWide_ = AppendPadded(prefix_, std::string_view(digits, digitsLength_),
-                                      s.SerialWidth, s.SerialFill);
-        digitsBegin_ = prefix_.size() - digitsLength_;
-        digitsCount_ = number_ >= 0;
-        prefix_.append(s.AfterSerialText);
-    }
-}
-
-std::size_t LineConverter::prefixBound() const {
-    const ConversionSettings& s = settings_;
-    std::size_t bound = s.HeadText.size();
-    if (s.SerialEnabled && decimal_)
-        bound += std::max<std::size_t>(20, static_cast<std::size_t>(std::max(s.SerialWidth, 0))) +
-                 s.AfterSerialText.size();
-    else if (s.SerialEnabled)
-        bound += NumberWriter::kMostBytes +
-                 static_cast<std::size_t>(std::max(s.SerialWidth, 0)) * fill_.size() +
-                 s.AfterSerialText.size();
-    return bound;
-}
-
-void LineConverter::seekOrdinal(std::uint64_t ordinal) {
-    if (!settings_.SerialEnabled)
-        return;
-    const std::int32_t repeat = settings_.SerialRepeat;
-    number_ = NumberAt(settings_.SerialCounter, step_, repeat, ordinal);
-    repeatLeft_ = static_cast<std::int32_t>(repeat - ordinal % static_cast<std::uint64_t>(repeat));
-    buildPrefix();
 }
 
 namespace {

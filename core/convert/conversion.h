@@ -189,51 +189,19 @@ public:
     // goes in front of the next line in scope (head, number, after-serial
     // text) and whether its number is too wide, the tail, and the step to the
     // next line in scope.
-    std::string_view prefix() {
-        settle();
-        return prefix_;
-    }
-    // The same in parts, for a writer that places the bytes itself: `front`,
-    // with the `onesSize` bytes of `ones` over it at `onesAt` (the last
-    // character of full-width digits); or `front`, then the `pieceSize`
-    // bytes of `piece` (sixteen may be read), then `back` (the tens and ones
-    // of a kanji numeral, and the after-serial text). The characters that
-    // change from line to line are not written into a prefix read whole
-    // right after: a copy read right after a write of a few bytes into it
-    // waits for that write to land.
-    struct PrefixParts {
-        std::string_view front;
-        const char* ones = nullptr;
-        std::size_t onesAt = 0;
-        std::size_t onesSize = 0;
-        const char* piece = nullptr;
-        std::size_t pieceSize = 0;
-        std::string_view back = {};
-    };
-    PrefixParts prefixParts() const {
-        if (kanjiLow_ >= 0) {
-            const NumberWriter::KanjiLow low = writer_.kanjiLow(kanjiLow_);
-            return {kanjiFronts_[low.characters], nullptr, 0, 0, low.bytes, low.size,
-                    settings_.AfterSerialText};
-        }
-        if (onesStale_)
-            return {prefix_, writer_.digit(ones_), onesAt_, writer_.characterBytes()};
-        return {prefix_};
-    }
-    bool prefixTooWide() const { return prefixTooWide_; }
+    std::string_view prefix() { return counter_.prefix(); }
+    // The same in parts, for a writer that places the bytes itself (see
+    // NumberCounter::PrefixParts).
+    using PrefixParts = NumberCounter::PrefixParts;
+    PrefixParts prefixParts() const { return counter_.prefixParts(); }
+    bool prefixTooWide() const { return counter_.prefixTooWide(); }
     std::string_view tail() const { return settings_.TailText; }
-    void advance() {
-        if (settings_.SerialEnabled)
-            nextNumber();
-    }
-    // The most bytes prefix() can ever take: the widest decimal number has 20
-    // characters, any other is at most NumberWriter::kMostBytes.
-    std::size_t prefixBound() const;
-    // Numbers as for the line in scope `ordinal` (counted from 0) of a pass:
-    // the start plus (or, counting down, minus) one step for every repeat
-    // lines before it, held at the last 64-bit value as counting one step at
-    // a time holds it.
-    void seekOrdinal(std::uint64_t ordinal);
+    void advance() { counter_.advance(); }
+    // The most bytes prefix() can ever take (NumberCounter::prefixBound()).
+    std::size_t prefixBound() const { return counter_.prefixBound(); }
+    // Numbers as for the line in scope `ordinal` (counted from 0) of a pass
+    // (NumberCounter::seekOrdinal()).
+    void seekOrdinal(std::uint64_t ordinal) { counter_.seekOrdinal(ordinal); }
     // The line's own text: with renumbering, without what this pass puts in
     // front (head, a number of the format after any run of the fill,
     // after-serial text) when the line starts with all of it, and without the
@@ -271,14 +239,14 @@ public:
     // Lines held in another encoding from here on (its lead bytes, and its
     // characters for the numbers); the counter goes on.
     void setEncoding(Encoding held);
-    const NumberWriter& numberWriter() const { return writer_; }
+    const NumberWriter& numberWriter() const { return counter_.numberWriter(); }
 
 private:
     template <class Out> bool append(std::string_view line, Out& out, bool convertCase) {
         line = ownText(line);
-        settle();
-        const bool tooWide = prefixTooWide_;
-        out.append(prefix_.data(), prefix_.size());
+        const std::string_view prefix = counter_.prefix();
+        const bool tooWide = counter_.prefixTooWide();
+        out.append(prefix.data(), prefix.size());
         advance();
         if (!convertCase) {
             out.append(line.data(), line.size());
@@ -296,98 +264,7 @@ private:
         return tooWide;
     }
 
-    // The number goes on by the step, and the prefix with it. The counter
-    // has 64 bits, so a start of 2,147,483,647 counts on past 32 bits for any
-    // number of lines a list can hold; were the sum ever to leave 64 bits, the
-    // number stays at the last one that fits.
-    void nextNumber() {
-        if (repeatLeft_ > 1) {
-            --repeatLeft_;
-            return;
-        }
-        repeatLeft_ = settings_.SerialRepeat;
-        if (onesLeft_ > 0) {
-            // Only the last character changes: no more to ask, and it goes
-            // into the prefix when that is read whole.
-            --onesLeft_;
-            number_ += step_;
-            ones_ += static_cast<int>(step_);
-            onesStale_ = true;
-            return;
-        }
-        if (kanjiLow_ >= 0 && nextKanji())
-            return;
-        settle();
-        const std::int64_t step = step_;
-        const bool simple = decimal_ && number_ >= 0 && step >= 0 && step <= 1000;
-        if (__builtin_add_overflow(number_, step, &number_)) {
-            number_ = step > 0 ? std::numeric_limits<std::int64_t>::max()
-                               : std::numeric_limits<std::int64_t>::min();
-            buildPrefix();
-            return;
-        }
-        char* const digits = prefix_.data() + digitsBegin_;
-        if (simple ? !AddToDecimal(digits, digitsLength_, static_cast<std::uint32_t>(step))
-                   : !digitsCount_ || !writer_.addInPlace(digits, digitsLength_, step))
-            buildPrefix();
-        else if (!decimal_)
-            countOnes();
-    }
-    // A kanji numeral counted on in its parts (kanjiLow_): its tens and
-    // ones, and its whole hundreds once in a hundred numbers. False when the
-    // next number is none a kanji numeral writes so (nothing changed then).
-    bool nextKanji() {
-        std::int64_t next = 0;
-        if (__builtin_add_overflow(number_, step_, &next) || next < 1 || !writer_.canWrite(next))
-            return false;
-        number_ = next;
-        setKanjiParts();
-        return true;
-    }
-    // The parts of number_ (from 1 up, one the format writes), the front of
-    // its whole hundreds built when they changed.
-    void setKanjiParts() {
-        if (number_ / 100 != kanjiFrontsOf_)
-            buildKanjiFronts(number_ / 100);
-        kanjiLow_ = static_cast<int>(number_ % 100);
-        const std::size_t width = static_cast<std::size_t>(std::max(settings_.SerialWidth, 0));
-        prefixTooWide_ =
-            width > 0 && kanjiHundredsCharacters_ + writer_.kanjiLow(kanjiLow_).characters > width;
-        kanjiComposed_ = false;
-    }
-    void buildKanjiFronts(std::int64_t hundreds);
-    // prefix_ made to hold what prefixParts() gives, when it does not.
-    void settle() {
-        if (onesStale_) {
-            const std::size_t size = writer_.characterBytes();
-            std::memcpy(prefix_.data() + onesAt_, writer_.digit(ones_), size);
-            onesStale_ = false;
-        } else if (kanjiLow_ >= 0 && !kanjiComposed_) {
-            const PrefixParts parts = prefixParts();
-            prefix_.assign(parts.front);
-            prefix_.append(parts.piece, parts.pieceSize);
-            prefix_.append(parts.back);
-            kanjiComposed_ = true;
-        }
-    }
-    // The steps ahead that change only the number's last character.
-    void countOnes() {
-        if (!countsOnes_)
-            return;
-        onesLeft_ = writer_.onesSteps(number_, step_);
-        if (onesLeft_ > 0) {
-            ones_ = static_cast<int>(number_ % 10);
-            onesAt_ = digitsBegin_ + (digitsLength_ - 1) * writer_.characterBytes();
-        }
-    }
-    // Head, padded number and after-serial text for the counter as it stands.
-    void buildPrefix();
-    // Writes a number of another format than decimal, in place when it takes
-    // the bytes of the one before.
-    void buildFormattedNumber();
     std::string_view withoutNumbering(std::string_view line);
-    // The bytes of the numbering at the head of `line`; 0 when there is none.
-    std::size_t numberingLength(std::string_view line);
 
     ConversionSettings settings_;
     CaseMapper caseMapper_;
@@ -395,38 +272,8 @@ private:
     LineReplacer replacer_; // made for the held encoding by setEncoding
     std::string kinded_;    // a line with its kinds converted, to be replaced
     bool textCarry_ = false;
-    // What goes in front of the next line's own text: head, serial number and
-    // after-serial text, kept up to date as the number counts on.
-    std::int64_t number_ = 0;
-    std::string prefix_;
-    std::size_t digitsBegin_ = 0;  // the number's digits within prefix_
-    std::size_t digitsLength_ = 0; // in characters
-    bool digitsCount_ = false;     // the writer can count on there (addInPlace)
-    bool prefixTooWide_ = false;
-
-    // Formats, counting down and repeating.
-    NumberWriter writer_;
-    bool decimal_ = true;
-    std::int64_t step_ = 1;        // negative counting down
-    std::int32_t repeatLeft_ = 1;  // lines the number as it stands still goes to
-    std::string fill_;             // the fill as this format writes it
-    std::string fillRun_;          // the fill of the whole width, then room for a number
-    bool fillIsNumber_ = false;    // the fill is a character of the format's own
-    std::size_t numberLength_ = 0; // fill and number within prefix_, after the head
-    NumberWriter::Memo memo_;      // what the writer keeps from one number to the next
-    std::int64_t onesLeft_ = 0;    // steps ahead that change only the ones (onesSteps)
-    int ones_ = 0;                 // the ones of number_ then
-    std::size_t onesAt_ = 0;       // where its character lies in prefix_
-    bool onesStale_ = false;       // prefix_ does not hold ones_ yet (settle)
-    bool countsOnes_ = false;      // the format has ones steps (full-width)
-    // A kanji numeral from 1 up in parts: number_ % 100 (-1: prefix_ holds
-    // the number, in any format), and for each count of characters (0 to 3)
-    // that its tens and ones take, the head, the fill and its whole hundreds.
-    int kanjiLow_ = -1;
-    std::array<std::string, 4> kanjiFronts_;
-    std::int64_t kanjiFrontsOf_ = -1;         // the hundreds they hold
-    std::size_t kanjiHundredsCharacters_ = 0; // their characters
-    bool kanjiComposed_ = false;              // prefix_ holds the parts
+    // The serial number and what goes in front of each line with it.
+    NumberCounter counter_;
 };
 
 // What a pass works on: the working lines and their selection, the undo

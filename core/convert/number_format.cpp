@@ -527,4 +527,148 @@ std::optional<std::uint64_t> FirstOrdinalOutside(std::int64_t start, std::int64_
     return static_cast<std::uint64_t>(ordinal);
 }
 
+NumberCounter::NumberCounter(NumberingSettings settings, Encoding held)
+    : settings_(std::move(settings)), number_(settings_.SerialCounter) {
+    settings_.SerialRepeat = std::max(settings_.SerialRepeat, 1);
+    repeatLeft_ = settings_.SerialRepeat;
+    setEncoding(held);
+}
+
+void NumberCounter::setEncoding(Encoding held) {
+    const NumberingSettings& s = settings_;
+    writer_ = NumberWriter(s.SerialFormat, held);
+    decimal_ = s.SerialFormat == NumberFormat::Decimal;
+    countsOnes_ = s.SerialFormat == NumberFormat::FullWidth;
+    kanjiFrontsOf_ = -1;
+    fill_ = s.SerialFillGiven ? std::string(1, s.SerialFill) : writer_.fill(s.SerialFill);
+    fillIsNumber_ = !fill_.empty() && writer_.numberFollowedBy(fill_, {}) == fill_.size();
+    fillRun_.clear();
+    for (std::int32_t i = 0; s.SerialEnabled && !decimal_ && i < s.SerialWidth; ++i)
+        fillRun_.append(fill_);
+    fillRun_.resize(fillRun_.size() + NumberWriter::kMostBytes);
+    numberLength_ = 0;
+    memo_ = {};
+    prefix_.assign(s.HeadText);
+    buildPrefix();
+}
+
+void NumberCounter::buildFormattedNumber() {
+    const NumberingSettings& s = settings_;
+    const std::size_t width = static_cast<std::size_t>(std::max(s.SerialWidth, 0));
+    // The number goes right behind the fill of the whole width: the fill
+    // and the number together then lie at its end.
+    char* const number = fillRun_.data() + width * fill_.size();
+    std::size_t characters = 0;
+    const std::size_t bytes = writer_.write(number_, number, characters, memo_);
+    const std::size_t fills = width > characters ? width - characters : 0;
+    prefixTooWide_ = width > 0 && characters > width;
+    const std::size_t length = fills * fill_.size() + bytes;
+    const std::size_t begin = s.HeadText.size();
+    digitsBegin_ = begin + fills * fill_.size();
+    digitsLength_ = characters;
+    digitsCount_ = writer_.countsInPlace() && writer_.canWrite(number_);
+    // As long as the fill and the number take the bytes they took (a kanji
+    // numeral a character longer and a full-width fill one shorter do),
+    // only they change; otherwise the after-serial text moves too.
+    if (length != numberLength_ || prefix_.size() != begin + length + s.AfterSerialText.size()) {
+        prefix_.resize(begin + length + s.AfterSerialText.size());
+        std::memcpy(prefix_.data() + begin + length, s.AfterSerialText.data(),
+                    s.AfterSerialText.size());
+        numberLength_ = length;
+    }
+    std::memcpy(prefix_.data() + begin, number + bytes - length, length);
+    countOnes();
+}
+
+void NumberCounter::buildKanjiFronts(std::int64_t hundreds) {
+    const NumberingSettings& s = settings_;
+    const std::size_t width = static_cast<std::size_t>(std::max(s.SerialWidth, 0));
+    char number[NumberWriter::kMostBytes];
+    std::size_t characters = 0;
+    const std::size_t bytes =
+        hundreds > 0 ? writer_.write(hundreds * 100, number, characters, memo_) : 0;
+    for (std::size_t low = 0; low < kanjiFronts_.size(); ++low) {
+        std::string& front = kanjiFronts_[low];
+        front.assign(s.HeadText);
+        for (std::size_t k = characters + low; k < width; ++k)
+            front.append(fill_);
+        front.append(number, bytes);
+    }
+    kanjiFrontsOf_ = hundreds;
+    kanjiHundredsCharacters_ = characters;
+}
+
+std::size_t NumberCounter::numberingLength(std::string_view line) const {
+    const NumberingSettings& s = settings_;
+    if (!HoldsAt(line, 0, s.HeadText))
+        return 0;
+    std::size_t at = s.HeadText.size();
+    // A fill of another character than the number's own goes before it;
+    // one of its own (zeros) is read as part of the number.
+    if (s.SerialWidth > 0 && !fill_.empty() && !fillIsNumber_) {
+        if (fill_.size() == 1)
+            while (at < line.size() && line[at] == fill_.front())
+                ++at;
+        else
+            while (HoldsAt(line, at, fill_))
+                at += fill_.size();
+    }
+    // The longest number that the after-serial text follows.
+    const std::size_t number = writer_.numberFollowedBy(line.substr(at), s.AfterSerialText);
+    return number == 0 ? 0 : at + number;
+}
+
+void NumberCounter::buildPrefix() {
+    const NumberingSettings& s = settings_;
+    onesLeft_ = 0;
+    onesStale_ = false;
+    kanjiLow_ = -1;
+    if (s.SerialEnabled && s.SerialFormat == NumberFormat::Kanji && number_ >= 1 &&
+        writer_.canWrite(number_)) {
+        // In parts; what is written whole next writes the after-serial
+        // text again.
+        setKanjiParts();
+        digitsCount_ = false;
+        numberLength_ = static_cast<std::size_t>(-1);
+        return;
+    }
+    if (s.SerialEnabled && !decimal_) {
+        buildFormattedNumber();
+        return;
+    }
+    prefix_.assign(s.HeadText);
+    prefixTooWide_ = false;
+    if (s.SerialEnabled) {
+        char digits[24];
+        digitsLength_ = DecimalDigits(number_, digits);
+        prefixTooWide_ = AppendPadded(prefix_, std::string_view(digits, digitsLength_),
+                                      s.SerialWidth, s.SerialFill);
+        digitsBegin_ = prefix_.size() - digitsLength_;
+        digitsCount_ = number_ >= 0;
+        prefix_.append(s.AfterSerialText);
+    }
+}
+
+std::size_t NumberCounter::prefixBound() const {
+    const NumberingSettings& s = settings_;
+    std::size_t bound = s.HeadText.size();
+    if (s.SerialEnabled && decimal_)
+        bound += std::max<std::size_t>(20, static_cast<std::size_t>(std::max(s.SerialWidth, 0))) +
+                 s.AfterSerialText.size();
+    else if (s.SerialEnabled)
+        bound += NumberWriter::kMostBytes +
+                 static_cast<std::size_t>(std::max(s.SerialWidth, 0)) * fill_.size() +
+                 s.AfterSerialText.size();
+    return bound;
+}
+
+void NumberCounter::seekOrdinal(std::uint64_t ordinal) {
+    if (!settings_.SerialEnabled)
+        return;
+    const std::int32_t repeat = settings_.SerialRepeat;
+    number_ = NumberAt(settings_.SerialCounter, settings_.SerialStep, repeat, ordinal);
+    repeatLeft_ = static_cast<std::int32_t>(repeat - ordinal % static_cast<std::uint64_t>(repeat));
+    buildPrefix();
+}
+
 } // namespace rowsmith

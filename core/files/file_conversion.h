@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "core/convert/conversion.h"
+#include "core/convert/line_matcher.h"
 #include "core/convert/messages.h"
 #include "core/files/file_failure.h"
 #include "core/files/file_ops.h"
-#include "core/convert/line_matcher.h"
 #include "core/lines/line_selection.h"
 #include "core/lines/progress.h"
 #include "core/text/encoding.h"
@@ -135,9 +135,5 @@ std::string TargetOf(const std::string& file, const std::string& folder);
 
 // The message of a failure thrown by ConvertFile.
 std::string FailureText(const std::exception_ptr& failure);
-
-// Writes all of `bytes` to `fd`; throws FileConversionError (CannotWrite)
-// naming `file` (empty: standard output).
-void WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view file);
 
 } // namespace rowsmith

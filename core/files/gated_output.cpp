@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/files/file_conversion.h"
+#include "core/files/file_failure.h"
+#include "core/files/file_output.h"
 #include "core/files/temporary_file.h"
 
 namespace rowsmith {

@@ -9,17 +9,9 @@
 #include <string_view>
 
 #include "core/files/file_ops.h"
+#include "core/files/file_output.h"
 
 namespace rowsmith {
-
-// Bytes written in order, then finished.
-class Output {
-public:
-    virtual ~Output() = default;
-    virtual void write(std::string_view bytes) = 0;
-    // All bytes are written; for a file, it now replaces the old one.
-    virtual void finish() = 0;
-};
 
 // Standard output held back until it is known that no line gets a number its
 // format cannot write, which is found while converting. A little is held

@@ -15,9 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -36,6 +34,7 @@
 #include "core/job/arguments.h"
 #include "core/lines/line_list.h"
 #include "tests/support/encoded_text.h"
+#include "tests/support/test_files.h"
 
 extern char** environ;
 
@@ -83,16 +82,6 @@ public:
 private:
     fs::path path_;
 };
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 struct Outcome {
     std::string out;

@@ -20,12 +20,6 @@ const char* NameOf(Encoding e) {
     return e == Encoding::ShiftJis ? "Shift-JIS" : e == Encoding::EucJp ? "EUC-JP" : "UTF-8";
 }
 
-std::string In(Encoding e, std::string_view utf8) {
-    const auto bytes = EncodeTyped(e, utf8);
-    EXPECT_TRUE(bytes) << utf8;
-    return bytes.value_or("");
-}
-
 CharKinds Kinds(std::initializer_list<std::pair<CharKind, CharWidth>> widths,
                 KanaRule kana = KanaRule::Keep) {
     CharKinds k;

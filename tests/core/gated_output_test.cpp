@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files/file_conversion.h"
+#include "core/files/file_failure.h"
 
 using namespace rowsmith;
 

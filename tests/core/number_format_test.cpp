@@ -21,13 +21,6 @@ namespace {
 using Lines = std::vector<std::string>;
 constexpr const char* X = nullptr; // the format cannot write the number
 
-// UTF-8 text in the held encoding.
-std::string In(Encoding held, std::string_view utf8) {
-    const auto bytes = EncodeTyped(held, utf8);
-    EXPECT_TRUE(bytes) << utf8;
-    return bytes.value_or("");
-}
-
 // The text of `n` as the first prefix of a converter, or nothing when the
 // format cannot write it.
 std::optional<std::string> Written(NumberFormat format, Encoding held, std::int64_t n,

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/lines/line_list.h"
+#include "core/text/encoding.h"
+#include "tests/support/test_files.h"
 
 // Bytes from a list of values: B({0x61, 0x82}).
 inline std::string B(std::initializer_list<int> bytes) {
@@ -19,6 +19,14 @@ inline std::string B(std::initializer_list<int> bytes) {
     for (int b : bytes)
         s.push_back(static_cast<char>(b));
     return s;
+}
+
+// UTF-8 text as typed into a field, in `e`; text `e` cannot hold fails the
+// test and comes out empty.
+inline std::string In(rowsmith::Encoding e, std::string_view utf8) {
+    const auto bytes = rowsmith::EncodeTyped(e, utf8);
+    EXPECT_TRUE(bytes) << utf8;
+    return bytes.value_or("");
 }
 
 inline rowsmith::LineList ListOf(const std::vector<std::string>& lines) {
@@ -40,12 +48,9 @@ protected:
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
+        WriteFile(path(name), bytes);
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string read(const std::string& name) const { return ReadFile(path(name)); }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir_))

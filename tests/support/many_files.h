@@ -7,19 +7,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/support/encoded_text.h"
+#include "tests/support/test_files.h"
 
 namespace many_files {
-
-inline void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
 
 // Into `folder` (made): the sentences in every format with CR LF and with
 // LF ("ShiftJis-crlf.txt", "Utf16BE-lf.txt", ...), "read-only.txt" that
@@ -58,8 +53,7 @@ inline std::map<std::string, std::string> Contents(const std::filesystem::path& 
             bytes = "FIFO";
             continue;
         }
-        std::ifstream in(entry.path(), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        bytes = ReadFile(entry.path());
     }
     return contents;
 }

@@ -17,6 +17,7 @@
 #include "LinePane.h"
 #include "modal_script.h"
 #include "tests/support/encoded_text.h"
+#include "tests/support/qt_test_files.h"
 #include "window_helpers.h"
 
 namespace {
@@ -50,13 +51,8 @@ TEST(CharKindsWindow, DialogSwitchSummaryAndPass) {
         ShownForm w;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("in.txt"));
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            const std::string bytes =
-                FileOf({"ＡＢｃ１　ｶﾞﾊﾟｳﾞ！", "ﾞかな"}, c.format, rowsmith::LineBreak::CrLf);
-            file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        }
+        ASSERT_NO_FATAL_FAILURE(WriteAll(
+            path, FileOf({"ＡＢｃ１　ｶﾞﾊﾟｳﾞ！", "ﾞかな"}, c.format, rowsmith::LineBreak::CrLf)));
         w.log->choices.push_back(path);
         Find<QAction>(*w.form, "Open1")->trigger();
         w.log->shown.clear();

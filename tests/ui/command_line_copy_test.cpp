@@ -21,6 +21,7 @@
 #include "LinePane.h"
 #include "modal_script.h"
 #include "tests/support/encoded_text.h"
+#include "tests/support/qt_test_files.h"
 #include "window_helpers.h"
 
 namespace {
@@ -45,12 +46,7 @@ struct CopyWindow {
         w.log->choices.push_back(file);
         trigger("Open1");
     }
-    void type(const char* edit, const char* text) const {
-        auto* line = w.operator()<QLineEdit>(edit);
-        ShownForm::ShowPageOf(line);
-        line->selectAll();
-        line->insert(QString::fromUtf8(text));
-    }
+    void type(const char* edit, const char* text) const { w.type(edit, text); }
     void up(const char* upDown, int times) const {
         for (int i = 0; i < times; ++i)
             w.clickArrow(upDown, "up");
@@ -100,9 +96,7 @@ struct CopyWindow {
         const QString saved = dir.filePath(QStringLiteral("saved.out"));
         w.log->choices.push_back(saved);
         trigger("Save1");
-        QFile in(saved);
-        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-        return in.readAll().toStdString();
+        return ReadAll(saved);
     }
 };
 

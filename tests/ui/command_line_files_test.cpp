@@ -13,6 +13,7 @@
 #include "CommandLineFiles.h"
 #include "LineListModel.h"
 #include "LinePane.h"
+#include "tests/support/qt_test_files.h"
 #include "window_helpers.h"
 
 namespace {
@@ -46,11 +47,8 @@ private:
 TEST(CommandLineFiles, FirstFileOpensTheOthersAreNamed) {
     const QTemporaryDir dir;
     const auto path = [&](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(name) + "\r\nline 2\r\n");
-    }
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        ASSERT_NO_FATAL_FAILURE(WriteAll(path(name), std::string(name) + "\r\nline 2\r\n"));
     const std::string dirText = dir.path().toStdString();
     const struct {
         const char* what;

@@ -35,6 +35,7 @@
 #include "LinePane.h"
 #include "WhereAmI.h"
 #include "tests/support/encoded_text.h"
+#include "tests/support/qt_test_files.h"
 #include "ui/Unit2.h"
 #include "window_helpers.h"
 
@@ -48,10 +49,6 @@ const std::string kFileMissing = "message ファイルロードエラー: ファ
 const std::string kNothingEnabled = "message 設定エラー: 変換項目が選択されていません";
 const std::string kSerialTooWide = "message 連番挿入エラー: 挿入番号が桁合わせ幅を超えました";
 
-std::string Utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
 // A shown main window working on files in a folder of its own.
 struct Window {
     QTemporaryDir dir;
@@ -62,9 +59,7 @@ struct Window {
     }
 
     void writeFile(const std::string& name, const std::string& bytes) const {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        WriteAll(path(name), bytes);
     }
 
     // Files in the folder other than `except`, with their bytes.
@@ -73,9 +68,7 @@ struct Window {
         for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
             if (std::find(except.begin(), except.end(), Utf8(name)) != except.end())
                 continue;
-            QFile file(dir.filePath(name));
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            found[Utf8(name)] = file.readAll().toStdString();
+            found[Utf8(name)] = ReadAll(dir.filePath(name));
         }
         return found;
     }
@@ -149,12 +142,7 @@ struct Window {
     }
 
     // Types `text` into the edit as a paste would, replacing what it held.
-    void type(const char* edit, const char* text) const {
-        auto* line = w.operator()<QLineEdit>(edit);
-        ShownForm::ShowPageOf(line);
-        line->selectAll();
-        line->insert(QString::fromUtf8(text));
-    }
+    void type(const char* edit, const char* text) const { w.type(edit, text); }
 
     void clickUp(const char* upDown, int times) const {
         for (int i = 0; i < times; ++i)

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/qt_test_files.h"
+
 extern char** environ;
 
 namespace {
@@ -61,17 +63,6 @@ int RunChild(const std::vector<std::string>& args, const QString& output = QStri
     return WIFSIGNALED(status) ? WTERMSIG(status) : 1000 + WEXITSTATUS(status);
 }
 
-std::string ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "(unreadable)";
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 // A target file in a folder of its own holding `old`, with a second hard
 // link to it when `secondLink`; afterwards, whether the folder holds nothing
 // else (no temporary file left).
@@ -82,7 +73,7 @@ struct Target {
     bool secondLink;
 
     Target(const QByteArray& old, bool linked) : secondLink(linked) {
-        WriteAll(path, old);
+        WriteAll(path, old.toStdString());
         if (secondLink) {
             EXPECT_EQ(::link(QFile::encodeName(path), QFile::encodeName(link)), 0);
         }

@@ -12,16 +12,13 @@
 #include "FailureText.h"
 #include "core/convert/errors.h"
 #include "core/files/file_failure.h"
+#include "tests/support/qt_test_files.h"
 
 namespace {
 
 using rowsmith::EncodingFault;
 using rowsmith::FailureKind;
 using rowsmith::FileFailure;
-
-std::string Utf8(const QString& text) {
-    return text.toStdString();
-}
 
 TEST(FailureText, EachKindAndCauseInJapanese) {
     struct Case {

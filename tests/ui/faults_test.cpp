@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "LineListModel.h"
+#include "tests/support/qt_test_files.h"
 #include "window_helpers.h"
 
 namespace {
@@ -66,10 +67,6 @@ extern "C" int fstat(int fd, struct stat* st) {
 }
 
 namespace {
-
-std::string Utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
 
 // While it lives, file permissions hold for the test as for any user: the
 // superuser becomes "nobody" (the folder must let others reach its files).
@@ -127,10 +124,7 @@ struct FaultWindow {
                                      : dir.filePath(QString::fromStdString(name));
     }
     void write(const std::string& name, const std::string& bytes) const {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
-                  static_cast<qint64>(bytes.size()));
+        WriteAll(path(name), bytes);
     }
     void trigger(const std::string& action) const {
         Find<QAction>(*w.form, action)->trigger();

@@ -14,6 +14,7 @@
 
 #include "LineListModel.h"
 #include "LinePane.h"
+#include "tests/support/qt_test_files.h"
 #include "window_helpers.h"
 
 namespace {
@@ -33,21 +34,10 @@ struct Window {
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     void writeFile(const char* name, const std::string& bytes) const {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        WriteAll(path(name), bytes);
     }
-    std::string readFile(const char* name) const {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll().toStdString();
-    }
-    void type(const char* edit, const char* text) const {
-        auto* line = w.operator()<QLineEdit>(edit);
-        ShownForm::ShowPageOf(line);
-        line->selectAll();
-        line->insert(QString::fromUtf8(text));
-    }
+    std::string readFile(const char* name) const { return ReadAll(path(name)); }
+    void type(const char* edit, const char* text) const { w.type(edit, text); }
     QAction* action(const char* name) const { return w.operator()<QAction>(name); }
     Lines lines(const char* pane) const {
         return Pane::ModelOf(w.operator()<LinePane>(pane))->lines().toVector();

@@ -16,6 +16,7 @@
 #include "LineListModel.h"
 #include "LinePane.h"
 #include "tests/support/kana_runs.h"
+#include "tests/support/qt_test_files.h"
 #include "window_helpers.h"
 
 namespace {
@@ -67,10 +68,7 @@ struct Window {
     LinePane* pane(const char* name) const { return w.operator()<LinePane>(name); }
     void open(const std::string& bytes) const {
         const QString path = dir.filePath(QStringLiteral("in.txt"));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        file.close();
+        WriteAll(path, bytes);
         w.log->choices.push_back(path);
         Find<QAction>(*w.form, "Open1")->trigger();
         QApplication::processEvents();

@@ -34,15 +34,12 @@
 #include "modal_script.h"
 #include "tests/support/encoded_text.h"
 #include "tests/support/many_files.h"
+#include "tests/support/qt_test_files.h"
 #include "window_helpers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Utf8(const QString& text) {
-    return text.toStdString();
-}
 
 // The characters of the fixtures byte for byte in each encoding, from its
 // code table: ア (its Shift-JIS trail byte is "A", which must not change
@@ -118,12 +115,7 @@ struct Window {
     void makeFixtures(const std::string& folder) const;
 
     void click(const char* name) const { w.click(name); }
-    void type(const char* edit, const char* text) const {
-        auto* line = w.operator()<QLineEdit>(edit);
-        ShownForm::ShowPageOf(line);
-        line->selectAll();
-        line->insert(QString::fromUtf8(text));
-    }
+    void type(const char* edit, const char* text) const { w.type(edit, text); }
     // Letters swapped, a text at each end; lines ended by LF.
     void setOptions() const {
         click("CheckBoxT1");
@@ -152,8 +144,8 @@ struct Window {
 void Window::makeFixtures(const std::string& folder) const {
     fs::create_directories(path(folder));
     for (const Coded& coded : kCoded)
-        many_files::WriteFile(path(folder + "/" + coded.name + ".txt"), coded.input());
-    many_files::WriteFile(path(folder + "/read-only.txt"), kReadOnlyBytes);
+        WriteFile(path(folder + "/" + coded.name + ".txt"), coded.input());
+    WriteFile(path(folder + "/read-only.txt"), kReadOnlyBytes);
     fs::permissions(path(folder + "/read-only.txt"), fs::perms::owner_read);
     ASSERT_EQ(::mkfifo(path(folder + "/fifo.txt").c_str(), 0600), 0);
 }
@@ -327,10 +319,10 @@ TEST(ManyFiles, FilesInTheFolderAreReplacedSkippedOrLeftAsAnswered) {
         Window win;
         fs::create_directory(win.path("a"));
         fs::create_directory(win.path("out"));
-        many_files::WriteFile(win.path("a/ShiftJis.txt"), sjis.input());
-        many_files::WriteFile(win.path("a/Utf8.txt"), utf8.input());
-        many_files::WriteFile(win.path("out/Utf8.txt"), "old\n");
-        many_files::WriteFile(win.path("out/other.txt"), "keep\n");
+        WriteFile(win.path("a/ShiftJis.txt"), sjis.input());
+        WriteFile(win.path("a/Utf8.txt"), utf8.input());
+        WriteFile(win.path("out/Utf8.txt"), "old\n");
+        WriteFile(win.path("out/other.txt"), "keep\n");
         win.setOptions();
         const std::map<std::string, std::string> sources = win.contents("a");
         std::map<std::string, std::vector<std::string>> table;
@@ -375,7 +367,7 @@ TEST(ManyFiles, FilesInTheFolderAreReplacedSkippedOrLeftAsAnswered) {
 TEST(ManyFiles, IntoTheirOwnFolderNothingIsAskedAndEachIsRefused) {
     Window win;
     fs::create_directory(win.path("a"));
-    many_files::WriteFile(win.path("a/Utf8.txt"), kCoded[2].input());
+    WriteFile(win.path("a/Utf8.txt"), kCoded[2].input());
     std::map<std::string, std::vector<std::string>> table;
     win.withDialog([&](ManyFilesDialog& dialog) {
         dialog.addFiles({QString::fromStdString(win.path("a/Utf8.txt"))});
@@ -398,7 +390,7 @@ TEST(ManyFiles, ANumberTooWideIsToldBesideItsFile) {
     std::string lines;
     for (int i = 0; i < 12; ++i)
         lines += "line\r\n";
-    many_files::WriteFile(win.path("twelve.txt"), lines);
+    WriteFile(win.path("twelve.txt"), lines);
     win.click("CheckBoxT2");
     win.click("RadioButtonR3");
     std::map<std::string, std::vector<std::string>> table;
@@ -455,7 +447,7 @@ TEST(ManyFiles, DroppedFilesAndFoldersJoinTheListOnce) {
 // asks anything or writes anything, shown as a pass shows a failure.
 TEST(ManyFiles, APatternThatDoesNotCompileStartsNothing) {
     Window win;
-    many_files::WriteFile(win.path("one.txt"), "abc\r\n");
+    WriteFile(win.path("one.txt"), "abc\r\n");
     win.click("CheckBoxT1");
     SelectLinesSettings rule;
     rule.kind = rowsmith::MatchKind::RegularExpression;
@@ -505,8 +497,8 @@ TEST(ManyFiles, FitsAScreenOf640By480) {
 TEST(ManyFiles, TheResultsByKeyboard) {
     Window win;
     fs::create_directory(win.path("a"));
-    many_files::WriteFile(win.path("a/ShiftJis.txt"), kCoded[0].input());
-    many_files::WriteFile(win.path("a/read-only.txt"), kReadOnlyBytes);
+    WriteFile(win.path("a/ShiftJis.txt"), kCoded[0].input());
+    WriteFile(win.path("a/read-only.txt"), kReadOnlyBytes);
     fs::permissions(win.path("a/read-only.txt"), fs::perms::owner_read);
     win.withDialog([&](ManyFilesDialog& dialog) {
         dialog.addFiles({QString::fromStdString(win.path("a/ShiftJis.txt")),
@@ -538,8 +530,8 @@ TEST(ManyFiles, ResultsGoWhenTheListChanges) {
     Window win;
     fs::create_directory(win.path("a"));
     fs::create_directory(win.path("b"));
-    many_files::WriteFile(win.path("a/ShiftJis.txt"), kCoded[0].input());
-    many_files::WriteFile(win.path("b/Utf8.txt"), kCoded[2].input());
+    WriteFile(win.path("a/ShiftJis.txt"), kCoded[0].input());
+    WriteFile(win.path("b/Utf8.txt"), kCoded[2].input());
     struct Case {
         const char* change;
         std::function<void(ManyFilesDialog&)> act;

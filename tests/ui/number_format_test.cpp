@@ -22,25 +22,10 @@
 #include "cli/run.h"
 #include "core/text/encoding.h"
 #include "modal_script.h"
+#include "tests/support/qt_test_files.h"
 #include "window_helpers.h"
 
 namespace {
-
-std::string Utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
-std::string ReadAll(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll().toStdString();
-}
-
-void WriteAll(const QString& path, std::string_view bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
 
 // What the batch command writes for `args` over the file `path`.
 std::string BatchCommand(std::vector<std::string_view> args, const QString& path,

@@ -24,6 +24,7 @@
 #include "SelectLinesDialog.h"
 #include "modal_script.h"
 #include "tests/support/encoded_text.h"
+#include "tests/support/qt_test_files.h"
 #include "window_helpers.h"
 
 namespace {
@@ -31,10 +32,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using Rows = std::vector<std::size_t>;
 using rowsmith::MatchKind;
-
-std::string Utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
 
 SelectLinesSettings Text(const char* text, bool invert = false, bool add = false) {
     return {MatchKind::FixedString, QString::fromUtf8(text), invert, add};
@@ -57,10 +54,7 @@ struct Window {
 
     void open(const std::string& bytes) const {
         const QString path = dir.filePath(QStringLiteral("in.txt"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        file.close();
+        ASSERT_NO_FATAL_FAILURE(WriteAll(path, bytes));
         w.log->choices.push_back(path);
         trigger("Open1");
         w.log->shown.clear();

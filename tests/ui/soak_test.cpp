@@ -19,6 +19,7 @@
 
 #include "LineListModel.h"
 #include "PassHistory.h"
+#include "tests/support/qt_test_files.h"
 #include "window_helpers.h"
 
 namespace {
@@ -39,11 +40,6 @@ long ResidentKiB() {
     long pages = 0, resident = 0;
     std::ifstream("/proc/self/statm") >> pages >> resident;
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
-std::string ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
@@ -73,6 +74,15 @@ struct ShownForm {
         ShowPageOf(button);
         const int middle = button->height() / 2;
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(middle, middle));
+    }
+
+    // Types `text` into the edit `name` as a paste would, replacing what it
+    // held, with its option page shown first.
+    void type(const std::string& name, const char* text) const {
+        auto* line = Find<QLineEdit>(*form, name);
+        ShowPageOf(line);
+        line->selectAll();
+        line->insert(QString::fromUtf8(text));
     }
 
     // A mouse click on the "up" or "down" arrow of an up-down.
