@@ -248,6 +248,8 @@ void ReadOptions(const RawArgs& raw, Job& job) {
     }
 
     if (!raw.replacements.empty()) {
+        for (const ReplaceRule& rule : raw.replacements)
+            CheckOneLine(rule.regex ? OptionId::ReplaceRegex : OptionId::Replace, rule.to);
         CheckReplacements(raw.replacements);
         o.CheckBoxP1 = true;
         o.Replacements = raw.replacements;

@@ -596,6 +596,37 @@ std::vector<Case> Cases() {
         Fails("RepeatZero", {"--serial", "--repeat", "0"}, "--repeat", 2),
         Fails("RepeatTooLarge", {"--serial", "--repeat", "101"}, "--repeat", 2),
 
+        // Replacing text: byte-exact in Shift-JIS, in the order given, before
+        // the letter case and never in the number or the texts inserted.
+        Ok("ReplaceNeverInATrailByte", {"--replace", "A", "B", "--encoding", "cp932"},
+           "\x83\x41"
+           "A\x83\x5C",
+           "\x83\x41"
+           "B\x83\x5C\r\n"),
+        Ok("ReplaceTheCharacterWithByte5C", {"--replace", "ソ", "そ", "--encoding", "cp932"},
+           "a\x83\x5C\\", "a\x82\xBB\\\r\n"),
+        Ok("ReplacementsFeedEachOtherThenCase",
+           {"--replace", "a", "b", "--replace", "b", "c", "--case", "upper", "--serial", "--head",
+            "a"},
+           "ab", "a0CC\r\n"),
+        Ok("ReplaceRegexGroupsAndDollar",
+           {"--replace-regex", "(\\d+)-(\\d+)", "$2-$1 $$", "--encoding", "utf-8"}, "12-34",
+           "34-12 $\r\n"),
+        Ok("ReplaceIgnoringCaseFullWidth",
+           {"--replace", "ａｂ", "x", "--ignore-case", "--encoding", "euc-jp"},
+           "\xA3\xC1\xA3\xE2|\xA3\xE1\xA3\xC2", "x|x\r\n"),
+        Ok("ReplaceEmptyMatches", {"--replace-regex", "x*", "-", "--encoding", "utf-8"}, "abc",
+           "-a-b-c-\r\n"),
+        Fails("ReplaceBadPattern", {"--replace-regex", "(", "x"}, "--replace-regex: '('", 2),
+        Fails("ReplaceBadGroup", {"--replace-regex", "a", "$2"}, "names no group", 2),
+        Fails("ReplaceEmptyText", {"--replace", "", "x"}, "the text to find is empty", 2),
+        Fails("ReplaceBreakInReplacement", {"--replace", "a", "x\ny"},
+              "--replace: the text must not hold a line break", 2),
+        Fails("ReplaceNotInTheEncoding", {"--replace", "a", "€", "--encoding", "cp932"},
+              "cannot be written in the file's encoding (Shift_JIS)", 2),
+        Fails("IgnoreCaseAlone", {"--ignore-case", "--case", "upper"},
+              "--ignore-case must follow --replace or --replace-regex", 2),
+
         // Input failures.
         Fails("MissingInput", {"/nonexistent/missing.txt"}, "'/nonexistent/missing.txt'", 1),
         Fails("InputIsAFolder", {"--case", "upper", "/"}, "cannot read '/'", 1),

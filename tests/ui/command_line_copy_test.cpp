@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "LinePane.h"
+#include "ReplaceDialog.h"
 #include "modal_script.h"
 #include "tests/support/encoded_text.h"
 #include "tests/support/qt_test_files.h"
@@ -72,6 +73,18 @@ struct CopyWindow {
             Find<QPushButton>(*top, "ButtonOK")->click();
         }});
         w.operator()<QPushButton>("ButtonK1")->click();
+    }
+    // The dialog "文字列の置換" answered with `rules`, the switch ticked.
+    void replacements(std::vector<rowsmith::ReplaceRule> rules) const {
+        w.click("CheckBoxT3");
+        w.click("CheckBoxP1");
+        ModalScript script({[rules](QWidget* top) {
+            auto* dialog = qobject_cast<ReplaceDialog*>(top);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setRules(rules);
+            Find<QPushButton>(*dialog, "ButtonOK")->click();
+        }});
+        w.operator()<QPushButton>("ButtonP1")->click();
     }
     // The dialog "連番の書式" answered.
     void numbers(int format, bool down, int repeat, bool renumber) const {
@@ -311,6 +324,41 @@ TEST(CommandLineCopy, CopiedCommandWritesWhatThePassSaves) {
              win.w.click("CheckBoxT2");
          },
          "rowsmith-cli --case upper --head H /"},
+        {"replacements in Shift-JIS: a character with 5C, a pattern with groups, case",
+         "a.txt",
+         Format(Encoding::ShiftJis),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.replacements({{"ソ", "そ'", false, false},
+                               {"(\\p{Han}+)(は)", "$2[$1] $$", true, false},
+                               {"mixed", "x y", false, true}});
+             win.w.click("CheckBoxT1");
+         },
+         "--replace 'ソ' 'そ'\\''' --replace-regex '(\\p{Han}+)(は)' '$2[$1] $$' --replace mixed "
+         "'x y' --ignore-case "},
+        {"replacements in EUC-JP with kinds and a number",
+         "a.txt",
+         Format(Encoding::EucJp),
+         LineBreak::Lf,
+         {},
+         [](CopyWindow& win) {
+             win.kinds({1, 1, 0, 0, 0, 0});
+             win.replacements({{"abc", "日本", false, false}, {"^", "> ", true, false}});
+             win.w.click("CheckBoxT2");
+         },
+         "--replace abc '日本' --replace-regex '^' '> ' --serial "},
+        {"a replacement over selected lines of UTF-8",
+         "a.txt",
+         Format(Encoding::Utf8, true),
+         LineBreak::CrLf,
+         {},
+         [](CopyWindow& win) {
+             win.w.click("RadioButton9");
+             win.replacements({{"。", "．", false, false}});
+             win.selectLines(MatchKind::FixedString, "猫");
+         },
+         "--replace '。' '．' -F --match '猫' "},
         {"a file name that begins with a dash and holds a quote",
          "-it's 1.txt",
          Format(Encoding::ShiftJis),
