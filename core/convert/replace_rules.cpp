@@ -454,15 +454,49 @@ bool LineReplacer::State::applyBytes(const Rule& rule, std::string_view line, st
 }
 
 bool LineReplacer::State::mapDecoding(std::string_view line, std::string_view subject) {
-    mapped.clear();
     charHeld.clear();
     charDecoded.clear();
-    for (std::size_t i = 0; i < line.size();) {
-        const std::size_t n = decoder.characterLength(line.substr(i));
+    // Each character held decodes to one character: the two are walked side
+    // by side, the decoding of the whole line taken as it is.
+    std::size_t i = 0;
+    std::size_t j = 0;
+    bool inStep = true;
+    while (i < line.size()) {
+        if (j >= subject.size()) {
+            inStep = false;
+            break;
+        }
         charHeld.push_back(i);
-        charDecoded.push_back(mapped.size());
-        mapped.append(decoder.decodeInto(line.substr(i, n), one));
-        i += n;
+        charDecoded.push_back(j);
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c < 0x80) {
+            // ASCII is itself in every held encoding.
+            if (subject[j] != line[i]) {
+                inStep = false;
+                break;
+            }
+            ++i;
+            ++j;
+            continue;
+        }
+        i += decoder.characterLength(line.substr(i));
+        j += Utf8Length(static_cast<unsigned char>(subject[j]));
+    }
+    if (inStep && j == subject.size()) {
+        mapped.assign(subject);
+    } else {
+        // Decoded character by character; the caller matches again when
+        // that differs from the whole line's decoding.
+        mapped.clear();
+        charHeld.clear();
+        charDecoded.clear();
+        for (i = 0; i < line.size();) {
+            const std::size_t n = decoder.characterLength(line.substr(i));
+            charHeld.push_back(i);
+            charDecoded.push_back(mapped.size());
+            mapped.append(decoder.decodeInto(line.substr(i, n), one));
+            i += n;
+        }
     }
     charHeld.push_back(line.size());
     charDecoded.push_back(mapped.size());
