@@ -135,6 +135,25 @@ OptionState EveryOption() {
     return o;
 }
 
+// The text through `converter` in blocks of whole lines of about `block`
+// bytes, as the batch command streams a file.
+template <class Write>
+void StreamBlocks(BlockConverter& converter, const std::string& text, ByteBlock& out,
+                  std::size_t block, const Write& write) {
+    std::uint64_t lines = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = std::min(text.size(), at + block);
+        while (end < text.size() && text[end - 1] != '\n')
+            ++end;
+        converter.scan(std::string_view(text).substr(at, end - at));
+        converter.place(lines, lines);
+        lines += converter.lineCount();
+        converter.convert(out, block, write);
+        at = end;
+    }
+    write(out);
+}
+
 // The batch command's conversion on one thread: the whole text, in blocks of
 // 1 MiB of whole lines as the command reads them, from the bytes read into
 // one output block that is emptied as it is written.
@@ -148,20 +167,8 @@ void BM_StreamConversion(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes.data());
         bytes.clear();
     };
-    for (auto _ : state) {
-        std::uint64_t lines = 0;
-        for (std::size_t at = 0; at < text.size();) {
-            std::size_t end = std::min(text.size(), at + kBlock);
-            while (end < text.size() && text[end - 1] != '\n')
-                ++end;
-            converter.scan(std::string_view(text).substr(at, end - at));
-            converter.place(lines, lines);
-            lines += converter.lineCount();
-            converter.convert(out, kBlock, write);
-            at = end;
-        }
-        write(out);
-    }
+    for (auto _ : state)
+        StreamBlocks(converter, text, out, kBlock, write);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
@@ -345,20 +352,8 @@ void BM_StreamReplace(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes.data());
         bytes.clear();
     };
-    for (auto _ : state) {
-        std::uint64_t lines = 0;
-        for (std::size_t at = 0; at < text.size();) {
-            std::size_t end = std::min(text.size(), at + kBlock);
-            while (end < text.size() && text[end - 1] != '\n')
-                ++end;
-            converter.scan(std::string_view(text).substr(at, end - at));
-            converter.place(lines, lines);
-            lines += converter.lineCount();
-            converter.convert(out, kBlock, write);
-            at = end;
-        }
-        write(out);
-    }
+    for (auto _ : state)
+        StreamBlocks(converter, text, out, kBlock, write);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 

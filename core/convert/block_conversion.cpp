@@ -47,6 +47,23 @@ template <std::size_t k>
     return to + n;
 }
 
+// The break after a line: CR LF, LF, or the one it was read with (`kept`).
+[[gnu::always_inline]] inline char* PutBreak(char* o, LineBreak lineBreak, const char* kept,
+                                             std::size_t keptSize) {
+    switch (lineBreak) {
+    case LineBreak::CrLf:
+        o[0] = '\r';
+        o[1] = '\n';
+        return o + 2;
+    case LineBreak::Lf:
+        *o = '\n';
+        return o + 1;
+    case LineBreak::Keep:
+        return Put(o, kept, keptSize);
+    }
+    return o;
+}
+
 // Copies a line's prefix 16 bytes at a time from its start (the last 16
 // overlapping). Counting on may have just written a byte or two into it
 // (decimal digits do, and other numbers when more than their last
@@ -233,19 +250,7 @@ bool BlockConverter::convertEachLine(ByteBlock& out, std::size_t flushAt,
             flush(out);
         char* o = out.reserveMore(converted.size() + 2 + kPad);
         o = Put(o, converted.data(), converted.size());
-        switch (lineBreak_) {
-        case LineBreak::CrLf:
-            o[0] = '\r';
-            o[1] = '\n';
-            o += 2;
-            break;
-        case LineBreak::Lf:
-            *o++ = '\n';
-            break;
-        case LineBreak::Keep:
-            o = Put(o, text + line.end, line.next - line.end);
-            break;
-        }
+        o = PutBreak(o, lineBreak_, text + line.end, line.next - line.end);
         out.commit(o);
         begin = line.next;
     }
@@ -409,19 +414,7 @@ bool BlockConverter::convert(ByteBlock& out, std::size_t flushAt,
             } else {
                 o = Put(o, text + begin, length);
             }
-            switch (lineBreak) {
-            case LineBreak::CrLf:
-                o[0] = '\r';
-                o[1] = '\n';
-                o += 2;
-                break;
-            case LineBreak::Lf:
-                *o++ = '\n';
-                break;
-            case LineBreak::Keep:
-                o = Put(o, text + line.end, line.next - line.end);
-                break;
-            }
+            o = PutBreak(o, lineBreak, text + line.end, line.next - line.end);
             begin = line.next;
         }
         out.commit(o);

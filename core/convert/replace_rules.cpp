@@ -1,8 +1,5 @@
 #include "core/convert/replace_rules.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +13,7 @@
 #endif
 
 #include "core/convert/line_matcher.h"
+#include "core/convert/pcre2_handles.h"
 #include "core/text/char_bounds.h"
 
 namespace rowsmith {
@@ -26,28 +24,6 @@ ReplaceRuleError::ReplaceRuleError(Kind kind, std::size_t rule, std::string mess
       detail_(std::move(detail)) {}
 
 namespace {
-
-std::string ErrorText(int code) {
-    PCRE2_UCHAR buffer[256];
-    const int length = pcre2_get_error_message(code, buffer, sizeof buffer);
-    if (length < 0)
-        return "error " + std::to_string(code);
-    return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
-}
-
-// The number of characters in the first `bytes` bytes of UTF-8 text.
-std::size_t CharactersIn(std::string_view utf8, std::size_t bytes) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < bytes && i < utf8.size(); ++i)
-        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80)
-            ++n;
-    return n;
-}
-
-// The length of the character a valid UTF-8 text has at a byte with this value.
-std::size_t Utf8Length(unsigned char lead) {
-    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
 
 // Where `needle` (not empty) is first found in `text` at `from` or after;
 // npos when nowhere. Sixteen places are tried at once: those that hold both
@@ -97,21 +73,15 @@ bool IsNameCharacter(char c) {
     return IsAsciiLetter(c) || IsDigit(c) || c == '_';
 }
 
-struct CodeFree {
-    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-};
-struct MatchDataFree {
-    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-};
-struct ContextFree {
-    void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
-};
-struct StackFree {
-    void operator()(pcre2_jit_stack* stack) const { pcre2_jit_stack_free(stack); }
-};
-
-constexpr std::size_t kJitStackStart = 32 * 1024;
-constexpr std::size_t kJitStackMax = 8 * 1024 * 1024;
+using pcre2::CharactersIn;
+using pcre2::CodeFree;
+using pcre2::ContextFree;
+using pcre2::ErrorText;
+using pcre2::kJitStackMax;
+using pcre2::kJitStackStart;
+using pcre2::MatchDataFree;
+using pcre2::StackFree;
+using pcre2::Utf8Length;
 
 // A piece of a replacement: bytes as the lines hold them, or the bytes a
 // group matched.
