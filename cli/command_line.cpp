@@ -72,6 +72,16 @@ Converts every line of INPUT (a file; "-" or nothing for standard input) as one
 pass of Rowsmith's "変換開始" does, and writes each line followed by CR LF
 (or LF with --eol lf; with --eol keep, the break it was read with).
 
+An argument @JOB (before "--", and not the value of an option) stands for the
+options in the job file JOB, as if typed there; options after it win. A job
+file is UTF-8 whatever the files' encodings, one argument a line (the line as
+it stands, spaces and quotes included; a CR before the LF is dropped); a line
+starting with "#" is a comment, an empty line is skipped, and a line starting
+with "\" is escaped: the rest with "\\" for "\", "\n" for LF and "\r" for
+CR ("\" alone: an empty argument). It holds only a job's options: no files,
+no other job file, none of the options of Output and Other below. One that
+cannot be read or holds anything else is wrong usage, named with its line.
+
 Output:
 )") + HelpLines(HelpSection::Output) +
            R"(

@@ -1,9 +1,15 @@
 #include "cli/run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cli/close_call.h"
 #include "cli/command_line.h"
@@ -11,6 +17,7 @@
 #include "core/convert/conversion.h"
 #include "core/convert/messages.h"
 #include "core/files/file_conversion.h"
+#include "core/job/job_file.h"
 #include "core/text/encoding.h"
 
 #ifndef ROWSMITH_VERSION
@@ -105,12 +112,49 @@ int ConvertInPlace(const CommandLine& cl, const Io& io) {
     return status;
 }
 
+// The bytes of a job file named by "@FILE"; one that cannot be read is wrong
+// usage, named with the system's error.
+std::string ReadJobFileBytes(const Io& io, const std::string& file) {
+    FileOps& ops = *io.files;
+    const auto fail = [&](int error) -> std::string {
+        throw UsageError(UsageKind::JobFileUnreadable, {Quoted(file), std::strerror(error)});
+    };
+    const int fd = ops.open(file.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return fail(errno);
+    std::string bytes;
+    struct stat st {};
+    int error = 0;
+    if (ops.fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    char buffer[65536];
+    while (error == 0) {
+        const ssize_t n = ops.read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ops.close(fd);
+    if (error != 0)
+        return fail(error);
+    return bytes;
+}
+
 } // namespace
 
 int Run(std::span<const std::string_view> args, const Io& io) {
     const auto report = [&](std::string_view message) { Say(io, message); };
     try {
-        const CommandLine cl = ParseCommandLine(args);
+        const std::vector<std::string> expanded = ExpandJobFiles(
+            args, [&io](const std::string& file) { return ReadJobFileBytes(io, file); });
+        const std::vector<std::string_view> views(expanded.begin(), expanded.end());
+        const CommandLine cl = ParseCommandLine(views);
         switch (cl.action) {
         case CommandLine::Action::Help:
             WriteAll(*io.files, io.standardOutput, UsageText(), {});

@@ -33,6 +33,11 @@ enum class UsageKind {
     LineListEmpty,      // the option
     LineListItem,       // the option, the item
     LineListBackwards,  // the option, the item
+    JobFileUnreadable,  // the job file, the system's error
+    JobFileNotUtf8,     // the job file, the line
+    JobFileBadEscape,   // the job file, the line, the escape
+    JobFileNotAnOption, // the job file, the line, the argument
+    JobFileNeedsValue,  // the job file, the line, the option
 };
 
 // The English text of `kind`, "%s" standing for its particulars in order.

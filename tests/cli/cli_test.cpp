@@ -34,6 +34,7 @@
 #include "core/convert/conversion.h"
 #include "core/files/text_file.h"
 #include "core/job/arguments.h"
+#include "core/job/job_file.h"
 #include "core/lines/line_list.h"
 #include "tests/support/encoded_text.h"
 
@@ -2160,3 +2161,92 @@ TEST(CliKinds, WindowPassAndBatchCommandAgree) {
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// Job files: "@JOB" stands for the job's options where it stands.
+
+namespace job_files {
+
+// `rowsmith-cli @JOB FILE` writes the bytes `rowsmith-cli <options> FILE`
+// writes, for texts with quotes, spaces, a leading "#" or "@" and Japanese, in
+// every encoding; options after it win over those in it.
+TEST(CliJobFiles, AJobFileRunsAsItsOptions) {
+    using namespace encoded_text;
+    const std::vector<std::vector<std::string>> jobs = {
+        {"--case", "swap", "--serial", "--pad", "zero", "--width", "3", "--head", " 「it's」 ",
+         "--after", "\"#\" ", "--tail", "@end 】"},
+        {"--half", "all", "--replace", "猫", " 'ねこ' ", "--replace-regex", "(\\w+) Case",
+         "$1 \\ case", "--serial", "--start", "10", "--format", "kanji", "--down", "--match", "a",
+         "-v"},
+        {"--full", "alpha,digit", "--kana", "hiragana", "--serial", "--format", "fullwidth",
+         "--lines", "0-2,5", "--eol", "keep"},
+    };
+    const std::vector<std::string> after = {"--tail", "#"};
+    TempDir dir;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const std::vector<std::string_view> views(jobs[j].begin(), jobs[j].end());
+        const std::string jobFile = dir.file("job" + std::to_string(j) + ".txt");
+        WriteFile(jobFile, rowsmith::WriteJobFile(rowsmith::ParseArguments(views).job));
+        for (const FormatCase& f : kFormats) {
+            SCOPED_TRACE(std::to_string(j) + " " + f.name);
+            WriteFile(dir.file("in.txt"), FileOf(kSentences, f.format, rowsmith::LineBreak::Lf));
+            std::vector<std::string> direct = jobs[j];
+            direct.push_back(dir.file("in.txt"));
+            const Outcome want =
+                RunProgram(direct, "/dev/null", dir.file("out1"), dir.file("err1"));
+            ASSERT_EQ(want.code, 0) << want.err;
+            ASSERT_FALSE(want.out.empty());
+            const Outcome got = RunProgram({"@" + jobFile, dir.file("in.txt")}, "/dev/null",
+                                           dir.file("out2"), dir.file("err2"));
+            EXPECT_EQ(got.code, 0) << got.err;
+            EXPECT_TRUE(got.out == want.out);
+            EXPECT_EQ(got.err, want.err);
+
+            // Options after it win, as if typed there.
+            direct.insert(direct.end() - 1, after.begin(), after.end());
+            const Outcome wantAfter =
+                RunProgram(direct, "/dev/null", dir.file("out1"), dir.file("err1"));
+            const Outcome gotAfter = RunProgram({"@" + jobFile, "--tail", "#", dir.file("in.txt")},
+                                                "/dev/null", dir.file("out2"), dir.file("err2"));
+            EXPECT_EQ(gotAfter.code, 0) << gotAfter.err;
+            EXPECT_TRUE(gotAfter.out == wantAfter.out);
+        }
+    }
+}
+
+// A job file that cannot be read, or that holds more than a job's options,
+// is wrong usage naming the file (and the line, or the system's error), and
+// nothing is written.
+TEST(CliJobFiles, WrongJobFilesAreWrongUsage) {
+    TempDir dir;
+    WriteFile(dir.file("in.txt"), "a\n");
+    WriteFile(dir.file("withfile.job"), "# job\n--case\nupper\nother.txt\n");
+    WriteFile(dir.file("withoutput.job"), "--case\nupper\n-o\nx\n");
+    fs::create_directory(dir.file("folder.job"));
+    const std::string missing = dir.file("missing.job");
+    struct Case {
+        std::string job;
+        std::string err; // standard error starts with it
+    };
+    const Case cases[] = {
+        {missing, "rowsmith-cli: cannot read the job file '" + missing +
+                      "': " + std::strerror(ENOENT) + "\n"},
+        {dir.file("folder.job"), "rowsmith-cli: cannot read the job file '" +
+                                     dir.file("folder.job") + "': " + std::strerror(EISDIR) + "\n"},
+        {dir.file("withfile.job"), "rowsmith-cli: '" + dir.file("withfile.job") +
+                                       "', line 4: 'other.txt' is no option of a job"},
+        {dir.file("withoutput.job"),
+         "rowsmith-cli: '" + dir.file("withoutput.job") + "', line 3: '-o' is no option of a job"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        const Outcome o =
+            RunProgram({"--serial", "@" + c.job, dir.file("in.txt")}, "/dev/null",
+                       dir.file("stdout"), dir.file("stderr"), {"LC_ALL=C.UTF-8", "LANGUAGE="});
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_TRUE(o.err.starts_with(c.err)) << o.err;
+    }
+}
+
+} // namespace job_files
