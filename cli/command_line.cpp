@@ -42,6 +42,18 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         cl.action = CommandLine::Action::Version;
         return cl;
     }
+    for (const OptionId report : {OptionId::Count, OptionId::Detect}) {
+        if (!parsed.has(report))
+            continue;
+        // One line about INPUT, written to standard output.
+        for (const OptionId other :
+             {OptionId::Output, OptionId::InPlace, OptionId::Count, OptionId::Detect})
+            if (other != report && parsed.has(other))
+                throw ProgramUsageError(
+                    Format(Tr("%s and %s cannot be used together"), {Name(report), Name(other)}));
+        cl.action =
+            report == OptionId::Count ? CommandLine::Action::Count : CommandLine::Action::Detect;
+    }
     for (const auto& [id, value] : parsed.program) {
         if (id != OptionId::Output)
             continue;
@@ -68,6 +80,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 std::string UsageText() {
     return std::string(R"(Usage: rowsmith-cli [OPTIONS] [INPUT]
   or:  rowsmith-cli [OPTIONS] --in-place FILE...
+  or:  rowsmith-cli --count|--detect [OPTIONS] [INPUT]
 Converts every line of INPUT (a file; "-" or nothing for standard input) as one
 pass of Rowsmith's "変換開始" does, and writes each line followed by CR LF
 (or LF with --eol lf; with --eol keep, the break it was read with).

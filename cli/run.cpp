@@ -51,6 +51,16 @@ FileConversionJob JobOf(const CommandLine& cl) {
     if (cl.job.lines)
         job.ranges = &cl.job.lines->ranges();
     job.match = cl.job.match;
+    if (cl.job.numberedBefore) {
+        job.numberedBefore = *cl.job.numberedBefore;
+        // The pieces of a UTF-16 file cannot be cut at the bytes of a break.
+        job.formatFound = [](const TextFormat& format) {
+            if (IsUtf16(format.encoding))
+                throw UsageError(UsageKind::NumberedBeforeUtf16,
+                                 {std::string(Option(OptionId::NumberedBefore).longName),
+                                  std::string(EncodingName(format.encoding))});
+        };
+    }
     return job;
 }
 
@@ -73,6 +83,31 @@ int Convert(const CommandLine& cl, const Io& io) {
         io.diagnostics(std::string(kProgram) + ": " + *note + "\n");
     if (result.notText)
         Say(io, NotTextWarning(cl.usesStandardInput() ? std::string() : cl.input));
+    return kExitOk;
+}
+
+// --count and --detect: INPUT read as a pass reads it, one line written
+// about it.
+int Report(const CommandLine& cl, const Io& io) {
+    FileConversionJob job = JobOf(cl);
+    job.formatFound = {};
+    const FileSurvey survey = SurveyFile(cl.input, job, EngineIo(io));
+    std::string line;
+    if (cl.action == CommandLine::Action::Count) {
+        line = std::to_string(survey.result.lines) + " " +
+               std::to_string(survey.result.linesConverted);
+    } else {
+        // One break for every line that has one; else (mixed, CR alone, or
+        // no break at all) each line's own.
+        const bool breaks = survey.crLf + survey.lf + survey.cr > 0;
+        const LineBreak lineBreak = breaks && survey.crLf == 0 && survey.cr == 0 ? LineBreak::Lf
+                                    : breaks && survey.lf == 0 && survey.cr == 0 ? LineBreak::CrLf
+                                                                                 : LineBreak::Keep;
+        line = std::string(
+                   ValueName(OptionId::Encoding, static_cast<int>(survey.result.format.encoding))) +
+               " " + std::string(ValueName(OptionId::Eol, static_cast<int>(lineBreak)));
+    }
+    WriteAll(*io.files, io.standardOutput, line + "\n", {});
     return kExitOk;
 }
 
@@ -163,6 +198,9 @@ int Run(std::span<const std::string_view> args, const Io& io) {
             WriteAll(*io.files, io.standardOutput,
                      std::string(kProgram) + " " + ROWSMITH_VERSION + "\n", {});
             return kExitOk;
+        case CommandLine::Action::Count:
+        case CommandLine::Action::Detect:
+            return Report(cl, io);
         case CommandLine::Action::Convert:
             return cl.inPlace.empty() ? Convert(cl, io) : ConvertInPlace(cl, io);
         }

@@ -65,6 +65,9 @@ std::string_view UsageFormat(UsageKind kind) {
                    "other job file and none of the program's own options)");
     case UsageKind::JobFileNeedsValue:
         return Msg("%s, line %s: %s needs a value on the lines after it");
+    case UsageKind::NumberedBeforeUtf16:
+        return Msg("%s cannot number a piece of %s: its pieces cannot be cut at the bytes of a "
+                   "line break; convert the file whole");
     }
     return {};
 }

@@ -48,6 +48,7 @@ std::string Differences(const Job& a, const Job& b) {
     check(o.RadioButtonAll == p.RadioButtonAll, "scope");
     check(a.encoding == b.encoding && a.lineBreak == b.lineBreak, "encoding");
     check(a.lines == b.lines && a.match == b.match, "lines");
+    check(a.numberedBefore == b.numberedBefore, "numbered before");
     return d;
 }
 

@@ -88,6 +88,8 @@ public:
             o.CheckBoxN1 = coin();
             o.EditN1 = std::to_string(between(1, 100));
             o.CheckBoxN2 = coin();
+            if (coin())
+                job.numberedBefore = coin() ? pick(1000) : UINT64_MAX - pick(3);
             if (coin()) {
                 o.CheckBoxT3 = o.CheckBoxM2 = true;
                 o.EditM2 = any(kTexts);
@@ -102,7 +104,7 @@ public:
             o.EditM3 = any(kTexts);
         }
         if (coin())
-            job.encoding = static_cast<rowsmith::Encoding>(pick(5));
+            job.encoding = static_cast<rowsmith::Encoding>(pick(job.numberedBefore ? 3 : 5));
         job.lineBreak = static_cast<rowsmith::LineBreak>(pick(3));
         if (coin()) {
             rowsmith::LineSelection lines;
@@ -145,6 +147,8 @@ private:
             return word;
         }
         switch (spec.kind) {
+        case rowsmith::ValueKind::Count:
+            return coin() ? std::to_string(pick(100)) : coin() ? "18446744073709551616" : "-1";
         case rowsmith::ValueKind::Number:
             return std::to_string(between(spec.range.low - 1, std::min(spec.range.high, 200) + 1));
         case rowsmith::ValueKind::Pattern:
