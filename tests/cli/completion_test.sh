@@ -2,6 +2,7 @@
 # The bash completion of rowsmith-cli offers the options, their values and
 # file names: completion_test.sh COMPLETION_SCRIPT
 set -u
+# shellcheck source=/dev/null
 source "$1" || exit 1
 export LC_ALL=C
 failed=0

@@ -12,7 +12,7 @@ if command -v groff >/dev/null 2>&1; then
         sed 's/\xe2\x88\x92/-/g; s/\xe2\x80\x90/-/g')
 elif command -v man >/dev/null 2>&1; then
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-    text=$(MANWIDTH=80 MAN_KEEP_FORMATTING= man -l "$page" 2>/dev/null | col -b)
+    text=$(MANWIDTH=80 MAN_KEEP_FORMATTING="" man -l "$page" 2>/dev/null | col -b)
 else
     echo "SKIPPED: neither groff nor man is installed to render the page"
     exit 77
