@@ -80,10 +80,9 @@ struct Asked {
 
 Asked ReadAsked(const std::vector<std::string_view>& args) {
     static constexpr std::string_view kTakeValues[] = {
-        "--output", "--case",  "--half",  "--full",     "--kana",   "--pad",
-        "--width",  "--step",  "--start", "--head",     "--after",  "--tail",
-        "--lines",  "--match", "--eol",   "--encoding", "--format", "--repeat",
-        "--numbered-before"};
+        "--output", "--case",     "--half",   "--full",   "--kana",           "--pad",   "--width",
+        "--step",   "--start",    "--head",   "--after",  "--tail",           "--lines", "--match",
+        "--eol",    "--encoding", "--format", "--repeat", "--numbered-before"};
     Asked asked;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
