@@ -42,6 +42,18 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         cl.action = CommandLine::Action::Version;
         return cl;
     }
+    for (const OptionId report : {OptionId::Count, OptionId::Detect}) {
+        if (!parsed.has(report))
+            continue;
+        // One line about INPUT, written to standard output.
+        for (const OptionId other :
+             {OptionId::Output, OptionId::InPlace, OptionId::Count, OptionId::Detect})
+            if (other != report && parsed.has(other))
+                throw ProgramUsageError(
+                    Format(Tr("%s and %s cannot be used together"), {Name(report), Name(other)}));
+        cl.action =
+            report == OptionId::Count ? CommandLine::Action::Count : CommandLine::Action::Detect;
+    }
     for (const auto& [id, value] : parsed.program) {
         if (id != OptionId::Output)
             continue;
@@ -68,9 +80,20 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 std::string UsageText() {
     return std::string(R"(Usage: rowsmith-cli [OPTIONS] [INPUT]
   or:  rowsmith-cli [OPTIONS] --in-place FILE...
+  or:  rowsmith-cli --count|--detect [OPTIONS] [INPUT]
 Converts every line of INPUT (a file; "-" or nothing for standard input) as one
 pass of Rowsmith's "変換開始" does, and writes each line followed by CR LF
 (or LF with --eol lf; with --eol keep, the break it was read with).
+
+An argument @JOB (before "--", and not the value of an option) stands for the
+options in the job file JOB, as if typed there; options after it win. A job
+file is UTF-8 whatever the files' encodings, one argument a line (the line as
+it stands, spaces and quotes included; a CR before the LF is dropped); a line
+starting with "#" is a comment, an empty line is skipped, and a line starting
+with "\" is escaped: the rest with "\\" for "\", "\n" for LF and "\r" for
+CR ("\" alone: an empty argument). It holds only a job's options: no files,
+no other job file, none of the options of Output and Other below. One that
+cannot be read or holds anything else is wrong usage, named with its line.
 
 Output:
 )") + HelpLines(HelpSection::Output) +

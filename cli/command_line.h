@@ -20,7 +20,8 @@ public:
 };
 
 struct CommandLine {
-    enum class Action { Convert, Help, Version };
+    // Count and Detect read INPUT and write one line about it.
+    enum class Action { Convert, Help, Version, Count, Detect };
     Action action = Action::Convert;
 
     std::string input;  // a file name; empty or "-" for standard input

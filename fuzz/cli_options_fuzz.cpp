@@ -72,7 +72,7 @@ private:
 // the option names that take a value, "--" ending the options, a value
 // after "=" or in the next argument, and the last --eol and --encoding.
 struct Asked {
-    enum class Action { Convert, Help, Version } action = Action::Convert;
+    enum class Action { Convert, Help, Version, Count, Detect } action = Action::Convert;
     std::string eol = "crlf";
     bool utf16 = false;
     bool bigEndian = false;
@@ -80,9 +80,9 @@ struct Asked {
 
 Asked ReadAsked(const std::vector<std::string_view>& args) {
     static constexpr std::string_view kTakeValues[] = {
-        "--output", "--case",  "--half",  "--full",     "--kana",   "--pad",
-        "--width",  "--step",  "--start", "--head",     "--after",  "--tail",
-        "--lines",  "--match", "--eol",   "--encoding", "--format", "--repeat"};
+        "--output", "--case",     "--half",   "--full",   "--kana",           "--pad",   "--width",
+        "--step",   "--start",    "--head",   "--after",  "--tail",           "--lines", "--match",
+        "--eol",    "--encoding", "--format", "--repeat", "--numbered-before"};
     Asked asked;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -98,6 +98,12 @@ Asked ReadAsked(const std::vector<std::string_view>& args) {
         }
         if (arg == "-o") {
             ++i;
+            continue;
+        }
+        // One line about the input instead of the conversion (unless
+        // --help or --version comes after).
+        if (arg == "--count" || arg == "--detect") {
+            asked.action = arg == "--count" ? Asked::Action::Count : Asked::Action::Detect;
             continue;
         }
         if (!arg.starts_with("--"))
@@ -198,6 +204,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // Read again, the arguments tell what the run did.
     const Asked asked = ReadAsked(args);
+    if (asked.action == Asked::Action::Count || asked.action == Asked::Action::Detect) {
+        // One line: the lines and those in scope (4 lines, or one unit line
+        // of UTF-16), or the encoding and the break.
+        Check(ops.out.ends_with("\n") && std::count(ops.out.begin(), ops.out.end(), '\n') == 1);
+        if (asked.action == Asked::Action::Count)
+            Check(ops.out.starts_with(asked.utf16 ? "1 " : "4 "));
+        else if (asked.utf16)
+            Check(ops.out.starts_with(asked.bigEndian ? "utf-16be " : "utf-16le "));
+        return 0;
+    }
     if (asked.action != Asked::Action::Convert) {
         Check(
             ops.out.starts_with(asked.action == Asked::Action::Help ? "Usage:" : "rowsmith-cli "));

@@ -8,7 +8,7 @@ ROWSMITH_PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   xvfb xauth mawk gawk perl
   at-spi2-core python3-pyatspi dbus-x11
-  desktop-file-utils appstream file dpkg-dev
+  desktop-file-utils appstream file dpkg-dev groff-base parallel
   clang libclang-rt-14-dev
 )
 

@@ -40,6 +40,7 @@ BlockStream::BlockStream(const FileConversionJob& job, const OptionState& option
     converters_.assign(cores, converter);
     current_ = std::make_unique<InputBlock>(blockBytes_ + blockBytes_ / 4);
     checkText_ = !IsUtf16(encoding);
+    scopedBefore_ = job.numberedBefore;
 }
 
 BlockStream::~BlockStream() {
@@ -203,7 +204,8 @@ void BlockStream::convertBlock(BlockConverter& converter, std::unique_ptr<InputB
     const std::uint64_t scoped = converter.place(firstLine, scopedBefore);
     waitFor(placed_, sequence, [&] {
         nextLine_ += converter.lineCount();
-        scopedBefore_ += scoped;
+        // Held at the last 64-bit count, as the numbers are.
+        scopedBefore_ = scoped > UINT64_MAX - scopedBefore_ ? UINT64_MAX : scopedBefore_ + scoped;
         ++placed_;
     });
     const auto write = [&](ByteBlock& bytes) {

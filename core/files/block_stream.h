@@ -69,8 +69,11 @@ public:
 
     void finish();
 
-    // The lines in scope so far (all of them once finished).
-    std::uint64_t linesInScope() const { return scopedBefore_; }
+    // The lines in scope so far (all of them once finished), not counting
+    // those numbered before the input.
+    std::uint64_t linesInScope() const { return scopedBefore_ - job_.numberedBefore; }
+    // The lines read so far (all of them once finished).
+    std::uint64_t lines() const { return nextLine_; }
 
     // A block that holds a NUL byte, in an encoding other than UTF-16, stops
     // the work with NotText naming `file`.

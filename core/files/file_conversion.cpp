@@ -56,37 +56,69 @@ constexpr std::uint64_t kProgressStep = std::uint64_t{1} << 20;
 std::optional<std::function<bool()>>
 OutputGate(FileOps& ops, const OptionState& options, const std::string& inputName,
            const Input& input, int standardInput, Encoding encoding,
-           const std::vector<LineSelection::Range>* ranges,
+           const std::vector<LineSelection::Range>* ranges, std::uint64_t numberedBefore,
            std::future<std::optional<std::uint64_t>>& lineCount) {
     const std::optional<std::uint64_t> first = FirstUnwritableLine(ReadSettings(options), encoding);
     if (!first)
         return std::nullopt;
-    // The most lines in scope among the first `lines` lines.
-    const auto scopeAtMost = [ranges](std::uint64_t lines) {
-        return ranges ? LinesInRanges(*ranges, lines) : lines;
+    // Whether every line in scope among the first `lines` lines gets a number
+    // that can be written, after those numbered before the input.
+    const auto allWritable = [ranges, numberedBefore, first = *first](std::uint64_t lines) {
+        const std::uint64_t scope = ranges ? LinesInRanges(*ranges, lines) : lines;
+        return numberedBefore <= first && scope <= first - numberedBefore;
     };
-    if (scopeAtMost(UINT64_MAX) <= *first)
+    if (allWritable(UINT64_MAX))
         return std::nullopt;
     struct stat st {};
     const bool sized = input.rereadable()
                            ? ops.stat(inputName.c_str(), &st) == 0
                            : ops.fstat(standardInput, &st) == 0 && S_ISREG(st.st_mode);
-    if (sized && scopeAtMost(static_cast<std::uint64_t>(st.st_size)) <= *first)
+    if (sized && allWritable(static_cast<std::uint64_t>(st.st_size)))
         return std::nullopt;
     if (!input.rereadable())
         return std::function<bool()>();
     lineCount = CountFileLinesAside(ops, inputName);
-    return [&lineCount, scopeAtMost, first = *first] {
+    return [&lineCount, allWritable] {
         const std::optional<std::uint64_t> lines = lineCount.get();
-        return lines && scopeAtMost(*lines) <= first;
+        return lines && allWritable(*lines);
     };
 }
 
+// Takes a pass's unconverted lines, written with their own breaks, and counts
+// those breaks; writes nothing.
+class BreakCounter : public Output {
+public:
+    explicit BreakCounter(FileSurvey& survey) : survey_(survey) {}
+    void write(std::string_view bytes) override {
+        for (const char c : bytes) {
+            if (c == '\n') {
+                if (afterCr_)
+                    ++survey_.crLf;
+                else
+                    ++survey_.lf;
+            } else if (afterCr_) {
+                ++survey_.cr;
+            }
+            afterCr_ = c == '\r';
+        }
+    }
+    void finish() override {
+        if (afterCr_)
+            ++survey_.cr;
+        afterCr_ = false;
+    }
+
+private:
+    FileSurvey& survey_;
+    bool afterCr_ = false;
+};
+
 // ConvertFile; `oneOfMany`: a file of ConvertFiles, which is left as it was
-// when it is no text, and whose target is always replaced safely.
+// when it is no text, and whose target is always replaced safely; `survey`:
+// SurveyFile, the lines going to a BreakCounter.
 FileConversionResult Convert(const std::string& inputName, const std::string& outputName,
                              const FileConversionJob& job, const FileConversionIo& io,
-                             bool oneOfMany) {
+                             bool oneOfMany, FileSurvey* survey = nullptr) {
     FileOps& ops = *io.files;
     Input input(ops, inputName, io.standardInput);
     const bool standardInput = inputName.empty() || inputName == "-";
@@ -108,7 +140,9 @@ FileConversionResult Convert(const std::string& inputName, const std::string& ou
     // everything until it has ended valid.
     bool holdToEnd = false;
     const auto openOutput = [&] {
-        if (!toStream) {
+        if (survey) {
+            output = std::make_unique<BreakCounter>(*survey);
+        } else if (!toStream) {
             output = MakeFileOutput(ops, outputName);
         } else {
             if (device)
@@ -158,27 +192,31 @@ FileConversionResult Convert(const std::string& inputName, const std::string& ou
     std::vector<char> ahead;
     bool closeCall = false;
     const TextFormat format = FindFormat(job, input, ahead, goAhead, closeCall);
+    if (job.formatFound)
+        job.formatFound(format);
     if (job.encodeTexts)
         job.encodeTexts(options, HeldEncoding(format.encoding));
     // A replacement the file's encoding cannot hold fails it before its
     // output is opened.
     if (options.CheckBoxP1)
         CheckReplaceRules(options.Replacements, format.encoding);
-    if (toStream)
+    if (toStream && !survey)
         holdOutput = OutputGate(ops, options, inputName, input, io.standardInput, format.encoding,
-                                job.ranges, lineCount);
+                                job.ranges, job.numberedBefore, lineCount);
     holdToEnd = toStream && !input.rereadable() && IsUtf16(format.encoding);
     if (io.progress && !io.progress(0, input.size()))
         throw FileConversionCancelled();
     if (!output)
         openOutput();
 
-    // The byte-order mark belongs to the file: it goes out first, as it was.
+    // The byte-order mark belongs to the file: it goes out first, as it was,
+    // but for a piece after the first, which has written it.
     const std::string_view mark = HeadBytes(format);
-    if (!mark.empty())
+    if (!mark.empty() && job.numberedBefore == 0 && !survey)
         output->write(mark);
     if (IsUtf16(format.encoding)) {
-        utf16Output.emplace(*output, format.encoding, outputName);
+        if (!survey)
+            utf16Output.emplace(*output, format.encoding, outputName);
         utf16Input.emplace("UTF-8", IconvName(format.encoding));
     }
     Output& lineOutput = utf16Output ? static_cast<Output&>(*utf16Output) : *output;
@@ -217,7 +255,7 @@ FileConversionResult Convert(const std::string& inputName, const std::string& ou
         throw NotValid(input, format.encoding, EncodingFault::OddByteCount);
     stream->finish();
     output->finish();
-    return {format, stream->linesInScope(), closeCall, stream->notText()};
+    return {format, stream->linesInScope(), stream->lines(), closeCall, stream->notText()};
 }
 
 } // namespace
@@ -225,6 +263,19 @@ FileConversionResult Convert(const std::string& inputName, const std::string& ou
 FileConversionResult ConvertFile(const std::string& inputName, const std::string& outputName,
                                  const FileConversionJob& job, const FileConversionIo& io) {
     return Convert(inputName, outputName, job, io, false);
+}
+
+FileSurvey SurveyFile(const std::string& input, const FileConversionJob& job,
+                      const FileConversionIo& io) {
+    FileConversionJob read;
+    read.encoding = job.encoding;
+    read.lineBreak = LineBreak::Keep;
+    read.ranges = job.ranges;
+    read.match = job.match;
+    read.formatFound = job.formatFound;
+    FileSurvey survey;
+    survey.result = Convert(input, {}, read, io, false, &survey);
+    return survey;
 }
 
 std::string TargetOf(const std::string& file, const std::string& folder) {

@@ -52,6 +52,15 @@ struct FileConversionJob {
     // Only the lines this rule picks are converted (with ranges, only those
     // of them in the ranges).
     std::optional<MatchRule> match;
+    // The input is a piece of a larger text after this many lines in scope:
+    // its first line in scope is numbered as the one after them would be, a
+    // number that cannot be written is found against the whole, and with more
+    // than none the input's byte-order mark is not written (the first piece
+    // writes it).
+    std::uint64_t numberedBefore = 0;
+    // Called with the input's format once it is found, before anything is
+    // written; may throw to refuse it.
+    std::function<void(const TextFormat& format)> formatFound;
 };
 
 // Where the files are read and written, and who hears of the work.
@@ -74,6 +83,7 @@ struct FileConversionIo {
 struct FileConversionResult {
     TextFormat format;                // of the input, as found or chosen
     std::uint64_t linesConverted = 0; // the lines in scope
+    std::uint64_t lines = 0;          // every line read
     // Found, not chosen, and a close call between Shift-JIS and EUC-JP
     // (FormatDetector::closeCall()).
     bool closeCall = false;
@@ -94,6 +104,23 @@ struct FileConversionResult {
 // cannot be used on the file: its pattern, or its encoding.
 FileConversionResult ConvertFile(const std::string& input, const std::string& output,
                                  const FileConversionJob& job, const FileConversionIo& io);
+
+// A file read as a pass reads it, nothing written: its format, its lines and
+// the breaks that end them.
+struct FileSurvey {
+    FileConversionResult result; // the lines, those in scope, the format
+    std::uint64_t crLf = 0;      // lines ended by CR LF
+    std::uint64_t lf = 0;        // by LF alone
+    std::uint64_t cr = 0;        // by CR alone
+};
+
+// Reads `input` (empty or "-": standard input) as ConvertFile would convert
+// it with `job`: its format found (or job.encoding), its lines split at CR,
+// LF and CR LF (a last line without a break counts), those in scope (the
+// ranges, the match) counted. The conversions of the job are not made.
+// Throws FileConversionError, or what job.formatFound throws.
+FileSurvey SurveyFile(const std::string& input, const FileConversionJob& job,
+                      const FileConversionIo& io);
 
 // What came of one file of ConvertFiles.
 struct FileOutcome {

@@ -24,8 +24,8 @@ std::string Name(OptionId id) {
     return std::string(Option(id).longName);
 }
 
-std::optional<std::size_t> ParseUnsigned(std::string_view text) {
-    std::size_t value = 0;
+std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
+    std::uint64_t value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end)
@@ -36,10 +36,19 @@ std::optional<std::size_t> ParseUnsigned(std::string_view text) {
 int ParseNumber(OptionId id, std::string_view text) {
     const ValueRange range = Option(id).range;
     const auto value = ParseUnsigned(text);
-    if (!value || *value > static_cast<std::size_t>(range.high) || !range.holds(*value))
+    if (!value || *value > static_cast<std::uint64_t>(range.high) ||
+        !range.holds(static_cast<std::int64_t>(*value)))
         throw UsageError(UsageKind::NotInRange, {Name(id), Quoted(text), std::to_string(range.low),
                                                  std::to_string(range.high)});
     return static_cast<int>(*value);
+}
+
+std::uint64_t ParseCount(OptionId id, std::string_view text) {
+    const auto value = ParseUnsigned(text);
+    if (!value)
+        throw UsageError(UsageKind::NotInRange,
+                         {Name(id), Quoted(text), "0", RangeHigh(Option(id))});
+    return *value;
 }
 
 int ParseChoice(OptionId id, std::string_view word) {
@@ -290,6 +299,13 @@ void ReadOptions(const RawArgs& raw, Job& job) {
     if (const auto repeat = value(OptionId::Repeat))
         o.EditN1 = std::to_string(ParseNumber(OptionId::Repeat, *repeat));
     o.CheckBoxN2 = given(OptionId::Renumber);
+    if (const auto before = value(OptionId::NumberedBefore)) {
+        job.numberedBefore = ParseCount(OptionId::NumberedBefore, *before);
+        if (job.encoding && IsUtf16(*job.encoding))
+            throw UsageError(
+                UsageKind::NumberedBeforeUtf16,
+                {Name(OptionId::NumberedBefore), std::string(EncodingName(*job.encoding))});
+    }
 
     const auto head = value(OptionId::Head);
     const auto after = value(OptionId::After);
@@ -461,6 +477,8 @@ std::vector<std::string> JobArguments(const Job& job) {
             w.add(OptionId::Repeat, std::to_string(s.SerialRepeat));
         if (s.SerialRenumber)
             w.add(OptionId::Renumber);
+        if (job.numberedBefore)
+            w.add(OptionId::NumberedBefore, std::to_string(*job.numberedBefore));
     }
     const auto text = [&](OptionId id, const std::string& utf8) {
         if (!utf8.empty())

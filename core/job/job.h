@@ -3,6 +3,7 @@
 // where the output goes) are not part of it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "core/convert/conversion.h"
@@ -24,6 +25,9 @@ struct Job {
     // Only the lines this rule picks are converted (with `lines`, only those
     // of them in the list).
     std::optional<MatchRule> match;
+    // The input is a piece after this many lines in scope (see
+    // FileConversionJob::numberedBefore); none: not given.
+    std::optional<std::uint64_t> numberedBefore;
 
     friend bool operator==(const Job&, const Job&) = default;
 };

@@ -246,6 +246,24 @@ constexpr OptionSpec kOptions[] = {
                        "(head, the number with any fill, --after TEXT; the\n"
                        "--tail TEXT at the end) before numbering the line, so\n"
                        "that running again renumbers instead of numbering twice\n"},
+    OptionSpec{.id = OptionId::NumberedBefore,
+               .longName = "--numbered-before",
+               .kind = ValueKind::Count,
+               .arity = 1,
+               .valueName = "N",
+               .needs = OptionId::Serial,
+               .section = HelpSection::Conversions,
+               .help = "number as though N lines in scope came before the\n"
+                       "input, N from {low} to {high}: the first\n"
+                       "line in scope gets the number the (N+1)th would get,\n"
+                       "so that the pieces of a file, each given the lines in\n"
+                       "scope of those before it (--count), come out as the\n"
+                       "whole does; a number that cannot be written is found\n"
+                       "against the whole. With N above 0 the input's\n"
+                       "byte-order mark is not written (the first piece writes\n"
+                       "it). --lines counts the lines of the input, not of the\n"
+                       "whole. Refused for UTF-16, whose pieces cannot be cut\n"
+                       "at the bytes of a line break\n"},
     OptionSpec{.id = OptionId::Head,
                .longName = "--head",
                .kind = ValueKind::Text,
@@ -336,6 +354,30 @@ constexpr OptionSpec kOptions[] = {
                        "keep: each line's own (CR LF, LF or CR), none after a\n"
                        "last line that had none, so unchanged lines keep\n"
                        "every byte\n"},
+    OptionSpec{.id = OptionId::Count,
+               .longName = "--count",
+               .kind = ValueKind::None,
+               .arity = 0,
+               .program = true,
+               .section = HelpSection::Other,
+               .help = "write one line instead of converting: the number of\n"
+                       "lines of INPUT and the number of them in scope (--lines,\n"
+                       "--match with -F and -v), separated by a space, lines\n"
+                       "read as a pass reads them (CR, LF and CR LF end a\n"
+                       "line; a last line without a break counts); the\n"
+                       "encoding is found as a pass finds it, or --encoding;\n"
+                       "the conversions given are not made\n"},
+    OptionSpec{.id = OptionId::Detect,
+               .longName = "--detect",
+               .kind = ValueKind::None,
+               .arity = 0,
+               .program = true,
+               .section = HelpSection::Other,
+               .help = "write one line instead of converting: the encoding of\n"
+                       "INPUT as --encoding names it, found as a pass finds it,\n"
+                       "and its line break as --eol names it: crlf or lf when\n"
+                       "every line ends so, keep when the breaks are mixed,\n"
+                       "one ends in CR alone, or there is none\n"},
     OptionSpec{.id = OptionId::Help,
                .longName = "--help",
                .shortName = 'h',
@@ -423,6 +465,11 @@ std::string_view KindName(CharKind kind) {
     return ValueName(OptionId::Half, static_cast<int>(kind));
 }
 
+std::string RangeHigh(const OptionSpec& spec) {
+    return spec.kind == ValueKind::Count ? std::to_string(kCountHigh)
+                                         : std::to_string(spec.range.high);
+}
+
 std::string HelpLead(const OptionSpec& spec) {
     std::string lead = "  ";
     if (spec.shortName)
@@ -448,7 +495,7 @@ std::string HelpLines(HelpSection section) {
         lead += lead.size() < kHelpColumn ? std::string(kHelpColumn - lead.size(), ' ')
                                           : "\n" + std::string(kHelpColumn, ' ');
         std::string help = Replaced(spec.help, "{low}", std::to_string(spec.range.low));
-        help = Replaced(help, "{high}", std::to_string(spec.range.high));
+        help = Replaced(help, "{high}", RangeHigh(spec));
         help = Replaced(help, "\n", "\n" + std::string(kHelpColumn, ' '));
         // The last line's break is not followed by an indent.
         help.resize(help.size() - kHelpColumn);

@@ -4,6 +4,7 @@
 // read this table; nothing else spells an option's name or range.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,8 @@ enum class OptionId {
     InPlace,
     Help,
     Version,
+    Count,
+    Detect,
     // The conversions.
     Half,
     Full,
@@ -36,6 +39,7 @@ enum class OptionId {
     Down,
     Repeat,
     Renumber,
+    NumberedBefore,
     Head,
     After,
     Tail,
@@ -52,6 +56,7 @@ enum class OptionId {
 enum class ValueKind {
     None,     // a switch
     Number,   // a whole number in `range`
+    Count,    // a whole number from 0 to the largest 64-bit count (kCountHigh)
     Choice,   // one of `values`
     KindList, // a comma list of `values`, or "all"
     Pad,      // one of `values`, or one character
@@ -64,6 +69,8 @@ enum class ValueKind {
 // What the words of --case and --pad stand for.
 enum class CaseMode { Upper, Lower, Swap };
 enum class PadMode { None, Space, Zero };
+// The largest value of a ValueKind::Count.
+inline constexpr std::uint64_t kCountHigh = UINT64_MAX;
 // The value of --encoding auto: found from the bytes.
 inline constexpr int kFoundEncoding = -1;
 
@@ -108,6 +115,9 @@ std::string ValueNames(OptionId id, std::string_view separator);
 
 // The names --half and --full take, in the order of CharKind.
 std::string_view KindName(CharKind kind);
+
+// The highest value of a Number or Count option, as the help writes it.
+std::string RangeHigh(const OptionSpec& spec);
 
 // The option as the help shows it in its first column: "  -o, --output FILE".
 std::string HelpLead(const OptionSpec& spec);

@@ -54,6 +54,20 @@ std::string_view UsageFormat(UsageKind kind) {
         return Msg("%s: %s is neither a line number nor a range such as 9-12");
     case UsageKind::LineListBackwards:
         return Msg("%s: the range %s runs backwards");
+    case UsageKind::JobFileUnreadable:
+        return Msg("cannot read the job file %s: %s");
+    case UsageKind::JobFileNotUtf8:
+        return Msg("%s, line %s: the job file is not valid UTF-8");
+    case UsageKind::JobFileBadEscape:
+        return Msg("%s, line %s: %s is no escape of a job file (\\\\, \\n or \\r)");
+    case UsageKind::JobFileNotAnOption:
+        return Msg("%s, line %s: %s is no option of a job (a job file holds no files, no "
+                   "other job file and none of the program's own options)");
+    case UsageKind::JobFileNeedsValue:
+        return Msg("%s, line %s: %s needs a value on the lines after it");
+    case UsageKind::NumberedBeforeUtf16:
+        return Msg("%s cannot number a piece of %s: its pieces cannot be cut at the bytes of a "
+                   "line break; convert the file whole");
     }
     return {};
 }

@@ -14,25 +14,31 @@
 namespace rowsmith {
 
 enum class UsageKind {
-    UnknownOption,      // the argument
-    NeedsValue,         // the option
-    TakesNoValue,       // the option
-    NotInRange,         // the option, the value, the lowest, the highest
-    NotOneOf,           // the option, the value, the words it takes
-    Needs,              // the option, the one it needs
-    NeedsPadFor,        // --width, --pad: a width without a fill
-    MustFollow,         // the option, the two it must follow
-    KindInBoth,         // --half, --full, the kind
-    TextHasBreak,       // the option
-    PadNotOneCharacter, // the option, the value
-    PadNotOneByte,      // the option, the value, the encoding
-    NotInEncoding,      // the option, the text, the encoding
-    BadPattern,         // the option, the pattern, PCRE2's reason, the character
-    EmptyText,          // the option
-    BadReference,       // the option, the replacement, the group
-    LineListEmpty,      // the option
-    LineListItem,       // the option, the item
-    LineListBackwards,  // the option, the item
+    UnknownOption,       // the argument
+    NeedsValue,          // the option
+    TakesNoValue,        // the option
+    NotInRange,          // the option, the value, the lowest, the highest
+    NotOneOf,            // the option, the value, the words it takes
+    Needs,               // the option, the one it needs
+    NeedsPadFor,         // --width, --pad: a width without a fill
+    MustFollow,          // the option, the two it must follow
+    KindInBoth,          // --half, --full, the kind
+    TextHasBreak,        // the option
+    PadNotOneCharacter,  // the option, the value
+    PadNotOneByte,       // the option, the value, the encoding
+    NotInEncoding,       // the option, the text, the encoding
+    BadPattern,          // the option, the pattern, PCRE2's reason, the character
+    EmptyText,           // the option
+    BadReference,        // the option, the replacement, the group
+    LineListEmpty,       // the option
+    LineListItem,        // the option, the item
+    LineListBackwards,   // the option, the item
+    JobFileUnreadable,   // the job file, the system's error
+    JobFileNotUtf8,      // the job file, the line
+    JobFileBadEscape,    // the job file, the line, the escape
+    JobFileNotAnOption,  // the job file, the line, the argument
+    JobFileNeedsValue,   // the job file, the line, the option
+    NumberedBeforeUtf16, // the option, the encoding
 };
 
 // The English text of `kind`, "%s" standing for its particulars in order.

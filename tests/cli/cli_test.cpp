@@ -32,6 +32,7 @@
 #include "core/convert/conversion.h"
 #include "core/files/text_file.h"
 #include "core/job/arguments.h"
+#include "core/job/job_file.h"
 #include "core/lines/line_list.h"
 #include "tests/support/encoded_text.h"
 #include "tests/support/test_files.h"
@@ -684,6 +685,10 @@ TEST(CliStreaming, BlocksOfAnySizeGiveTheSameBytes) {
         {"--serial", "--format", "kanji", "--repeat", "3", "--renumber", "--after", "x", "--pad",
          "space", "--width", "3", "--case", "upper"},
         {"--full", "alpha,kana", "--half", "symbol", "--kana", "hiragana", "--case", "upper"},
+        {"--serial", "--format", "kanji", "--down", "--start", "5000", "--numbered-before", "37",
+         "--match", "a|x", "--repeat", "2"},
+        {"--count", "--match", "a|x"},
+        {"--detect"},
     };
     TempDir dir;
     WriteFile(dir.file("in.txt"), input);
@@ -711,8 +716,9 @@ TEST(CliStreaming, BlocksOfAnySizeGiveTheSameBytes) {
         EXPECT_EQ(whole.first, 0);
         for (const bool standardInput : {false, true})
             for (const std::size_t blockBytes : {16, 17, 64, 1000}) {
-                SCOPED_TRACE(::testing::Message() << options[1] << " block " << blockBytes
-                                                  << (standardInput ? " stdin" : " file"));
+                SCOPED_TRACE(::testing::Message()
+                             << options.front() << " " << options.back() << " block " << blockBytes
+                             << (standardInput ? " stdin" : " file"));
                 EXPECT_TRUE(run(options, standardInput, blockBytes) == whole);
             }
     }
@@ -2180,3 +2186,374 @@ TEST(CliKinds, WindowPassAndBatchCommandAgree) {
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// Job files: "@JOB" stands for the job's options where it stands.
+
+namespace job_files {
+
+// `rowsmith-cli @JOB FILE` writes the bytes `rowsmith-cli <options> FILE`
+// writes, for texts with quotes, spaces, a leading "#" or "@" and Japanese, in
+// every encoding; options after it win over those in it.
+TEST(CliJobFiles, AJobFileRunsAsItsOptions) {
+    using namespace encoded_text;
+    const std::vector<std::vector<std::string>> jobs = {
+        {"--case", "swap", "--serial", "--pad", "zero", "--width", "3", "--head", " 「it's」 ",
+         "--after", "\"#\" ", "--tail", "@end 】"},
+        {"--half", "all", "--replace", "猫", " 'ねこ' ", "--replace-regex", "(\\w+) Case",
+         "$1 \\ case", "--serial", "--start", "10", "--format", "kanji", "--down", "--match", "a",
+         "-v"},
+        {"--full", "alpha,digit", "--kana", "hiragana", "--serial", "--format", "fullwidth",
+         "--lines", "0-2,5", "--eol", "keep"},
+    };
+    const std::vector<std::string> after = {"--tail", "#"};
+    TempDir dir;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const std::vector<std::string_view> views(jobs[j].begin(), jobs[j].end());
+        const std::string jobFile = dir.file("job" + std::to_string(j) + ".txt");
+        WriteFile(jobFile, rowsmith::WriteJobFile(rowsmith::ParseArguments(views).job));
+        for (const FormatCase& f : kFormats) {
+            SCOPED_TRACE(std::to_string(j) + " " + f.name);
+            WriteFile(dir.file("in.txt"), FileOf(kSentences, f.format, rowsmith::LineBreak::Lf));
+            std::vector<std::string> direct = jobs[j];
+            direct.push_back(dir.file("in.txt"));
+            const Outcome want =
+                RunProgram(direct, "/dev/null", dir.file("out1"), dir.file("err1"));
+            ASSERT_EQ(want.code, 0) << want.err;
+            ASSERT_FALSE(want.out.empty());
+            const Outcome got = RunProgram({"@" + jobFile, dir.file("in.txt")}, "/dev/null",
+                                           dir.file("out2"), dir.file("err2"));
+            EXPECT_EQ(got.code, 0) << got.err;
+            EXPECT_TRUE(got.out == want.out);
+            EXPECT_EQ(got.err, want.err);
+
+            // Options after it win, as if typed there.
+            direct.insert(direct.end() - 1, after.begin(), after.end());
+            const Outcome wantAfter =
+                RunProgram(direct, "/dev/null", dir.file("out1"), dir.file("err1"));
+            const Outcome gotAfter = RunProgram({"@" + jobFile, "--tail", "#", dir.file("in.txt")},
+                                                "/dev/null", dir.file("out2"), dir.file("err2"));
+            EXPECT_EQ(gotAfter.code, 0) << gotAfter.err;
+            EXPECT_TRUE(gotAfter.out == wantAfter.out);
+        }
+    }
+}
+
+// A job file that cannot be read, or that holds more than a job's options,
+// is wrong usage naming the file (and the line, or the system's error), and
+// nothing is written.
+TEST(CliJobFiles, WrongJobFilesAreWrongUsage) {
+    TempDir dir;
+    WriteFile(dir.file("in.txt"), "a\n");
+    WriteFile(dir.file("withfile.job"), "# job\n--case\nupper\nother.txt\n");
+    WriteFile(dir.file("withoutput.job"), "--case\nupper\n-o\nx\n");
+    fs::create_directory(dir.file("folder.job"));
+    const std::string missing = dir.file("missing.job");
+    struct Case {
+        std::string job;
+        std::string err; // standard error starts with it
+    };
+    const Case cases[] = {
+        {missing, "rowsmith-cli: cannot read the job file '" + missing +
+                      "': " + std::strerror(ENOENT) + "\n"},
+        {dir.file("folder.job"), "rowsmith-cli: cannot read the job file '" +
+                                     dir.file("folder.job") + "': " + std::strerror(EISDIR) + "\n"},
+        {dir.file("withfile.job"), "rowsmith-cli: '" + dir.file("withfile.job") +
+                                       "', line 4: 'other.txt' is no option of a job"},
+        {dir.file("withoutput.job"),
+         "rowsmith-cli: '" + dir.file("withoutput.job") + "', line 3: '-o' is no option of a job"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        const Outcome o =
+            RunProgram({"--serial", "@" + c.job, dir.file("in.txt")}, "/dev/null",
+                       dir.file("stdout"), dir.file("stderr"), {"LC_ALL=C.UTF-8", "LANGUAGE="});
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_TRUE(o.err.starts_with(c.err)) << o.err;
+    }
+}
+
+} // namespace job_files
+
+// ---------------------------------------------------------------------------
+// --count, --detect and --numbered-before: a big file converted in pieces.
+
+namespace pieces {
+
+Outcome RunOn(TempDir& dir, std::vector<std::string> args, std::string_view input,
+              const std::string& name = "in.txt") {
+    WriteFile(dir.file(name), input);
+    args.push_back(dir.file(name));
+    return RunProgram(args, "/dev/null", dir.file("stdout"), dir.file("stderr"));
+}
+
+TEST(CliCount, LinesAndLinesInScope) {
+    using rowsmith::Encoding;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string in;
+        std::string out;
+    };
+    const std::string mixed = "a\r\nb\nc\rd"; // CR LF, LF, CR, no last break
+    const Case cases[] = {
+        {"every break", {}, mixed, "4 4\n"},
+        {"match", {"--match", "[bd]"}, mixed, "4 2\n"},
+        {"match inverted", {"-v", "--match", "[bd]"}, mixed, "4 2\n"},
+        {"fixed string", {"-F", "--match", "."}, "a.\nb\n.\n", "3 2\n"},
+        {"lines", {"--lines", "1-2,9"}, mixed, "4 2\n"},
+        {"lines and match", {"--lines", "0-2", "--match", "[bd]"}, mixed, "4 1\n"},
+        {"empty", {}, "", "0 0\n"},
+        {"one break", {}, "\n", "1 1\n"},
+        {"CR at the end", {}, "a\r", "1 1\n"},
+        {"CR then LF then CR LF", {}, "\r\n\n\r\r\n", "4 4\n"},
+        {"conversions are not made",
+         {"--serial", "--format", "circled", "--case", "upper"},
+         std::string(100, '\n'),
+         "100 100\n"},
+        {"EUC-JP found",
+         {"--match", "本"},
+         encoded_text::Encode("日本\n語\n本語\n", Encoding::EucJp),
+         "3 2\n"},
+        {"Shift-JIS given",
+         {"--encoding", "cp932", "--match", "ソ"},
+         encoded_text::Encode("ソ\r\n表\r\n", Encoding::ShiftJis),
+         "2 1\n"},
+        {"UTF-16LE found",
+         {"--match", "b"},
+         "\xFF\xFE"s + encoded_text::Encode("a\r\nb\rc", Encoding::Utf16LE),
+         "3 1\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--count"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = RunOn(dir, args, c.in);
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(o.err, "");
+        // Standard input alike.
+        WriteFile(dir.file("in.txt"), c.in);
+        const Outcome in =
+            RunProgram(args, dir.file("in.txt"), dir.file("stdout"), dir.file("stderr"));
+        EXPECT_EQ(in.out, c.out);
+    }
+    // With -o or --in-place, or with --detect, it is wrong usage.
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--count", "-o", dir.file("out")},
+          std::vector<std::string>{"--count", "--in-place"},
+          std::vector<std::string>{"--count", "--detect"}}) {
+        const Outcome o = RunOn(dir, wrong, "a\n");
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find("cannot be used together"), std::string::npos) << o.err;
+    }
+}
+
+TEST(CliDetect, EncodingAndLineBreakAsTheOptionsNameThem) {
+    using rowsmith::Encoding;
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"EUC-JP CR LF", encoded_text::Encode("日本語の文\r\nです\r\n", Encoding::EucJp),
+         "euc-jp crlf\n"},
+        {"Shift-JIS LF, no last break",
+         encoded_text::Encode("日本語の文\nです", Encoding::ShiftJis), "cp932 lf\n"},
+        {"UTF-8 mixed", "日本語\r\nです\n", "utf-8 keep\n"},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "a\n",
+         "utf-8 lf\n"},
+        {"CR alone", "日本語\rです\r", "utf-8 keep\n"},
+        {"no break", "日本語", "utf-8 keep\n"},
+        {"UTF-16BE", "\xFE\xFF"s + encoded_text::Encode("あ\r\nい\r\n", Encoding::Utf16BE),
+         "utf-16be crlf\n"},
+        {"UTF-16LE", "\xFF\xFE"s + encoded_text::Encode("あ\nい", Encoding::Utf16LE),
+         "utf-16le lf\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = RunOn(dir, {"--detect"}, c.in);
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(o.err, "");
+    }
+}
+
+// Small cases written out: the first line in scope gets the number the
+// (N+1)th would get.
+TEST(CliNumberedBefore, NumbersGoOnFromN) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"decimal", {"--serial", "--numbered-before", "3"}, "a\nb", "3a\r\n4b\r\n"},
+        {"step and start",
+         {"--serial", "--start", "10", "--step", "5", "--numbered-before", "2"},
+         "a\n",
+         "20a\r\n"},
+        {"kanji down, repeat",
+         {"--encoding", "utf-8", "--serial", "--format", "kanji", "--down", "--start", "10",
+          "--repeat", "2", "--numbered-before", "3"},
+         "a\nb\nc\n",
+         "九a\r\n八b\r\n八c\r\n"},
+        {"in scope only",
+         {"--serial", "--lines", "1,3", "--numbered-before", "7"},
+         "a\nb\nc\nd\n",
+         "a\r\n7b\r\nc\r\n8d\r\n"},
+        {"zero", {"--serial", "--numbered-before", "0"}, "a\n", "0a\r\n"},
+        {"mark not written",
+         {"--serial", "--numbered-before", "1"},
+         "\xEF\xBB\xBF"
+         "a\n",
+         "1a\r\n"},
+        {"mark written by the first piece",
+         {"--serial", "--numbered-before", "0"},
+         "\xEF\xBB\xBF"
+         "a\n",
+         "\xEF\xBB\xBF"
+         "0a\r\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = RunOn(dir, c.args, c.in);
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(o.out, c.out);
+    }
+}
+
+// A number that cannot be written is found against the whole: status 1 and
+// nothing written; UTF-16, given or found, is refused (status 2).
+TEST(CliNumberedBefore, UnwritableNumbersAndUtf16) {
+    TempDir dir;
+    // Counting down from 5: the sixth line in scope would get 0, which
+    // upper-alpha cannot write.
+    const std::vector<std::string> down = {"--serial", "--format", "upper-alpha",
+                                           "--start",  "5",        "--down"};
+    std::vector<std::string> args = down;
+    args.insert(args.end(), {"--numbered-before", "4"});
+    const Outcome fits = RunOn(dir, args, "a\n");
+    EXPECT_EQ(fits.code, 0) << fits.err;
+    EXPECT_EQ(fits.out, "Aa\r\n");
+    const Outcome fails = RunOn(dir, args, "a\nb\n");
+    EXPECT_EQ(fails.code, 1);
+    EXPECT_EQ(fails.out, "");
+    WriteFile(dir.file("in.txt"), "a\nb\n");
+    const Outcome fromStdin =
+        RunProgram(args, dir.file("in.txt"), dir.file("stdout"), dir.file("stderr"));
+    EXPECT_EQ(fromStdin.code, 1);
+    EXPECT_EQ(fromStdin.out, "");
+
+    const std::string utf16 = "\xFF\xFE"
+                              "a\0\n\0"s;
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--serial", "--numbered-before", "0"},
+          std::vector<std::string>{"--serial", "--numbered-before", "5", "--encoding",
+                                   "utf-16le"}}) {
+        const Outcome o = RunOn(dir, wrong, utf16);
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find("--numbered-before cannot number a piece of UTF-16LE"),
+                  std::string::npos)
+            << o.err;
+    }
+    // Needs --serial; a count past 64 bits is wrong usage.
+    EXPECT_EQ(RunOn(dir, {"--numbered-before", "1"}, "a\n").code, 2);
+    EXPECT_EQ(RunOn(dir, {"--serial", "--numbered-before", "18446744073709551616"}, "a\n").code, 2);
+    EXPECT_EQ(RunOn(dir, {"--serial", "--numbered-before", "18446744073709551615"}, "a\n").code, 0);
+}
+
+// A generated file cut at line k: the head converted as it is, the tail with
+// --numbered-before <the head's lines in scope, by --count>; the two outputs
+// together are the bytes of one run over the whole file.
+TEST(CliNumberedBefore, PiecesMakeTheWhole) {
+    using rowsmith::Encoding;
+    using rowsmith::LineBreak;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i) {
+        const std::string kinds[] = {"第" + std::to_string(i) + "条 本文ａｂ", "12. list item", "",
+                                     "ソ表示 Mixed", "TODO ｶﾀｶﾅ"};
+        lines.push_back(kinds[i % 5]);
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        rowsmith::TextFormat format;
+        LineBreak lineBreak;
+    };
+    const Case cases[] = {
+        {"decimal", {"--serial", "--start", "1"}, {Encoding::Utf8, false}, LineBreak::Lf},
+        {"kanji counting down with repeat",
+         {"--serial", "--format", "kanji", "--down", "--start", "100", "--step", "3", "--repeat",
+          "2", "--pad", "zero", "--width", "4"},
+         {Encoding::Utf8, true},
+         LineBreak::CrLf},
+        {"renumbering",
+         {"--serial", "--start", "1", "--after", ". ", "--renumber", "--eol", "keep"},
+         {Encoding::ShiftJis, false},
+         LineBreak::CrLf},
+        {"match scope",
+         {"--match", "条|TODO", "--serial", "--format", "upper-roman", "--start", "1", "--head",
+          "【", "--tail", "】"},
+         {Encoding::ShiftJis, false},
+         LineBreak::Lf},
+        {"EUC-JP CR LF",
+         {"--serial", "--format", "fullwidth", "--half", "alpha,digit", "--full", "kana"},
+         {Encoding::EucJp, false},
+         LineBreak::CrLf},
+        {"EUC-JP LF",
+         {"-v", "--match", "^$", "--serial", "--format", "upper-hex", "--start", "250", "--eol",
+          "lf"},
+         {Encoding::EucJp, false},
+         LineBreak::Lf},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = encoded_text::FileOf(lines, c.format, c.lineBreak);
+        // The pieces are read in the encoding found for the whole.
+        const Outcome detect = RunOn(dir, {"--detect"}, whole);
+        ASSERT_EQ(detect.code, 0) << detect.err;
+        const std::string encoding = detect.out.substr(0, detect.out.find(' '));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--encoding", encoding});
+        const Outcome one = RunOn(dir, args, whole);
+        ASSERT_EQ(one.code, 0) << one.err;
+        const std::string breakBytes = c.lineBreak == LineBreak::CrLf ? "\r\n" : "\n";
+        for (const std::size_t k :
+             {std::size_t{1}, std::size_t{7}, std::size_t{30}, std::size_t{59}}) {
+            SCOPED_TRACE(k);
+            // The head ends after the kth break.
+            std::size_t cut = 0;
+            for (std::size_t n = 0; n < k; ++n)
+                cut = whole.find(breakBytes, cut) + breakBytes.size();
+            const std::string head = whole.substr(0, cut);
+            const std::string tail = whole.substr(cut);
+            std::vector<std::string> count = {"--count"};
+            count.insert(count.end(), args.begin(), args.end());
+            const Outcome counted = RunOn(dir, count, head, "head.txt");
+            ASSERT_EQ(counted.code, 0) << counted.err;
+            const std::string inScope = counted.out.substr(
+                counted.out.find(' ') + 1, counted.out.size() - counted.out.find(' ') - 2);
+            const Outcome first = RunOn(dir, args, head, "head.txt");
+            std::vector<std::string> rest = args;
+            rest.insert(rest.end(), {"--numbered-before", inScope});
+            const Outcome second = RunOn(dir, rest, tail, "tail.txt");
+            EXPECT_EQ(first.code, 0) << first.err;
+            EXPECT_EQ(second.code, 0) << second.err;
+            EXPECT_TRUE(first.out + second.out == one.out);
+        }
+    }
+}
+
+} // namespace pieces

@@ -44,6 +44,9 @@ expected_files() {
     echo "share/icons/hicolor/${size}x${size}/apps/rowsmith.png"
   done
   echo share/locale/ja/LC_MESSAGES/rowsmith-cli.mo
+  echo share/man/man1/rowsmith.1
+  echo share/man/man1/rowsmith-cli.1
+  echo share/bash-completion/completions/rowsmith-cli
 }
 
 case $check in
