@@ -29,6 +29,12 @@ public:
     // The switch and the kinds into the option state.
     void readInto(rowsmith::OptionState& options) const;
 
+    // The kinds as a loaded job has them (the switch is the window's own).
+    void setKinds(const rowsmith::CharKinds& kinds) {
+        kinds_ = kinds;
+        update();
+    }
+
     // "設定(&K)...": the dialog, which sets the kinds when it is left by "OK".
     void openDialog();
 

@@ -41,6 +41,8 @@ public:
     void run();
     // The command line for the settings as they stand; throws as the pass would.
     QString commandLine() const;
+    // The rule that selected the pane's lines, while they are its selection.
+    const std::optional<rowsmith::MatchRule>& rule() const { return rule_; }
 
 private:
     LinePane* pane_;

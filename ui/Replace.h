@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <utility>
 #include <vector>
 
 #include "core/convert/conversion.h"
@@ -34,6 +35,12 @@ public:
     void readInto(rowsmith::OptionState& options) const;
 
     const std::vector<rowsmith::ReplaceRule>& rules() const { return rules_; }
+
+    // The rules as a loaded job has them.
+    void setRules(std::vector<rowsmith::ReplaceRule> rules) {
+        rules_ = std::move(rules);
+        update();
+    }
 
     // "置換(&P)...": the dialog, which sets the rules when it is left by "OK".
     void openDialog();

@@ -41,6 +41,8 @@ public:
     // What the dialog shows when it next opens: the settings last tried,
     // whether or not they selected lines.
     const SelectLinesSettings& lastSettings() const { return last_; }
+    // What it shows next, from a loaded job.
+    void setLastSettings(const SelectLinesSettings& settings) { last_ = settings; }
     // How long the work runs before its progress is shown.
     void setProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 

@@ -21,6 +21,7 @@
 #include "ExceptionGuard.h"
 #include "FieldAccessible.h"
 #include "FillCharacterValidator.h"
+#include "JobFiles.h"
 #include "LineBreakGuard.h"
 #include "LineListModel.h"
 #include "LinePane.h"
@@ -126,10 +127,22 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
         ui->ListBox1, *dialogs_, [this] { return rowsmith::HeldEncoding(FileFormat.encoding); },
         this);
     connect(ui->SelectLines1, &QAction::triggered, selectLines, &SelectLinesCommand::run);
-    connect(ui->CopyCommandLine1, &QAction::triggered,
-            new CommandLineCopy(
-                ui->ListBox1, selectLines, *dialogs_, [this] { return CurrentJob(); }, this),
-            &CommandLineCopy::run);
+    auto* copy = new CommandLineCopy(
+        ui->ListBox1, selectLines, *dialogs_, [this] { return CurrentJob(); }, this);
+    connect(ui->CopyCommandLine1, &QAction::triggered, copy, &CommandLineCopy::run);
+    auto* jobFiles = new JobFileCommands(
+        this, *dialogs_,
+        [this, copy] {
+            rowsmith::Job job = CurrentJob().job;
+            // The rule of "行の選択" goes with the job while the selection is
+            // the one it made.
+            if (!job.options.RadioButtonAll && copy->rule())
+                job.match = copy->rule();
+            return job;
+        },
+        [this, selectLines](const rowsmith::Job& job) { ApplyJob(job, *selectLines); });
+    connect(ui->SaveJob1, &QAction::triggered, jobFiles, &JobFileCommands::save);
+    connect(ui->LoadJob1, &QAction::triggered, jobFiles, &JobFileCommands::load);
     connect(ui->ManyFiles1, &QAction::triggered, this, [this, selectLines] {
         ShowManyFilesDialog(this, *dialogs_,
                             {[this](rowsmith::Encoding held) { return ReadOptions(held); },
@@ -483,6 +496,71 @@ CopiedJob TMainForm::CurrentJob() const {
     copied.job.lineBreak = ChosenLineBreak();
     copied.input = QFile::encodeName(FilePath).toStdString();
     return copied;
+}
+
+void TMainForm::ApplyJob(const rowsmith::Job& job, SelectLinesCommand& selectLines) {
+    const rowsmith::OptionState& o = job.options;
+    // A control is set as a click sets it, so that the rules of the panel
+    // follow; one the rules keep disabled is only set.
+    const auto set = [](QAbstractButton* button, bool on) {
+        if (button->isChecked() == on)
+            return;
+        if (button->isEnabled())
+            button->click();
+        else
+            button->setChecked(on);
+    };
+    set(ui->CheckBoxT1, o.CheckBoxT1);
+    set(o.RadioButtonH1   ? ui->RadioButtonH1
+        : o.RadioButtonH2 ? ui->RadioButtonH2
+                          : ui->RadioButtonH3,
+        true);
+    set(ui->CheckBoxK1, o.CheckBoxK1);
+    CharKinds->setKinds(o.Kinds);
+    set(ui->CheckBoxP1, o.CheckBoxP1);
+    Replacements->setRules(o.Replacements);
+    set(ui->CheckBoxT2, o.CheckBoxT2);
+    set(o.RadioButtonR2   ? ui->RadioButtonR2
+        : o.RadioButtonR3 ? ui->RadioButtonR3
+        : o.RadioButtonR4 ? ui->RadioButtonR4
+                          : ui->RadioButtonR1,
+        true);
+    const auto number = [](const std::string& text, int otherwise) {
+        try {
+            return rowsmith::ParseWholeNumber(text);
+        } catch (const rowsmith::Error&) {
+            return otherwise;
+        }
+    };
+    ui->UpDownR1->setPosition(number(o.EditR1, 1));
+    ui->UpDownR2->setPosition(number(o.EditR3, 1));
+    if (o.RadioButtonR4)
+        ui->EditR2->setText(QString::fromStdString(o.EditR2));
+    ui->EditS1->setText(QString::fromStdString(o.EditS1));
+    numberFormat_->setSettings({o.ComboBoxN1, o.CheckBoxN1, number(o.EditN1, 1), o.CheckBoxN2});
+    set(ui->CheckBoxT3, o.CheckBoxT3);
+    set(ui->CheckBoxM1, o.CheckBoxM1);
+    set(ui->CheckBoxM2, o.CheckBoxM2);
+    set(ui->CheckBoxM3, o.CheckBoxM3);
+    ui->EditM1->setText(QString::fromStdString(o.EditM1));
+    ui->EditM2->setText(QString::fromStdString(o.EditM2));
+    ui->EditM3->setText(QString::fromStdString(o.EditM3));
+    // The rule of "行の選択" is offered as the dialog's last settings, and the
+    // pass goes over the lines it selects.
+    if (job.match) {
+        selectLines.setLastSettings({job.match->kind, QString::fromStdString(job.match->pattern),
+                                     job.match->invert, false});
+        set(ui->RadioButton9, true);
+    } else {
+        set(ui->RadioButtonAll, true);
+    }
+    const auto chosen = std::find(std::begin(kChoosableEncodings), std::end(kChoosableEncodings),
+                                  job.encoding.value_or(rowsmith::Encoding::ShiftJis));
+    ui->ComboBoxE1->setCurrentIndex(
+        job.encoding ? static_cast<int>(chosen - std::begin(kChoosableEncodings)) + 1 : 0);
+    ui->ComboBoxE2->setCurrentIndex(job.lineBreak == rowsmith::LineBreak::Lf     ? 1
+                                    : job.lineBreak == rowsmith::LineBreak::Keep ? 2
+                                                                                 : 0);
 }
 
 rowsmith::EncodingChoice TMainForm::ChosenEncoding() const {

@@ -27,6 +27,7 @@ class QRadioButton;
 class PassHistory;
 class NumberFormatChoice;
 class ReplaceControls;
+class SelectLinesCommand;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -122,6 +123,8 @@ private:
     // What "変換開始" would do now, for the command line that does it (the
     // lines in scope left to the command).
     CopiedJob CurrentJob() const;
+    // The controls set from a loaded job, as if the user had set them.
+    void ApplyJob(const rowsmith::Job& job, SelectLinesCommand& selectLines);
     // The option controls, their texts as typed (UTF-8).
     rowsmith::OptionState ReadTypedOptions() const;
     // The encoding ComboBoxE1 names; none for "自動判定".

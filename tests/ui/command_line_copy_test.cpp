@@ -20,6 +20,7 @@
 
 #include "LinePane.h"
 #include "ReplaceDialog.h"
+#include "core/job/arguments.h"
 #include "modal_script.h"
 #include "tests/support/encoded_text.h"
 #include "tests/support/qt_test_files.h"
@@ -98,6 +99,18 @@ struct CopyWindow {
         w.operator()<QPushButton>("ButtonN1")->click();
     }
 
+    // "変換設定を保存" into a file of the folder; its path.
+    QString savedJob(const char* name = "job.rsjob") const {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        w.log->choices.push_back(path);
+        trigger("SaveJob1");
+        return path;
+    }
+    // "変換設定を読み込む" of `path`.
+    void loadJob(const QString& path) const {
+        w.log->choices.push_back(path);
+        trigger("LoadJob1");
+    }
     std::string copiedCommand() const {
         QGuiApplication::clipboard()->clear();
         trigger("CopyCommandLine1");
@@ -376,7 +389,104 @@ TEST(CommandLineCopy, CopiedCommandWritesWhatThePassSaves) {
         c.choose(win);
         const std::string command = win.copiedCommand();
         EXPECT_NE(command.find(c.expected), std::string::npos) << command;
-        EXPECT_EQ(RunShell(command), win.passSaved()) << command;
+        // The settings kept in a job file do the same, where the lines in
+        // scope are the file's or those a rule of "行の選択" picked.
+        const QString job = win.savedJob();
+        const bool ruleOrAll = command.find("--lines") == std::string::npos &&
+                               command.find("--match ''") == std::string::npos;
+        const std::string saved = win.passSaved();
+        EXPECT_EQ(RunShell(command), saved) << command;
+        if (ruleOrAll) {
+            const std::string jobCommand =
+                "rowsmith-cli @" + rowsmith::ShellWord(job.toStdString()) + " " +
+                rowsmith::ShellWord(rowsmith::FileArgument(win.file.toStdString()));
+            EXPECT_EQ(RunShell(jobCommand), saved) << ReadAll(job);
+        }
+    }
+}
+
+// The message boxes the window showed.
+std::vector<std::string> Messages(const CopyWindow& win) {
+    std::vector<std::string> texts;
+    for (const auto& entry : win.w.log->shown)
+        if (entry.kind == DialogLog::Kind::Message)
+            texts.push_back(entry.text.toStdString());
+    return texts;
+}
+
+// A job saved by one window and loaded by another sets its controls so that
+// it does what the first did; a file the window cannot take changes nothing.
+TEST(JobFiles, LoadedSettingsDoWhatTheSavedOnesDid) {
+    const std::string bytes =
+        FileOf(kSentences, {rowsmith::Encoding::EucJp, false}, rowsmith::LineBreak::CrLf);
+    CopyWindow first;
+    first.open("a.txt", bytes);
+    first.kinds({1, 2, 0, 1, 2, 1});
+    first.replacements({{"猫", " 'ねこ' ", false, false}, {"(\\w+)@", "$1 at ", true, true}});
+    first.w.click("CheckBoxT1");
+    first.w.click("RadioButtonH3");
+    first.w.click("CheckBoxT2");
+    first.w.click("RadioButtonR4");
+    first.up("UpDownR1", 3);
+    first.up("UpDownR2", 2);
+    first.type("EditS1", "7");
+    first.numbers(2, true, 3, true);
+    first.w.click("CheckBoxM1");
+    first.w.click("CheckBoxM2");
+    first.w.click("CheckBoxM3");
+    first.type("EditM1", " \"頭\" ");
+    first.type("EditM2", "# ");
+    first.type("EditM3", "@末\t");
+    first.choose("ComboBoxE2", 1);
+    first.w.click("RadioButton9");
+    first.selectLines(rowsmith::MatchKind::RegularExpression, "^[^a]");
+    const QString job = first.savedJob();
+    const std::string command = first.copiedCommand();
+
+    CopyWindow second;
+    second.open("a.txt", bytes);
+    second.loadJob(job);
+    EXPECT_EQ(Messages(second), std::vector<std::string>{});
+    // The rule is offered to "行の選択", which picks the same lines.
+    second.selectLines(rowsmith::MatchKind::RegularExpression, "^[^a]");
+    ASSERT_FALSE(second.w.log->offered.empty());
+    EXPECT_EQ(second.w.log->offered.back().kind, rowsmith::MatchKind::RegularExpression);
+    EXPECT_EQ(second.w.log->offered.back().text.toStdString(), "^[^a]");
+    // The command names its own copy of the file: the options are the same.
+    const std::string again = second.copiedCommand();
+    EXPECT_EQ(again.substr(0, again.rfind(' ')), command.substr(0, command.rfind(' ')));
+    EXPECT_EQ(second.passSaved(), first.passSaved());
+}
+
+TEST(JobFiles, AFileTheWindowCannotTakeNamesItsLineAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown; // the box holds this
+    };
+    const Case cases[] = {
+        {"a line list", "--case\nupper\n# a comment\n--lines\n2-4\n", "4 行目: --lines"},
+        {"a piece's numbering", "--serial\n--numbered-before\n10\n", "2 行目: --numbered-before"},
+        {"not an option", "--case\nupper\nfile.txt\n", "3 行目"},
+        {"a bad escape", "--head\n\\a\\q\n", "2 行目"},
+        {"a value out of range", "--serial\n--width\n101\n--pad\nzero\n", "2 行目"},
+        {"an unknown option", "--tail\nx\n--frobnicate\n", "3 行目"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CopyWindow win;
+        win.open("a.txt", FileOf(kSentences, {rowsmith::Encoding::ShiftJis, false},
+                                 rowsmith::LineBreak::CrLf));
+        const std::string before = win.copiedCommand();
+        const QString path = win.dir.filePath(QStringLiteral("bad.rsjob"));
+        WriteAll(path, c.text);
+        win.loadJob(path);
+        const std::vector<std::string> shown = Messages(win);
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string& text = shown[0];
+        EXPECT_NE(text.find("bad.rsjob"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_EQ(win.copiedCommand(), before);
     }
 }
 
