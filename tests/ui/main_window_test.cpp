@@ -130,6 +130,8 @@ TEST(MainWindowStart, MenuItemsInOrderWithTheirCaptions) {
     const Item items[] = {
         {"File1", "ファイル(&F)", "Open1", "開く(&O)", true},
         {"File1", "ファイル(&F)", "Save1", "保存(&S)", true},
+        {"File1", "ファイル(&F)", "SaveJob1", "変換設定を保存(&V)...", true},
+        {"File1", "ファイル(&F)", "LoadJob1", "変換設定を読み込む(&L)...", true},
         {"File1", "ファイル(&F)", "ManyFiles1", "複数のファイルに適用(&M)...", true},
         {"File1", "ファイル(&F)", "N1", nullptr, true},
         {"File1", "ファイル(&F)", "Exit1", "終了(&X)", true},
