@@ -21,9 +21,11 @@
 
 #include "ExceptionGuard.h"
 #include "FailureText.h"
+#include "JobFiles.h"
 #include "core/convert/errors.h"
-#include "core/convert/messages.h"
 #include "core/convert/line_matcher.h"
+#include "core/convert/messages.h"
+#include "core/convert/typed_texts.h"
 #include "ui_ManyFilesDialog.h"
 
 namespace {
@@ -68,6 +70,7 @@ ManyFilesDialog::ManyFilesDialog(ManyFilesSource source, Dialogs& dialogs, QWidg
             &ManyFilesDialog::TargetFolderClick);
     connect(ui->RadioButtonFolder, &QRadioButton::toggled, this, &ManyFilesDialog::TargetChange);
     connect(ui->CheckBoxSelected, &QCheckBox::toggled, this, &ManyFilesDialog::ShowJob);
+    connect(ui->JobFileButton, &QPushButton::clicked, this, &ManyFilesDialog::JobFileClick);
     connect(ui->StartButton, &QPushButton::clicked, this, &ManyFilesDialog::StartClick);
     connect(ui->StopButton, &QPushButton::clicked, this, &ManyFilesDialog::requestStop);
     connect(ui->CloseButton, &QPushButton::clicked, this, &ManyFilesDialog::reject);
@@ -184,6 +187,34 @@ void ManyFilesDialog::TargetChange() {
     ui->TargetFolderEdit->setEnabled(ui->RadioButtonFolder->isChecked());
 }
 
+void ManyFilesDialog::JobFileClick() {
+    if (running())
+        return;
+    const std::optional<QString> path =
+        dialogs_.openFileName(this, {QStringLiteral("変換設定ファイル"), JobFileFilters(), {}});
+    if (!path)
+        return;
+    const std::optional<rowsmith::Job> job = JobFileCommands::ReadForWindow(this, dialogs_, *path);
+    if (!job)
+        return;
+    // The job's texts are as typed: each encoding takes them by the one rule
+    // the window's pass follows.
+    source_.options = [options = job->options](rowsmith::Encoding held) {
+        rowsmith::OptionState o = options;
+        rowsmith::EncodeTypedTexts(o, held);
+        return o;
+    };
+    source_.encoding = job->encoding;
+    source_.lineBreak = job->lineBreak;
+    if (job->match)
+        source_.lastSelection = {job->match->kind, QString::fromStdString(job->match->pattern),
+                                 job->match->invert, false};
+    ui->CheckBoxSelected->setChecked(job->match.has_value());
+    jobFile_ = QFileInfo(*path).fileName();
+    ClearResults();
+    ShowJob();
+}
+
 void ManyFilesDialog::ShowJob() {
     const QString encoding = source_.encoding ? FromUtf8(rowsmith::EncodingName(*source_.encoding))
                                               : QStringLiteral("ファイルごとに判定");
@@ -194,9 +225,11 @@ void ManyFilesDialog::ShowJob() {
                            ? QStringLiteral("空でない行")
                            : QStringLiteral("「%1」").arg(source_.lastSelection.text))
             : QStringLiteral("ファイル全体");
-    ui->LabelJob->setText(
-        QStringLiteral("「変換開始」の設定で — 範囲: %1 / 文字コード: %2 / 改行: %3")
-            .arg(scope, encoding, LineBreakName(source_.lineBreak)));
+    const QString settings = jobFile_.isEmpty()
+                                 ? QStringLiteral("「変換開始」の設定で")
+                                 : QStringLiteral("変換設定ファイル「%1」の設定で").arg(jobFile_);
+    ui->LabelJob->setText(QStringLiteral("%1 — 範囲: %2 / 文字コード: %3 / 改行: %4")
+                              .arg(settings, scope, encoding, LineBreakName(source_.lineBreak)));
     FitWrapped(ui->LabelJob);
 }
 

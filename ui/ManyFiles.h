@@ -83,6 +83,9 @@ private:
     void FolderClick();
     void RemoveClick();
     void TargetFolderClick();
+    // "変換設定ファイル(&J)...": the settings of a job file instead of the
+    // window's.
+    void JobFileClick();
     void StartClick();
     void TargetChange();
     // Into a folder: asks once what to do with the files there that the run
@@ -110,6 +113,7 @@ private:
 
     std::unique_ptr<Ui::ManyFilesDialog> ui;
     ManyFilesSource source_;
+    QString jobFile_; // the job file whose settings are used; empty: the window's
     Dialogs& dialogs_;
     // The names as the engine takes them, one per row of the table.
     std::vector<std::string> running_;

@@ -286,6 +286,36 @@ TEST(ManyFiles, IntoAFolderOverTheLinesOfTheLastSelection) {
         EXPECT_NE(entry.kind, DialogLog::Kind::Question);
 }
 
+// A job file's settings instead of the window's: its texts, its line break
+// and its rule, the window's controls untouched.
+TEST(ManyFiles, TheSettingsOfAJobFile) {
+    Window win;
+    win.makeFixtures("a");
+    fs::create_directory(win.path("out"));
+    const std::string job = win.path("swap.rsjob");
+    WriteFile(job, "# as the batch command's\n--case\nswap\n--head\n【\n--tail\n】\n--eol\nlf\n"
+                   "--match\n[a-z]{3}\n");
+    win.withDialog([&](ManyFilesDialog& dialog) {
+        win.w.log->choices.push_back(QString::fromStdString(job));
+        Find<QPushButton>(dialog, "JobFileButton")->click();
+        EXPECT_TRUE(Find<QCheckBox>(dialog, "CheckBoxSelected")->isChecked());
+        const std::string shown = Utf8(Find<QLabel>(dialog, "LabelJob")->text());
+        EXPECT_NE(shown.find("変換設定ファイル「swap.rsjob」の設定で"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("LF"), std::string::npos) << shown;
+        win.w.log->choices.push_back(QString::fromStdString(win.path("a")));
+        Find<QPushButton>(dialog, "FolderButton")->click();
+        win.w.log->choices.push_back(QString::fromStdString(win.path("out")));
+        Find<QPushButton>(dialog, "TargetFolderButton")->click();
+        Start(dialog);
+    });
+    std::map<std::string, std::string> expected = {{"read-only.txt", "RO 1\n"}};
+    for (const Coded& coded : kCoded)
+        expected[std::string(coded.name) + ".txt"] = coded.matched();
+    EXPECT_EQ(win.contents("out"), expected);
+    // The window's own settings are as they were.
+    EXPECT_FALSE(win.w.operator()<QCheckBox>("CheckBoxT1")->isChecked());
+}
+
 // Into a folder that holds a file of the same name as one to be written:
 // asked once how many would be replaced, then replaced, skipped (and told
 // so) or nothing started, as answered.
