@@ -73,4 +73,22 @@ if [ $? -ne 2 ] || [ -s "$work/split" ]; then
     echo "FAIL: --lines was not refused"
     failed=1
 fi
+
+# Many files over the machines' slots (here two of this machine, --sshlogin
+# 2/:; on others --transferfile {} --return {} --cleanup sends each file and
+# fetches it back): the files as --in-place converts them in one run.
+mkdir "$work/one-run" "$work/parallel"
+for f in utf8-lf.txt eucjp-crlf.txt cp932-lf.txt utf8-bom.txt utf16.txt; do
+    cp "$work/$f" "$work/one-run/$f"
+    cp "$work/$f" "$work/parallel/$f"
+done
+"$cli" --in-place --serial --start 1 --case upper "$work"/one-run/*.txt
+parallel --will-cite --sshlogin 2/: "$cli" --in-place --serial --start 1 --case upper {} \
+    ::: "$work"/parallel/*.txt
+for f in "$work"/one-run/*.txt; do
+    if ! cmp -s "$f" "$work/parallel/$(basename "$f")"; then
+        echo "FAIL: many files: $(basename "$f") differs from --in-place"
+        failed=1
+    fi
+done
 exit $failed
