@@ -358,12 +358,22 @@ struct LineReplacer::State {
     bool mapDecoding(std::string_view line, std::string_view subject);
     // The first byte of the line's character that holds byte `at` of the
     // decoding; where the character ends when `at` lies inside it.
-    std::size_t heldStart(std::size_t at) const { return identity ? at : charHeld[owner[at]]; }
+    std::size_t heldStart(std::size_t at) const {
+        return identity ? at : charHeld[characterAt(at)];
+    }
     std::size_t heldEnd(std::size_t at) const {
         if (identity)
             return at;
-        const std::uint32_t k = owner[at];
+        const std::size_t k = characterAt(at);
         return charDecoded[k] == at ? charHeld[k] : charHeld[k + 1];
+    }
+    // The character that holds byte `at` of the decoding (the last entry, the
+    // line's end, for its end): found among the starts, which ascend.
+    std::size_t characterAt(std::size_t at) const {
+        return static_cast<std::size_t>(
+                   std::upper_bound(charDecoded.begin(), charDecoded.end(), at) -
+                   charDecoded.begin()) -
+               1;
     }
 
     DisplayDecoder decoder;
@@ -376,13 +386,12 @@ struct LineReplacer::State {
     std::string decoded;
     // The decoding of the line at hand: its own bytes (identity), or, for
     // each of its characters, where it starts in the line and in the
-    // decoding, and for each byte of the decoding the character it is of.
+    // decoding (the line's end last).
     bool identity = true;
     std::string mapped;
     std::string one;
     std::vector<std::size_t> charHeld;
     std::vector<std::size_t> charDecoded;
-    std::vector<std::uint32_t> owner;
 };
 
 bool LineReplacer::State::apply(const Rule& rule, std::string_view line, std::string& out) {
@@ -470,11 +479,6 @@ bool LineReplacer::State::mapDecoding(std::string_view line, std::string_view su
     }
     charHeld.push_back(line.size());
     charDecoded.push_back(mapped.size());
-    owner.resize(mapped.size() + 1);
-    for (std::uint32_t k = 0; k + 1 < charHeld.size(); ++k)
-        std::fill(owner.begin() + static_cast<std::ptrdiff_t>(charDecoded[k]),
-                  owner.begin() + static_cast<std::ptrdiff_t>(charDecoded[k + 1]), k);
-    owner[mapped.size()] = static_cast<std::uint32_t>(charHeld.size() - 1);
     return mapped == subject;
 }
 
