@@ -205,14 +205,9 @@ void BM_Kinds(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-// The window's whole-file pass with the every-day character kinds on (1)
-// or off (0), the letter case on in both.
-void BM_PassKinds(benchmark::State& state) {
-    OptionState o;
-    o.CheckBoxT1 = true;
-    o.CheckBoxK1 = state.range(0) != 0;
-    o.Kinds.width = {CharWidth::Half, CharWidth::Half, CharWidth::Half, CharWidth::Half,
-                     CharWidth::Full};
+// Whole-file passes of the window over fresh copies of the lines, in
+// Shift-JIS, with `o`.
+void WholePasses(benchmark::State& state, const OptionState& o) {
     for (auto _ : state) {
         LineList lines = Lines();
         LineSelection selection;
@@ -224,6 +219,17 @@ void BM_PassKinds(benchmark::State& state) {
         benchmark::DoNotOptimize(lines.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
+}
+
+// The window's whole-file pass with the every-day character kinds on (1)
+// or off (0), the letter case on in both.
+void BM_PassKinds(benchmark::State& state) {
+    OptionState o;
+    o.CheckBoxT1 = true;
+    o.CheckBoxK1 = state.range(0) != 0;
+    o.Kinds.width = {CharWidth::Half, CharWidth::Half, CharWidth::Half, CharWidth::Half,
+                     CharWidth::Full};
+    WholePasses(state, o);
 }
 
 // A pass over selected lines: every line (one run), or every n-th line
@@ -327,17 +333,7 @@ OptionState ReplaceOptions(std::int64_t which) {
 // The window's whole-file pass with replacing.
 void BM_PassReplace(benchmark::State& state) {
     const OptionState o = ReplaceOptions(state.range(0));
-    for (auto _ : state) {
-        LineList lines = Lines();
-        LineSelection selection;
-        LineList undo;
-        bool modified = false, undoEnabled = false;
-        RunConversion(
-            o, {lines, selection, undo, modified, undoEnabled}, [](ErrorKind) {},
-            Encoding::ShiftJis);
-        benchmark::DoNotOptimize(lines.size());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
+    WholePasses(state, o);
 }
 
 // The batch command's conversion on one thread with replacing, as

@@ -146,28 +146,26 @@ std::optional<rowsmith::Job> JobFileCommands::ReadForWindow(QWidget* window, Dia
         tell(line, Reason(e));
         return std::nullopt;
     }
-    // The options the window has no control for.
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view text = args[i].text;
-        const rowsmith::OptionSpec* spec = rowsmith::FindOption(text.substr(0, text.find('=')));
-        if (spec && (spec->id == rowsmith::OptionId::Lines ||
-                     spec->id == rowsmith::OptionId::NumberedBefore)) {
-            tell(args[i].line,
-                 QStringLiteral("%1 はこのウィンドウにない設定です").arg(FromUtf8(spec->longName)));
-            return std::nullopt;
-        }
-        // An option's value is never taken for an option.
-        if (spec)
-            i += static_cast<std::size_t>(text.find('=') == std::string_view::npos ? spec->arity
-                                                                                   : 0);
-    }
     std::vector<std::string_view> words;
     for (const rowsmith::JobFileArgument& arg : args)
         words.emplace_back(arg.text);
+    rowsmith::Job job;
     try {
-        return rowsmith::ParseArguments(words).job;
+        job = rowsmith::ParseArguments(words).job;
     } catch (const rowsmith::UsageError& e) {
         tell(e.args().empty() ? 0 : LineOf(args, e.args()[0]), Reason(e));
         return std::nullopt;
     }
+    // The options the window has no control for.
+    for (const auto& [id, given] :
+         {std::pair{rowsmith::OptionId::Lines, job.lines.has_value()},
+          std::pair{rowsmith::OptionId::NumberedBefore, job.numberedBefore.has_value()}}) {
+        if (!given)
+            continue;
+        const std::string_view name = rowsmith::Option(id).longName;
+        tell(LineOf(args, name),
+             QStringLiteral("%1 はこのウィンドウにない設定です").arg(FromUtf8(name)));
+        return std::nullopt;
+    }
+    return job;
 }
