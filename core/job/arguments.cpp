@@ -112,14 +112,10 @@ void CheckReplacements(const std::vector<ReplaceRule>& rules) {
         case ReplaceRuleError::Kind::EmptyText:
             throw UsageError(UsageKind::EmptyText, {option});
         case ReplaceRuleError::Kind::BadPattern: {
-            const MatchRule check{MatchKind::RegularExpression, rule.from, false};
-            try {
-                LineMatcher compile(check, Encoding::Utf8);
-            } catch (const PatternError& p) {
-                throw UsageError(UsageKind::BadPattern, {option, Quoted(rule.from), p.reason(),
-                                                         std::to_string(p.offset())});
-            }
-            throw UsageError(UsageKind::BadPattern, {option, Quoted(rule.from), e.detail(), "1"});
+            // The place as a count of characters, as --match gives it.
+            const PatternError where(rule.from, e.byteOffset(), e.detail());
+            throw UsageError(UsageKind::BadPattern, {option, Quoted(rule.from), e.detail(),
+                                                     std::to_string(where.offset())});
         }
         case ReplaceRuleError::Kind::BadReference:
             throw UsageError(UsageKind::BadReference, {option, Quoted(rule.to), e.detail()});
